@@ -1,0 +1,60 @@
+// List input: one value from free-form console text.
+#include <cstdlib>
+#include <string>
+
+#include "console/console.h"
+#include "console/number_text.h"
+#include "console/record_io.h"
+
+namespace adiabat {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isSeparator(char c) { return isBlank(c) || c == ',' || c == '/'; }
+bool isLogicalLetter(char c) { return c == 'T' || c == 't' || c == 'F' || c == 'f'; }
+
+}  // namespace
+
+void listRead(double& value) {
+  static std::string line;  // reused across reads
+  InputUnit& unit = consoleInput();
+  std::size_t p = 0;
+  for (;;) {
+    if (!readRecord(unit, line)) failRun(kEndOfFile, unit);
+    p = 0;
+    while (p < line.size() && isBlank(line[p])) ++p;
+    if (p < line.size()) break;  // empty lines and lines of blanks are skipped
+  }
+  // A comma before any value is a null value; a slash ends the read.
+  if (line[p] == ',' || line[p] == '/') return;
+
+  std::size_t end = p;
+  while (end < line.size() && !isSeparator(line[end])) ++end;
+  const char* token = line.data() + p;
+  std::size_t length = end - p;
+
+  // r* (r null values) or r*c (c repeated r times).
+  std::size_t digits = 0;
+  while (digits < length && token[digits] >= '0' && token[digits] <= '9') ++digits;
+  if (digits > 0 && digits < length && token[digits] == '*') {
+    bool positive = false;
+    for (std::size_t i = 0; i < digits; ++i) positive = positive || token[i] != '0';
+    if (!positive) failRun(kListSyntaxError, unit);
+    token += digits + 1;
+    length -= digits + 1;
+    if (length == 0) return;
+  }
+
+  if (token[0] == '\'' || token[0] == '"') failRun(kInputConversionError, unit);
+  if (isLogicalLetter(token[0]) || (token[0] == '.' && length > 1 && isLogicalLetter(token[1]))) {
+    char letter = token[0] == '.' ? token[1] : token[0];
+    value = (letter == 'T' || letter == 't') ? -1.0 : 0.0;
+    return;
+  }
+  double number = 0.0;
+  if (!parseNumberText(token, length, -1, number)) failRun(kListSyntaxError, unit);
+  value = number;
+}
+
+}  // namespace adiabat

@@ -1,0 +1,16 @@
+// The fuel's properties as the rest of the program reads them.
+#pragma once
+
+namespace adiabat {
+
+struct FuelProperties {
+  double lcv = 0.0;             // lower calorific value, kJ/kg
+  double carbon_atoms = 0.0;    // per molecule
+  double hydrogen_atoms = 0.0;  // per molecule
+  double stoich_o2 = 0.0;       // kmol O2 per kmol fuel
+  double molar_mass = 0.0;      // kg/kmol
+  double aux_value = 0.0;       // kept from the fuel's data, read by nothing
+  double n_fuel = 0.0;          // kmol of fuel in the charge
+};
+
+}  // namespace adiabat
