@@ -68,8 +68,9 @@ void formatListNumber(double value, char field[kListNumberWidth]);
 
 // ---- List input ---------------------------------------------------------------
 
-// Reads one double from the console; a null value or a slash leaves it unchanged.
-void listRead(double& value);
+// Reads one double from the console; a null value or a slash leaves it
+// unchanged. True when the read supplied a value.
+bool listRead(double& value);
 
 // ---- Edit formats ---------------------------------------------------------------
 

@@ -16,7 +16,7 @@ bool isLogicalLetter(char c) { return c == 'T' || c == 't' || c == 'F' || c == '
 
 }  // namespace
 
-void listRead(double& value) {
+bool listRead(double& value) {
   static std::string line;  // reused across reads
   InputUnit& unit = consoleInput();
   std::size_t p = 0;
@@ -27,7 +27,7 @@ void listRead(double& value) {
     if (p < line.size()) break;  // empty lines and lines of blanks are skipped
   }
   // A comma before any value is a null value; a slash ends the read.
-  if (line[p] == ',' || line[p] == '/') return;
+  if (line[p] == ',' || line[p] == '/') return false;
 
   std::size_t end = p;
   while (end < line.size() && !isSeparator(line[end])) ++end;
@@ -43,18 +43,19 @@ void listRead(double& value) {
     if (!positive) failRun(kListSyntaxError, unit);
     token += digits + 1;
     length -= digits + 1;
-    if (length == 0) return;
+    if (length == 0) return false;
   }
 
   if (token[0] == '\'' || token[0] == '"') failRun(kInputConversionError, unit);
   if (isLogicalLetter(token[0]) || (token[0] == '.' && length > 1 && isLogicalLetter(token[1]))) {
     char letter = token[0] == '.' ? token[1] : token[0];
     value = (letter == 'T' || letter == 't') ? -1.0 : 0.0;
-    return;
+    return true;
   }
   double number = 0.0;
   if (!parseNumberText(token, length, -1, number)) failRun(kListSyntaxError, unit);
   value = number;
+  return true;
 }
 
 }  // namespace adiabat

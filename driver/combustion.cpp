@@ -1,0 +1,114 @@
+// Charge preparation, compression and the combustion temperature solution.
+#include <cmath>
+
+#include "driver/cycle.h"
+
+namespace adiabat {
+
+namespace {
+
+constexpr double kTolerance = single(0.1f);  // K
+constexpr int kMaxNewtonSteps = 100;
+
+// The stopping rule; true when the loop ends. T3 moves by dT otherwise.
+bool newtonStep(CycleState& state, int step, CombustionReport& report) {
+  if (std::fabs(state.dT) < kTolerance) return true;
+  if (!std::isfinite(state.dT) || step >= kMaxNewtonSteps) {
+    report.notConverged();
+    return true;
+  }
+  state.T3 = state.T3 - state.dT;
+  return false;
+}
+
+void startingEstimate(CycleState& state) {
+  state.rich_excess = state.phi - 1.0;
+  if (state.rich_excess < 0.0) state.rich_excess = 0.0;
+  state.T3 = state.phi * 2500.0 + state.T2 - state.rich_excess * 700.0;
+}
+
+void productsEnthalpyStep(CycleState& state, const SpeciesData& species) {
+  PROPS(species, state.x_products, state.T3, state.cv_products, state.u_products);
+  state.H_products = (state.T3 * R + state.u_products) * state.n_products;
+  state.dT = (state.H_products - state.H_charge) / ((state.cv_products + R) * state.n_products);
+}
+
+void productVolume(CycleState& state) {
+  state.V3 = (state.T3 / state.T2) * ((state.n_products / state.n_charge) * state.V2);
+}
+
+}  // namespace
+
+bool tooRich(const FuelProperties& fuel, double phi) { return phi * fuel.carbon_atoms > 2.0 * fuel.stoich_o2; }
+
+void prepareCharge(CycleState& state, FuelProperties& fuel) {
+  fuel.n_fuel = 1.0;
+  state.n_air = fuel.stoich_o2 * single(4.76f) / state.phi;
+  state.n_charge = state.n_air + fuel.n_fuel;
+  state.V1 = state.n_charge * R * state.T1 / state.P1;
+  state.x_charge[kCO2] = 0.0;
+  state.x_charge[kCO] = 0.0;
+  state.x_charge[kH2O] = 0.0;
+  state.x_charge[kH2] = 0.0;
+  state.x_charge[kO2] = state.n_air * single(0.21f) / state.n_charge;
+  state.x_charge[kN2] = state.n_air * single(0.79f) / state.n_charge;
+  state.x_charge[kHC] = fuel.n_fuel / state.n_charge;
+}
+
+void compressCharge(CycleState& state) {
+  state.V2 = state.V1 / state.compression_ratio;
+  state.T2 = std::pow(state.compression_ratio, state.compression_index - 1.0) * state.T1;
+  state.P2 = std::pow(state.compression_ratio, state.compression_index) * state.P1;
+}
+
+void chargeEnergy(CycleState& state, const SpeciesData& species) {
+  PROPS(species, state.x_charge, state.T2, state.cv_charge, state.u_charge);
+  if (state.constant_pressure)
+    state.H_charge = (state.T2 * R + state.u_charge) * state.n_charge;
+  else
+    state.U_charge = state.n_charge * state.u_charge;
+}
+
+CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
+                                CombustionReport& report) {
+  CombustionSteps steps;
+  startingEstimate(state);
+  if (!state.constant_pressure) {
+    for (int step = 1;; ++step) {
+      steps.first = step;
+      if (state.dissociation)
+        PAREQ6(fuel, state.T3, state.V2, state.phi, report, state.x_products, state.n_products);
+      else
+        PRDCTS(fuel, state.phi, state.x_products, state.n_products);
+      PROPS(species, state.x_products, state.T3, state.cv_products, state.u_products);
+      state.U_products = state.n_products * state.u_products;
+      state.dT = (state.U_products - state.U_charge) / (state.n_products * state.cv_products);
+      if (newtonStep(state, step, report)) break;
+    }
+    state.P3 = ((state.n_products / state.n_charge) * (state.T3 / state.T2)) * state.P2;
+    return steps;
+  }
+
+  PRDCTS(fuel, state.phi, state.x_products, state.n_products);
+  for (int step = 1;; ++step) {
+    steps.first = step;
+    productVolume(state);
+    PRDCTS(fuel, state.phi, state.x_products, state.n_products);
+    productsEnthalpyStep(state, species);
+    if (newtonStep(state, step, report)) break;
+  }
+  if (state.dissociation) {
+    for (int step = 1;; ++step) {
+      steps.second = step;
+      productVolume(state);
+      PAREQ6(fuel, state.T3, state.V3, state.phi, report, state.x_products, state.n_products);
+      productsEnthalpyStep(state, species);
+      if (newtonStep(state, step, report)) break;
+    }
+  }
+  state.P3 = state.P2;
+  state.expansion_ratio = state.V3 / state.V2;
+  return steps;
+}
+
+}  // namespace adiabat

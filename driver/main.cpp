@@ -1,0 +1,7 @@
+#include "console/console.h"
+#include "driver/cycle.h"
+
+int main() {
+  adiabat::installInterruptHandlers();
+  adiabat::runCycle();
+}

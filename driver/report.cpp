@@ -1,0 +1,67 @@
+// The pass header and the start and end blocks of the report.
+#include "console/console.h"
+#include "driver/cycle.h"
+
+namespace adiabat {
+
+namespace {
+
+constexpr double kPascalToBar = single(1.0e-5f);
+
+void blankLine() { listWrite({" "}); }
+
+}  // namespace
+
+void printPassHeader(const CycleState& state) {
+  blankLine();
+  listWrite({"Equivalence ratio = ", state.phi});
+  listWrite({state.dissociation ? "Taking account of dissociation" : "Neglecting dissociation"});
+}
+
+void printGasComposition(const SpeciesVector& x) {
+  editWrite("(' Gas Composition'/1P,1X,4(A3,' =',E11.4,2X)/1X,3(A3,' =',E11.4,2X))",
+            {kSpeciesLabels[kCO2], x[kCO2], kSpeciesLabels[kCO], x[kCO], kSpeciesLabels[kH2O], x[kH2O],
+             kSpeciesLabels[kH2], x[kH2], kSpeciesLabels[kO2], x[kO2], kSpeciesLabels[kN2], x[kN2],
+             kSpeciesLabels[kHC], x[kHC]});
+}
+
+void printStartBlock(CycleState& state) {
+  state.P_display = state.P2 * kPascalToBar;
+  blankLine();
+  listWrite({"Conditions at Start of Combustion"});
+  listWrite({"Pressure     =", state.P_display});
+  listWrite({"Temperature  =", state.T2});
+  if (state.constant_pressure) {
+    listWrite({"Volume       =", state.V2});
+    listWrite({"Mols mixture =", state.n_charge});
+    listWrite({"Enthalpy     =", state.H_charge});
+  } else {
+    listWrite({"Mols mixture =", state.n_charge});
+    listWrite({"Int.Energy   =", state.U_charge});
+  }
+  printGasComposition(state.x_charge);
+}
+
+void printEndBlock(CycleState& state) {
+  state.P_display = state.P3 * kPascalToBar;
+  blankLine();
+  listWrite({"Conditions at End of Combustion"});
+  listWrite({"Pressure     =", state.P_display});
+  listWrite({"Temperature  =", state.T3});
+  if (state.constant_pressure) {
+    listWrite({"Volume       =", state.V3});
+    listWrite({"Mols product =", state.n_products});
+    listWrite({"Enthalpy     =", state.H_products});
+    printGasComposition(state.x_products);
+    blankLine();
+    listWrite({"Expansion    =", state.expansion_ratio});
+    blankLine();
+  } else {
+    listWrite({"Mols product =", state.n_products});
+    listWrite({"Int.Energy   =", state.U_products});
+    printGasComposition(state.x_products);
+    blankLine();
+  }
+}
+
+}  // namespace adiabat
