@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs one whole-program case and compares standard output, standard error and
+# the exit status with the expected ones.
+#
+#   run_case.sh PROGRAM CASE_DIR          compare
+#   run_case.sh --record PROGRAM CASE_DIR write the expected files from this run
+#
+# A case directory holds `stdin` (the dialogue), `expected.out`, `expected.err`
+# and `expected.status`, optionally `env` (VAR=value lines) and any files the
+# run reads (such as trel.1). The program runs in a copy of the directory.
+set -u
+record=0
+if [ "${1:-}" = "--record" ]; then record=1; shift; fi
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+case_dir=$(cd "$2" && pwd)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -R "$case_dir"/. "$work"/
+cd "$work" || exit 2
+
+settings=()
+if [ -f env ]; then
+  while IFS= read -r line || [ -n "$line" ]; do
+    [ -n "$line" ] && settings+=("$line")
+  done < env
+fi
+
+env -u TREL1 "${settings[@]}" timeout 30 "$program" < stdin > actual.out 2> actual.err
+status=$?
+
+if [ "$record" = 1 ]; then
+  cp actual.out "$case_dir/expected.out"
+  cp actual.err "$case_dir/expected.err"
+  echo "$status" > "$case_dir/expected.status"
+  exit 0
+fi
+
+failed=0
+if ! cmp -s actual.out expected.out; then
+  echo "standard output differs:"; diff -u expected.out actual.out | head -60; failed=1
+fi
+if ! cmp -s actual.err expected.err; then
+  echo "standard error differs:"; diff -u expected.err actual.err; failed=1
+fi
+expected_status=$(cat expected.status)
+if [ "$status" != "$expected_status" ]; then
+  echo "exit status $status, expected $expected_status"; failed=1
+fi
+exit $failed
