@@ -1,0 +1,186 @@
+// Fuel derivation, charge preparation and the combustion solution.
+#include <cmath>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "driver/cycle.h"
+#include "fuel/fuel.h"
+
+namespace adiabat {
+namespace {
+
+TEST(SpeciesTable, HoldsSinglePrecisionValues) {
+  EXPECT_EQ(R, 8314.2998046875);
+  EXPECT_EQ(kInitialSpeciesData.row[kH2O][kE], -239224992.0);
+  EXPECT_EQ(kInitialSpeciesData.row[kCO2][kE], static_cast<double>(-3.9364e8f));
+  for (double value : kInitialSpeciesData.row[kHC]) EXPECT_EQ(value, 0.0);
+  EXPECT_EQ(findLibraryFuel("METHANE ")->e[1], 41.29999923706055);
+  EXPECT_EQ(findLibraryFuel("OCTANE  ")->e[3], 2.2199999875738285e-05);
+  EXPECT_EQ(findLibraryFuel("PETROL  ")->aux_value, 2.200000039920269e-07);
+  EXPECT_EQ(findLibraryFuel("BENZENE ")->aux_value, 2.870000059829181e-07);
+}
+
+TEST(FuelLibrary, NamesMatchAllEightCharacters) {
+  EXPECT_NE(findLibraryFuel("PETROL  "), nullptr);
+  for (const char* name : {"petrol  ", " PETROL ", "PETROL-9", "        "}) EXPECT_EQ(findLibraryFuel(name), nullptr);
+}
+
+TEST(FuelDerivation, LibraryFuels) {
+  struct Case {
+    const char* name;
+    double molar_mass, stoich_o2;
+    double hc_row[5];
+  } cases[] = {
+      {"METHANE ", 16.0, 2.0,
+       {-65826916.4328414, 1.9357372458007505, 0.004967345441858629, -1.2388295394855055e-06,
+        1.623708645903701e-10}},
+      {"PETROL  ", 113.0, 12.25,
+       {-156071358.26009774, -0.2989668707773916, 0.042577247431036726, -1.5876261667918722e-05,
+        2.549823801789085e-09}},
+  };
+  for (const Case& c : cases) {
+    FuelProperties fuel;
+    FuelChoice choice;
+    SpeciesData species = kInitialSpeciesData;
+    takeLibraryFuel(*findLibraryFuel(c.name), fuel, choice);
+    deriveFuel(fuel, choice, species);
+    EXPECT_EQ(fuel.molar_mass, c.molar_mass) << c.name;
+    EXPECT_EQ(fuel.stoich_o2, c.stoich_o2) << c.name;
+    EXPECT_EQ(choice.energy_constant, c.hc_row[0]) << c.name;
+    for (int k = 0; k < kColumnCount; ++k) EXPECT_EQ(species.row[kHC][k], c.hc_row[k]) << c.name << " " << k;
+    EXPECT_EQ(std::memcmp(species.row, kInitialSpeciesData.row, sizeof species.row[0] * kHC), 0);
+  }
+}
+
+// Counts what the solver reports; no console.
+struct CountingReport final : CombustionReport {
+  void outOfRange(double) override { ++out_of_range; }
+  double rejectedRoot(const RejectedRoot& r) override {
+    ++rejected;
+    return r.nC * 0.99;
+  }
+  void notConverged() override { ++not_converged; }
+  int out_of_range = 0, rejected = 0, not_converged = 0;
+};
+
+struct Pass {
+  CycleState state;
+  FuelProperties fuel;
+  SpeciesData species = kInitialSpeciesData;
+  CombustionSteps steps;
+  CountingReport report;
+
+  Pass(const char* name, double P1, double T1, double ratio, double index, bool constant_pressure, double phi,
+       bool dissociation) {
+    FuelChoice choice;
+    takeLibraryFuel(*findLibraryFuel(name), fuel, choice);
+    deriveFuel(fuel, choice, species);
+    state.P1 = P1;
+    state.T1 = T1;
+    state.compression_ratio = ratio;
+    state.compression_index = index;
+    state.constant_pressure = constant_pressure;
+    state.phi = phi;
+    state.dissociation = dissociation;
+    prepareCharge(state, fuel);
+    compressCharge(state);
+    chargeEnergy(state, species);
+    steps = solveCombustion(state, fuel, species, report);
+  }
+};
+
+TEST(Charge, MethaneWorkedExample) {
+  Pass pass("METHANE ", 100000.0, 300.0, 8.0, 1.3, false, 1.0, false);
+  const CycleState& s = pass.state;
+  double n_air = 2.0 * 4.760000228881836 / 1.0;
+  EXPECT_EQ(s.n_air, n_air);
+  EXPECT_EQ(s.n_charge, n_air + 1.0);
+  EXPECT_EQ(s.V1, (n_air + 1.0) * 8314.2998046875 * 300.0 / 100000.0);
+  EXPECT_NEAR(s.V1, 262.4, 0.1);
+  EXPECT_EQ(s.x_charge[kO2], n_air * 0.20999999344348907 / (n_air + 1.0));
+  EXPECT_EQ(s.x_charge[kN2], n_air * 0.7900000214576721 / (n_air + 1.0));
+  EXPECT_EQ(s.x_charge[kHC], 1.0 / (n_air + 1.0));
+  EXPECT_EQ(s.T2, std::pow(8.0, 1.3 - 1.0) * 300.0);
+  EXPECT_EQ(s.P2, std::pow(8.0, 1.3) * 100000.0);
+  EXPECT_NEAR(s.T2, 560.0, 1.0);
+  EXPECT_NEAR(s.P2, 14.93e5, 0.01e5);
+}
+
+TEST(Combustion, WorkedPasses) {
+  struct Case {
+    bool constant_pressure, dissociation;
+    int first_steps, second_steps;
+    double t3_low, t3_high;
+  } cases[] = {
+      {false, false, 2, 0, 3000.0, 3100.0},
+      {true, false, 3, 0, 2500.0, 2600.0},
+      {false, true, 10, 0, 2800.0, 2900.0},
+      {true, true, 3, 6, 2400.0, 2500.0},
+  };
+  for (const Case& c : cases) {
+    Pass pass("METHANE ", 100000.0, 300.0, 8.0, 1.3, c.constant_pressure, 1.0, c.dissociation);
+    const CycleState& s = pass.state;
+    SCOPED_TRACE(testing::Message() << "constant pressure " << c.constant_pressure << ", dissociation "
+                                    << c.dissociation);
+    EXPECT_EQ(pass.steps.first, c.first_steps);
+    EXPECT_EQ(pass.steps.second, c.second_steps);
+    EXPECT_GT(s.T3, c.t3_low);
+    EXPECT_LT(s.T3, c.t3_high);
+    EXPECT_EQ(pass.report.out_of_range + pass.report.rejected + pass.report.not_converged, 0);
+    EXPECT_EQ(s.x_products[kHC], 0.0);
+    if (c.constant_pressure) {
+      EXPECT_EQ(s.P3, s.P2);
+      EXPECT_NEAR(s.expansion_ratio, c.dissociation ? 4.4 : 4.5, 0.05);
+    } else {
+      EXPECT_NEAR(s.P3 * 1e-5, c.dissociation ? 77.0 : 80.0, 0.7);
+    }
+    if (c.dissociation) {
+      EXPECT_GT(s.x_products[kCO], 0.0);
+      EXPECT_GT(s.x_products[kH2], 0.0);
+      EXPECT_GT(s.x_products[kO2], 0.0);
+    } else {
+      EXPECT_EQ(s.n_products, 3.0 + 2.0 * 3.759999990463257);
+    }
+  }
+}
+
+TEST(Combustion, StartingEstimate) {
+  // A non-finite charge energy stops the first step: T3 stays at the estimate.
+  struct Case {
+    double phi, rise;
+  } cases[] = {{1.0, 2500.0}, {1.5, 3400.0}, {0.5, 1250.0}};
+  for (const Case& c : cases) {
+    Pass pass("METHANE ", 100000.0, 300.0, 8.0, 1.3, false, c.phi, false);
+    CycleState s = pass.state;
+    s.U_charge = std::nan("");
+    CountingReport report;
+    solveCombustion(s, pass.fuel, pass.species, report);
+    EXPECT_EQ(s.T3, c.phi * 2500.0 + s.T2 - (c.phi > 1.0 ? (c.phi - 1.0) * 700.0 : 0.0)) << c.phi;
+    EXPECT_NEAR(s.T3 - s.T2, c.rise, 1e-9);
+    EXPECT_EQ(report.not_converged, 1);
+  }
+}
+
+TEST(Combustion, AbsurdInputsEndWithoutHanging) {
+  Pass volume("METHANE ", 100000.0, 0.0, 0.0, -5.0, false, 1.0, true);
+  EXPECT_GE(volume.report.not_converged, 1);
+  Pass pressure("METHANE ", 100000.0, 0.0, 0.0, -5.0, true, 1.0, true);
+  EXPECT_GE(pressure.report.not_converged, 2);  // the second loop runs after a failed first one
+  EXPECT_EQ(pressure.steps.second, 1);
+}
+
+TEST(Combustion, TooRichRatios) {
+  FuelProperties methane;
+  methane.carbon_atoms = 1.0;
+  methane.stoich_o2 = 2.0;
+  EXPECT_FALSE(tooRich(methane, 4.0));
+  EXPECT_TRUE(tooRich(methane, 4.0000001));
+  FuelProperties hydrogen;
+  hydrogen.hydrogen_atoms = 2.0;
+  hydrogen.stoich_o2 = 0.5;
+  EXPECT_FALSE(tooRich(hydrogen, 100.0));
+}
+
+}  // namespace
+}  // namespace adiabat
