@@ -47,6 +47,17 @@ void installInterruptHandlers();
 // Redirects console reads and writes (tests); null restores the standard streams.
 void setConsoleStreams(std::FILE* in, std::FILE* out);
 
+// How a run ends, for programs that embed the layer. By default a failure
+// writes its diagnostic line to standard error and exits with its number, the
+// normal end exits with 0, and a line typed at the pause runs under /bin/sh.
+// The two ending handlers must not return. Null members keep the default.
+struct RunHandlers {
+  void (*failed)(Diagnostic number, const char* text, int unit, const char* file) = nullptr;
+  void (*ended)() = nullptr;
+  void (*command)(const char* line) = nullptr;
+};
+void setRunHandlers(const RunHandlers& handlers);
+
 // ---- List output -------------------------------------------------------------
 
 constexpr int kRecordWidth = 80;

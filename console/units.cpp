@@ -52,7 +52,24 @@ const char* diagnosticText(Diagnostic number) {
 
 std::string pause_line;
 
+RunHandlers handlers;
+
+void runCommand(const char* line) {
+  pid_t child = fork();
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", line, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (child > 0) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
 }  // namespace
+
+void setRunHandlers(const RunHandlers& replacement) { handlers = replacement; }
 
 InputUnit& consoleInput() {
   if (!console_in.stream) console_in.stream = stdin;
@@ -65,6 +82,7 @@ void setConsoleStreams(std::FILE* in, std::FILE* out) {
 }
 
 InputUnit& openInputFile(int number, const char* path) {
+  if (file_unit.stream) std::fclose(file_unit.stream);
   file_unit.number = number;
   file_unit.name = path;
   file_unit.stream = std::fopen(path, "r");
@@ -104,6 +122,7 @@ void endStatement() {
 
 void failRun(Diagnostic number, const InputUnit& unit) {
   endStatement();
+  if (handlers.failed) handlers.failed(number, diagnosticText(number), unit.number, unit.name.c_str());
   std::fprintf(stderr, "severe (%d): %s, unit %d, file %s\n", static_cast<int>(number), diagnosticText(number),
                unit.number, unit.name.c_str());
   std::fflush(stderr);
@@ -112,6 +131,7 @@ void failRun(Diagnostic number, const InputUnit& unit) {
 
 void endRun() {
   endStatement();
+  if (handlers.ended) handlers.ended();
   std::exit(0);
 }
 
@@ -124,16 +144,7 @@ void pauseRun() {
     if (!readRecord(consoleInput(), pause_line) || pause_line.empty()) return;
     if (pause_line.size() > kMaxCommand) pause_line.resize(kMaxCommand);
     std::fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-      execl("/bin/sh", "sh", "-c", pause_line.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    if (child > 0) {
-      int status = 0;
-      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
+    (handlers.command ? handlers.command : runCommand)(pause_line.c_str());
   }
 }
 

@@ -21,6 +21,10 @@ void runCycle() {
   static FuelChoice choice;
   static SpeciesData species = kInitialSpeciesData;
   static CycleState state;
+  fuel = FuelProperties{};
+  choice = FuelChoice{};
+  species = kInitialSpeciesData;
+  state = CycleState{};
   std::memset(choice.fuel_name, ' ', kFuelNameLength);
 
   FUDATA(fuel, choice, species);
