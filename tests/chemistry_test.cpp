@@ -1,0 +1,773 @@
+// Unit tests of the combustion chemistry: PROPS, PRDCTS, the Kp tables and
+// INTANG, QUART and the bisection, and PAREQ6.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "chemistry/chemistry.h"
+
+namespace adiabat {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+FuelProperties makeFuel(double nC, double nH, double s) {
+  FuelProperties fuel;
+  fuel.carbon_atoms = nC;
+  fuel.hydrogen_atoms = nH;
+  fuel.stoich_o2 = s;
+  fuel.n_fuel = 1.0;
+  return fuel;
+}
+
+const FuelProperties kMethane = makeFuel(1.0, 4.0, 2.0);
+const FuelProperties kOctane = makeFuel(8.0, 18.0, 12.5);
+const FuelProperties kHydrogen = makeFuel(0.0, 2.0, 0.5);
+
+// Species amounts (kmol) from fractions and the total.
+SpeciesVector amountsOf(const SpeciesVector& x, double n) {
+  SpeciesVector a;
+  for (int i = 0; i < kSpeciesCount; ++i) a[i] = x[i] * n;
+  return a;
+}
+
+// |actual - expected| within tol of scale (the expected value unless given).
+void expectRelative(double actual, double expected, double tol, double scale, const char* what) {
+  EXPECT_LE(std::fabs(actual - expected), tol * std::fabs(scale))
+      << what << ": actual " << actual << ", expected " << expected;
+}
+void expectRelative(double actual, double expected, double tol, const char* what) {
+  expectRelative(actual, expected, tol, expected, what);
+}
+
+// A report that records what PAREQ6 tells it and answers with a chosen substitute.
+class RecordingReport : public DissociationReport {
+ public:
+  explicit RecordingReport(double substitute = kNaN, bool scaled = true)
+      : substitute_(substitute), scaled_(scaled) {}
+
+  void outOfRange(double T) override { out_of_range.push_back(T); }
+  double rejectedRoot(const RejectedRoot& rejected) override {
+    rejections.push_back(rejected);
+    // By default: the console front end's choice, 0.99 * nC.
+    if (std::isnan(substitute_)) return rejected.nC * single(0.99f);
+    return scaled_ ? rejected.nC * substitute_ : substitute_;
+  }
+
+  std::vector<double> out_of_range;
+  std::vector<RejectedRoot> rejections;
+
+ private:
+  double substitute_;
+  bool scaled_;
+};
+
+// ---------------------------------------------------------------- PROPS
+
+struct PureSpeciesCase {
+  SpeciesIndex species;
+  double T;
+};
+
+class PropsPureSpecies : public ::testing::TestWithParam<PureSpeciesCase> {};
+
+TEST_P(PropsPureSpecies, GivesTheSpeciesOwnEnergyAndHeatCapacity) {
+  const PureSpeciesCase c = GetParam();
+  SpeciesVector x{};
+  x[c.species] = 1.0;
+  double cv = 0.0, u = 0.0;
+  PROPS(kInitialSpeciesData, x, c.T, cv, u);
+
+  const double* row = kInitialSpeciesData.row[c.species];
+  const double T = c.T;
+  const double u_species =
+      row[kE] + R * T * ((row[kA] - 1.0) + row[kB] * T + row[kC] * T * T + row[kD] * T * T * T);
+  const double cv_species =
+      R * ((row[kA] - 1.0) + 2.0 * row[kB] * T + 3.0 * row[kC] * T * T + 4.0 * row[kD] * T * T * T);
+  if (T == 0.0) {
+    EXPECT_EQ(u, row[kE]);
+    EXPECT_EQ(cv, R * (row[kA] - 1.0));
+  } else {
+    expectRelative(u, u_species, 1e-12, std::fabs(row[kE]) + R * T, "u");
+    expectRelative(cv, cv_species, 1e-12, "cv");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Species, PropsPureSpecies,
+    ::testing::Values(PureSpeciesCase{kCO2, 0.0}, PureSpeciesCase{kCO, 0.0}, PureSpeciesCase{kH2O, 0.0},
+                      PureSpeciesCase{kH2, 0.0}, PureSpeciesCase{kO2, 0.0}, PureSpeciesCase{kN2, 0.0},
+                      PureSpeciesCase{kCO2, 2500.0}, PureSpeciesCase{kCO, 1800.0},
+                      PureSpeciesCase{kH2O, 300.0}, PureSpeciesCase{kH2, 3000.0},
+                      PureSpeciesCase{kO2, 1000.0}, PureSpeciesCase{kN2, 700.0}));
+
+TEST(Props, CarbonDioxideAtZeroKelvinHoldsTheTableValues) {
+  SpeciesVector x{};
+  x[kCO2] = 1.0;
+  double cv = 0.0, u = 0.0;
+  PROPS(kInitialSpeciesData, x, 0.0, cv, u);
+  EXPECT_EQ(u, -393640000.0);  // -3.9364e8, which single precision holds exactly
+  EXPECT_EQ(cv, R * (single(3.0959f) - 1.0));
+}
+
+TEST(Props, AllFractionsZeroLeaveOnlyTheSubtractedOne) {
+  const SpeciesVector x{};
+  for (double T : {0.0, 298.0, 1500.0, 2500.0}) {
+    double cv = 0.0, u = 0.0;
+    PROPS(kInitialSpeciesData, x, T, cv, u);
+    EXPECT_EQ(u, -(R * T)) << "T = " << T;
+    EXPECT_EQ(cv, -R) << "T = " << T;
+  }
+}
+
+TEST(Props, FractionsSummingToTwoExceedTwiceTheNormalisedMixture) {
+  const SpeciesVector air = {0.0, 0.0, 0.0, 0.0, 0.21, 0.79, 0.0};
+  const SpeciesVector products = {0.116, 0.008, 0.138, 0.002, 0.005, 0.731, 0.0};
+  for (const SpeciesVector& x : {air, products}) {
+    SpeciesVector doubled;
+    for (int i = 0; i < kSpeciesCount; ++i) doubled[i] = 2.0 * x[i];
+    for (double T : {300.0, 2400.0}) {
+      double cv1 = 0.0, u1 = 0.0, cv2 = 0.0, u2 = 0.0;
+      PROPS(kInitialSpeciesData, x, T, cv1, u1);
+      PROPS(kInitialSpeciesData, doubled, T, cv2, u2);
+      expectRelative(u2 - 2.0 * u1, R * T, 1e-9, "u excess");
+      expectRelative(cv2 - 2.0 * cv1, R, 1e-9, "cv excess");
+    }
+  }
+}
+
+TEST(Props, ReadsTheFuelRowOfTheTableItIsGiven) {
+  SpeciesData data = kInitialSpeciesData;
+  const double e = -2.0e8, a = 5.0, b = 1.0e-3, c = -2.0e-7, d = 1.0e-11;
+  data.row[kHC][kE] = e;
+  data.row[kHC][kA] = a;
+  data.row[kHC][kB] = b;
+  data.row[kHC][kC] = c;
+  data.row[kHC][kD] = d;
+  SpeciesVector x{};
+  x[kHC] = 1.0;
+  const double T = 600.0;
+  double cv = 0.0, u = 0.0;
+  PROPS(data, x, T, cv, u);
+  expectRelative(u, e + R * T * ((a - 1.0) + b * T + c * T * T + d * T * T * T), 1e-12, "u");
+  expectRelative(cv, R * ((a - 1.0) + 2.0 * b * T + 3.0 * c * T * T + 4.0 * d * T * T * T), 1e-12, "cv");
+}
+
+// --------------------------------------------------------------- PRDCTS
+
+struct CompleteCombustionCase {
+  const char* name;
+  FuelProperties fuel;
+  double phi;
+  double amounts[6];  // CO2, CO, H2O, H2, O2, N2 in kmol per kmol of fuel
+};
+
+class PrdctsAmounts : public ::testing::TestWithParam<CompleteCombustionCase> {};
+
+TEST_P(PrdctsAmounts, GivesTheCompleteCombustionAmounts) {
+  const CompleteCombustionCase c = GetParam();
+  SpeciesVector x;
+  double nprod = 0.0;
+  PRDCTS(c.fuel, c.phi, x, nprod);
+
+  double total = 0.0;
+  for (double a : c.amounts) total += a;
+  expectRelative(nprod, total, 1e-14, "nprod");
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_LE(std::fabs(x[i] * nprod - c.amounts[i]), 1e-13 * total) << kSpeciesLabels[i];
+  }
+  EXPECT_EQ(x[kHC], 0.0);
+  EXPECT_EQ(x[kH2] == 0.0, c.amounts[kH2] == 0.0);
+}
+
+const double k376 = single(3.76f);
+
+INSTANTIATE_TEST_SUITE_P(
+    Mixtures, PrdctsAmounts,
+    ::testing::Values(
+        CompleteCombustionCase{"MethaneStoichiometric", kMethane, 1.0, {1.0, 0.0, 2.0, 0.0, 0.0, 2.0 * k376}},
+        CompleteCombustionCase{"MethaneRich", kMethane, 1.2,
+                               {1.0 - 2.0 / 3.0, 2.0 / 3.0, 2.0, 0.0, 0.0, 2.0 * k376 / 1.2}},
+        CompleteCombustionCase{"MethaneLean", kMethane, 0.8, {1.0, 0.0, 2.0, 0.0, 0.5, 2.0 * k376 / 0.8}},
+        CompleteCombustionCase{"OctaneStoichiometric", kOctane, 1.0, {8.0, 0.0, 9.0, 0.0, 0.0, 12.5 * k376}},
+        // Beyond the CO limit: all carbon to CO, water gives up oxygen as H2.
+        CompleteCombustionCase{"MethaneVeryRich", kMethane, 1.5,
+                               {0.0, 1.0, 5.0 / 3.0, 1.0 / 3.0, 0.0, 2.0 * k376 / 1.5}},
+        CompleteCombustionCase{"OctaneVeryRich", kOctane, 2.0, {0.0, 8.0, 4.5, 4.5, 0.0, 12.5 * k376 / 2.0}},
+        CompleteCombustionCase{"HydrogenLean", kHydrogen, 0.8,
+                               {0.0, 0.0, 1.0, 0.0, 0.125, 0.5 * k376 / 0.8}},
+        CompleteCombustionCase{"HydrogenStoichiometric", kHydrogen, 1.0,
+                               {0.0, 0.0, 1.0, 0.0, 0.0, 0.5 * k376}},
+        CompleteCombustionCase{"HydrogenRich", kHydrogen, 1.25,
+                               {0.0, 0.0, 0.8, 0.2, 0.0, 0.5 * k376 / 1.25}}),
+    [](const ::testing::TestParamInfo<CompleteCombustionCase>& info) { return std::string(info.param.name); });
+
+TEST(Prdcts, StoichiometricCarbonMonoxideIsANegativeZero) {
+  SpeciesVector x;
+  double nprod = 0.0;
+  PRDCTS(kMethane, 1.0, x, nprod);
+  EXPECT_EQ(x[kCO], 0.0);
+  EXPECT_TRUE(std::signbit(x[kCO]));
+  EXPECT_FALSE(std::signbit(x[kO2]));
+  EXPECT_EQ(nprod, 3.0 + 2.0 * k376);
+  EXPECT_EQ(x[kCO2], 1.0 / (3.0 + 2.0 * k376));
+  EXPECT_EQ(x[kH2O], 2.0 / (3.0 + 2.0 * k376));
+}
+
+TEST(Prdcts, OctaneStoichiometricCarbonDioxideFraction) {
+  SpeciesVector x;
+  double nprod = 0.0;
+  PRDCTS(kOctane, 1.0, x, nprod);
+  const double total = ((8.0 + 9.0) + 12.5 * k376);
+  EXPECT_EQ(nprod, total);
+  EXPECT_EQ(x[kCO2], 8.0 / total);
+}
+
+TEST(Prdcts, AmountScalesWithFuelButFractionsDoNot) {
+  FuelProperties two = kOctane;
+  two.n_fuel = 2.0;
+  for (double phi : {0.7, 1.0, 1.3, 2.0}) {
+    SpeciesVector x1, x2;
+    double n1 = 0.0, n2 = 0.0;
+    PRDCTS(kOctane, phi, x1, n1);
+    PRDCTS(two, phi, x2, n2);
+    EXPECT_EQ(n2, 2.0 * n1) << "phi = " << phi;
+    for (int i = 0; i < kSpeciesCount; ++i) EXPECT_EQ(x1[i], x2[i]) << "phi = " << phi;
+  }
+}
+
+TEST(Prdcts, ElementBalancesHoldOnEveryBranch) {
+  const FuelProperties fuels[] = {kMethane, kOctane, kHydrogen, makeFuel(7.0, 16.0, 11.0)};
+  for (const FuelProperties& fuel : fuels) {
+    for (double phi : {0.5, 0.9, 1.0, 1.1, 1.4, 1.7, 2.2}) {
+      SpeciesVector x;
+      double nprod = 0.0;
+      PRDCTS(fuel, phi, x, nprod);
+      const SpeciesVector a = amountsOf(x, nprod);
+      for (int i = 0; i < kSpeciesCount; ++i) EXPECT_GE(a[i], 0.0) << "phi " << phi << " " << i;
+      const double s = fuel.stoich_o2;
+      expectRelative(a[kCO2] + a[kCO], fuel.carbon_atoms, 1e-13, fuel.hydrogen_atoms, "C");
+      expectRelative(2.0 * a[kH2O] + 2.0 * a[kH2], fuel.hydrogen_atoms, 1e-13, "H");
+      expectRelative(2.0 * a[kCO2] + a[kCO] + a[kH2O] + 2.0 * a[kO2], 2.0 * s / phi, 1e-13, "O");
+      expectRelative(a[kN2], s * k376 / phi, 1e-13, "N");
+    }
+  }
+}
+
+// ------------------------------------------------------ INTANG, lookup
+
+struct InterpolationCase {
+  double x;
+  int start;
+  double y;
+  int index;
+};
+
+class IntangSmallTable : public ::testing::TestWithParam<InterpolationCase> {};
+
+TEST_P(IntangSmallTable, SearchesForwardOnlyAndStaysInsideTheTable) {
+  static const double xtab[] = {0.0, 1.0, 2.0, 4.0};
+  static const double ytab[] = {0.0, 10.0, 30.0, 90.0};
+  const InterpolationCase c = GetParam();
+  double y = kNaN;
+  int index = c.start;
+  INTANG(xtab, ytab, 4, c.x, y, index);
+  EXPECT_EQ(y, c.y);
+  EXPECT_EQ(index, c.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IntangSmallTable,
+    ::testing::Values(InterpolationCase{0.5, 1, 5.0, 1},    // in the start interval
+                      InterpolationCase{1.5, 1, 20.0, 2},   // one step forward
+                      InterpolationCase{3.0, 1, 60.0, 3},   // two steps forward
+                      InterpolationCase{2.0, 1, 30.0, 3},   // a grid point starts the next interval
+                      InterpolationCase{4.0, 1, 90.0, 3},   // last point: last interval
+                      InterpolationCase{5.0, 2, 120.0, 3},  // beyond: last interval extended
+                      InterpolationCase{1.5, 3, 15.0, 3},   // start above: no backward search
+                      InterpolationCase{-1.0, 1, -10.0, 1}, // below: first interval extended
+                      InterpolationCase{0.5, 0, 5.0, 1}));  // start below point 1
+
+TEST(Intang, SecondCallFromTheIndexLeftMakesNoSearchStep) {
+  double y1 = 0.0, y2 = 0.0;
+  int index = 1;
+  INTANG(kKpTables.temperature, kKpTables.ln_kp1, kKpPoints, 2550.0, y1, index);
+  EXPECT_EQ(index, 15);
+  INTANG(kKpTables.temperature, kKpTables.ln_kp2, kKpPoints, 2550.0, y2, index);
+  EXPECT_EQ(index, 15);
+  EXPECT_NEAR(y1, 0.5 * (kKpTables.ln_kp1[14] + kKpTables.ln_kp1[15]), 1e-12);
+  EXPECT_NEAR(y2, 0.5 * (kKpTables.ln_kp2[14] + kKpTables.ln_kp2[15]), 1e-12);
+}
+
+TEST(KpTables, HoldTheSinglePrecisionValues) {
+  EXPECT_EQ(kKpTables.ln_kp2[0], 20.422199249267578);
+  EXPECT_EQ(kKpTables.temperature[24], 3500.0);
+  EXPECT_EQ(kKpTables.temperature[25], 4000.0);
+  for (int i = 1; i < kKpPoints; ++i) {
+    EXPECT_LT(kKpTables.temperature[i - 1], kKpTables.temperature[i]);
+    EXPECT_LT(kKpTables.ln_kp1[i], kKpTables.ln_kp1[i - 1]);
+    EXPECT_LT(kKpTables.ln_kp2[i], kKpTables.ln_kp2[i - 1]);
+  }
+}
+
+struct GridPointCase {
+  double T;
+  int point;  // 1-based
+};
+
+class LookupAtGridPoint : public ::testing::TestWithParam<GridPointCase> {};
+
+TEST_P(LookupAtGridPoint, GivesExactlyThePointValues) {
+  const GridPointCase c = GetParam();
+  const KpValues kp = lookupKp(c.T);
+  EXPECT_EQ(kp.ln_kp1, kKpTables.ln_kp1[c.point - 1]);
+  EXPECT_EQ(kp.ln_kp2, kKpTables.ln_kp2[c.point - 1]);
+  EXPECT_EQ(kp.kp1, std::exp(kKpTables.ln_kp1[c.point - 1]));
+  EXPECT_EQ(kp.kp2, std::exp(kKpTables.ln_kp2[c.point - 1]));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Temperatures, LookupAtGridPoint,
+    ::testing::Values(GridPointCase{1100.0, 1}, GridPointCase{1200.0, 2}, GridPointCase{1300.0, 3},
+                      GridPointCase{2000.0, 10}, GridPointCase{2500.0, 15}, GridPointCase{3400.0, 24},
+                      GridPointCase{3500.0, 25}, GridPointCase{4000.0, 26},
+                      // Outside the table: the end point values.
+                      GridPointCase{1099.9, 1}, GridPointCase{300.0, 1}, GridPointCase{0.0, 1},
+                      GridPointCase{-50.0, 1}, GridPointCase{-kInf, 1}, GridPointCase{4000.1, 26},
+                      GridPointCase{6000.0, 26}, GridPointCase{kInf, 26}));
+
+struct MidpointCase {
+  double T;
+  int left;  // 1-based
+};
+
+class LookupBetweenPoints : public ::testing::TestWithParam<MidpointCase> {};
+
+TEST_P(LookupBetweenPoints, GivesTheMeanOfTheIntervalEnds) {
+  const MidpointCase c = GetParam();
+  const KpValues kp = lookupKp(c.T);
+  const int i = c.left - 1;
+  const double ln1 = 0.5 * (kKpTables.ln_kp1[i] + kKpTables.ln_kp1[i + 1]);
+  const double ln2 = 0.5 * (kKpTables.ln_kp2[i] + kKpTables.ln_kp2[i + 1]);
+  EXPECT_NEAR(kp.ln_kp1, ln1, 1e-14);
+  EXPECT_NEAR(kp.ln_kp2, ln2, 1e-14);
+  EXPECT_EQ(kp.kp1, std::exp(kp.ln_kp1));
+  EXPECT_EQ(kp.kp2, std::exp(kp.ln_kp2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Temperatures, LookupBetweenPoints,
+                         ::testing::Values(MidpointCase{1150.0, 1}, MidpointCase{2550.0, 15},
+                                           MidpointCase{3450.0, 24}, MidpointCase{3750.0, 25}));
+
+TEST(Lookup, NotANumberGivesConstantsThatAreNotNumbers) {
+  const KpValues kp = lookupKp(kNaN);
+  EXPECT_TRUE(std::isnan(kp.ln_kp1));
+  EXPECT_TRUE(std::isnan(kp.ln_kp2));
+  EXPECT_TRUE(std::isnan(kp.kp1));
+  EXPECT_TRUE(std::isnan(kp.kp2));
+}
+
+TEST(Lookup, ConstantsMatchTheirTabulatedMagnitudes) {
+  EXPECT_NEAR(lookupKp(1100.0).kp1, 0.95, 0.01);
+  EXPECT_NEAR(lookupKp(4000.0).kp1, 0.12, 0.01);
+  EXPECT_NEAR(lookupKp(1100.0).kp2, 7.4e8, 0.05e8);
+  EXPECT_NEAR(lookupKp(4000.0).kp2, 0.20, 0.01);
+}
+
+// ------------------------------------------------ QUART and bisection
+
+double quarticValue(const double coef[5], double z) {
+  return (((coef[0] * z + coef[1]) * z + coef[2]) * z + coef[3]) * z + coef[4];
+}
+
+TEST(Quart, ConvergesToTheRootNearestTheStart) {
+  // (z - 1)(z - 2)(z - 3)(z - 5)
+  const double coef[5] = {1.0, -11.0, 41.0, -61.0, 30.0};
+  const struct {
+    double start;
+    double root;
+  } cases[] = {{5.5, 5.0}, {0.5, 1.0}, {3.2, 3.0}};
+  for (const auto& c : cases) {
+    double root = kNaN;
+    QUART(coef, root, c.start);
+    EXPECT_NEAR(root, c.root, 1e-9) << "start " << c.start;
+  }
+}
+
+TEST(Quart, StepThatIsNotANumberEndsTheIteration) {
+  // z^2 (z - 2)^2: value and derivative both vanish at the start.
+  const double coef[5] = {1.0, -4.0, 4.0, 0.0, 0.0};
+  double root = 0.0;
+  QUART(coef, root, 2.0);
+  EXPECT_TRUE(std::isnan(root));
+}
+
+TEST(Quart, CyclingNewtonFallsBackToTheBracketedRoot) {
+  // Newton from 3 alternates exactly between 3 and 2; the quartic is
+  // 2 at 0 and -1 at 3, so a root lies between them.
+  const double coef[5] = {1.0, -7.0, 15.0, -10.0, 2.0};
+  double root = kNaN;
+  QUART(coef, root, 3.0);
+  EXPECT_GT(root, 2.0);
+  EXPECT_LT(root, 3.0);
+  EXPECT_NEAR(quarticValue(coef, root), 0.0, 1e-12);
+  bool found = false;
+  EXPECT_EQ(root, bracketedQuarticRoot(coef, 3.0, found));
+  EXPECT_TRUE(found);
+}
+
+TEST(Quart, CyclingNewtonWithoutBracketKeepsTheLastIterate) {
+  // Newton from 3 alternates between 3 and 2; the quartic is positive at
+  // 0 and at 3, so after an even number of steps the iterate is 3.
+  const double coef[5] = {1.0, -9.0, 31.0, -50.0, 34.0};
+  double root = kNaN;
+  QUART(coef, root, 3.0);
+  EXPECT_EQ(root, 3.0);
+}
+
+TEST(BracketedQuarticRoot, NeedsStrictlyOppositeSigns) {
+  // (z - 1)(z - 5)(z^2 + 1): one root in [0, 2], none in [0, 0.5].
+  const double coef[5] = {1.0, -6.0, 6.0, -6.0, 5.0};
+  bool found = false;
+  const double root = bracketedQuarticRoot(coef, 2.0, found);
+  EXPECT_TRUE(found);
+  EXPECT_NEAR(root, 1.0, 1e-15);
+  bracketedQuarticRoot(coef, 0.5, found);
+  EXPECT_FALSE(found);
+  // A zero at an end is not a sign change.
+  const double touching[5] = {0.0, 0.0, 0.0, 1.0, 0.0};  // z
+  bracketedQuarticRoot(touching, 1.0, found);
+  EXPECT_FALSE(found);
+}
+
+struct BisectCase {
+  const char* name;
+  double (*f)(double, const void*);
+  double a, b;
+  double root;
+  double tol;
+};
+
+double linearTenth(double x, const void*) { return x - 0.1; }
+double halfAway(double x, const void*) { return 0.5 - x; }
+double squareMinusTwo(double x, const void*) { return x * x - 2.0; }
+double squareMinusFive(double x, const void*) { return x * x - 5.0; }
+double cubeFalling(double x, const void*) { return 8.0 - x * x * x; }
+
+class Bisect : public ::testing::TestWithParam<BisectCase> {};
+
+TEST_P(Bisect, FindsTheBracketedRoot) {
+  const BisectCase c = GetParam();
+  const double root = bisect(c.f, nullptr, c.a, c.b);
+  if (c.tol == 0.0) {
+    EXPECT_EQ(root, c.root);
+  } else {
+    EXPECT_NEAR(root, c.root, c.tol);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Functions, Bisect,
+    ::testing::Values(BisectCase{"HalfAtFirstMidpoint", halfAway, 0.0, 1.0, 0.5, 0.0},
+                      BisectCase{"TenthReachedExactly", linearTenth, 0.0, 1.0, 0.1, 0.0},
+                      BisectCase{"SquareRootOfTwo", squareMinusTwo, 0.0, 2.0, std::sqrt(2.0), 4.5e-16},
+                      // The bracket ends on adjacent doubles; the end with the smaller |f| is the right one.
+                      BisectCase{"RightEndCloser", squareMinusFive, 0.0, 8.0, std::sqrt(5.0), 0.0},
+                      BisectCase{"FallingCube", cubeFalling, 0.0, 3.0, 2.0, 0.0},
+                      BisectCase{"ReversedInterval", squareMinusTwo, 2.0, 1.0, std::sqrt(2.0), 4.5e-16}),
+    [](const ::testing::TestParamInfo<BisectCase>& info) { return std::string(info.param.name); });
+
+TEST(Bisect, PassesItsContextThrough) {
+  const double target = 0.3;
+  const double root = bisect([](double x, const void* t) { return x - *static_cast<const double*>(t); },
+                             &target, 0.0, 1.0);
+  EXPECT_EQ(root, 0.3);
+}
+
+// --------------------------------------------------------------- PAREQ6
+
+struct DissociationCase {
+  const char* name;
+  FuelProperties fuel;
+  double phi;
+  double T;
+  double V;
+};
+
+// Checks the element balances and both equilibria at PAREQ6's amounts.
+void expectEquilibrium(const DissociationCase& c, const SpeciesVector& x, double nprod, double tol) {
+  const SpeciesVector a = amountsOf(x, nprod);
+  const double nC = c.fuel.carbon_atoms, nH = c.fuel.hydrogen_atoms;
+  const double oxygen = (nC + 0.25 * nH) * 2.0 / c.phi;
+  expectRelative(a[kCO2] + a[kCO], nC, tol, "C balance");
+  expectRelative(2.0 * a[kH2O] + 2.0 * a[kH2], nH, tol, "H balance");
+  expectRelative(2.0 * a[kCO2] + a[kCO] + a[kH2O] + 2.0 * a[kO2], oxygen, tol, "O balance");
+  expectRelative(a[kN2], (nC + 0.25 * nH) * k376 / c.phi, tol, "N2");
+
+  const KpValues kp = lookupKp(c.T);
+  const double atm = c.fuel.n_fuel * R * c.T / (c.V * 101300.0);  // partial pressure per kmol
+  expectRelative(a[kCO2] * a[kH2], kp.kp1 * a[kCO] * a[kH2O], tol, "KP1");
+  expectRelative(a[kCO2] / (a[kCO] * std::sqrt(a[kO2] * atm)), kp.kp2, tol, "KP2");
+
+  double sum = 0.0;
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_GT(a[i], 0.0) << kSpeciesLabels[i];
+    sum += x[i];
+  }
+  EXPECT_NEAR(sum, 1.0, 1e-14);
+  EXPECT_EQ(x[kHC], 0.0);
+}
+
+class Pareq6Equilibrium : public ::testing::TestWithParam<DissociationCase> {};
+
+TEST_P(Pareq6Equilibrium, BalancesAndEquilibriaHoldAtTheAcceptedRoot) {
+  const DissociationCase c = GetParam();
+  RecordingReport report;
+  SpeciesVector x;
+  double nprod = 0.0;
+  PAREQ6(c.fuel, c.T, c.V, c.phi, report, x, nprod);
+  EXPECT_TRUE(report.out_of_range.empty());
+  EXPECT_TRUE(report.rejections.empty());
+  expectEquilibrium(c, x, nprod, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mixtures, Pareq6Equilibrium,
+    ::testing::Values(DissociationCase{"OctaneStoichiometric", kOctane, 1.0, 2500.0, 250.0},
+                      DissociationCase{"OctaneLean", kOctane, 0.8, 2500.0, 250.0},
+                      DissociationCase{"OctaneHot", kOctane, 1.0, 3000.0, 150.0},
+                      DissociationCase{"MethaneRich", kMethane, 1.1, 2600.0, 40.0},
+                      // Newton from nC does not settle here; the bracketed root is taken.
+                      DissociationCase{"OctaneRichBracketed", kOctane, 1.3, 2150.0, 250.0}),
+    [](const ::testing::TestParamInfo<DissociationCase>& info) { return std::string(info.param.name); });
+
+TEST(Pareq6, WorkedOctaneCase) {
+  RecordingReport report;
+  SpeciesVector x1, x08;
+  double n1 = 0.0, n08 = 0.0;
+  PAREQ6(kOctane, 2500.0, 250.0, 1.0, report, x1, n1);
+  PAREQ6(kOctane, 2500.0, 250.0, 0.8, report, x08, n08);
+
+  const double co2 = x1[kCO2] * n1;
+  EXPECT_GT(co2, 7.0);
+  EXPECT_LT(co2, 8.0);
+  EXPECT_NEAR(x1[kCO2], 0.12, 0.005);
+  EXPECT_NEAR(x1[kN2], 0.73, 0.005);
+  EXPECT_GT(x1[kCO], 0.0);
+  EXPECT_GT(x1[kO2], 0.0);
+
+  // Leaner: the root moves towards nC and more than 3 kmol O2 remain.
+  EXPECT_GT(x08[kCO2] * n08, co2);
+  EXPECT_LT(x08[kCO2] * n08, 8.0);
+  EXPECT_GT(x08[kO2] * n08, 3.0);
+  EXPECT_TRUE(report.rejections.empty());
+}
+
+TEST(Pareq6, SameArgumentsGiveTheSameResults) {
+  RecordingReport report;
+  SpeciesVector x1, x2;
+  double n1 = 0.0, n2 = 0.0;
+  PAREQ6(kOctane, 2345.6, 210.0, 0.95, report, x1, n1);
+  PAREQ6(kOctane, 2345.6, 210.0, 0.95, report, x2, n2);
+  EXPECT_EQ(n1, n2);
+  for (int i = 0; i < kSpeciesCount; ++i) EXPECT_EQ(x1[i], x2[i]);
+}
+
+struct RangeCase {
+  double T;
+  bool reported;
+};
+
+class Pareq6Range : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(Pareq6Range, ReportsATemperatureOutsideTheTablesOnce) {
+  const RangeCase c = GetParam();
+  for (const FuelProperties& fuel : {kOctane, kHydrogen}) {
+    RecordingReport report;
+    SpeciesVector x;
+    x.fill(kNaN);
+    double nprod = kNaN;
+    PAREQ6(fuel, c.T, 250.0, 1.0, report, x, nprod);
+    if (c.reported) {
+      ASSERT_EQ(report.out_of_range.size(), 1u);
+      EXPECT_EQ(report.out_of_range[0], c.T);
+    } else {
+      EXPECT_TRUE(report.out_of_range.empty());
+    }
+    // The results follow all the same.
+    EXPECT_FALSE(std::isnan(nprod));
+    EXPECT_EQ(x[kHC], 0.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Temperatures, Pareq6Range,
+                         ::testing::Values(RangeCase{1099.9, true}, RangeCase{1100.0, false},
+                                           RangeCase{2500.0, false}, RangeCase{4000.0, false},
+                                           RangeCase{4000.1, true}, RangeCase{500.0, true},
+                                           RangeCase{6000.0, true}));
+
+TEST(Pareq6, NotANumberTemperatureIsNotARangeRecord) {
+  RecordingReport report;
+  SpeciesVector x;
+  double nprod = 0.0;
+  PAREQ6(kOctane, kNaN, 250.0, 1.0, report, x, nprod);
+  EXPECT_TRUE(report.out_of_range.empty());
+}
+
+// Octane, phi 1.3, 2500 K, 250 m3: Newton from nC settles on a negative root.
+TEST(Pareq6, RootSettlingBelowZeroIsReportedAndReplaced) {
+  RecordingReport report;
+  SpeciesVector x;
+  double nprod = 0.0;
+  PAREQ6(kOctane, 2500.0, 250.0, 1.3, report, x, nprod);
+
+  ASSERT_EQ(report.rejections.size(), 1u);
+  const RejectedRoot& r = report.rejections[0];
+  EXPECT_EQ(r.T, 2500.0);
+  EXPECT_EQ(r.nC, 8.0);
+  const KpValues kp = lookupKp(2500.0);
+  EXPECT_EQ(r.kp.kp1, kp.kp1);
+  EXPECT_EQ(r.kp.kp2, kp.kp2);
+  EXPECT_EQ(r.kp.ln_kp1, kp.ln_kp1);
+  EXPECT_EQ(r.kp.ln_kp2, kp.ln_kp2);
+  EXPECT_NEAR(r.root, -4.738787667, 1e-8);
+  // The quartic handed over is the one solved: QUART from nC gives the same root.
+  double again = kNaN;
+  QUART(r.coef, again, r.nC);
+  EXPECT_EQ(again, r.root);
+  EXPECT_EQ(r.coef[4], -((2.0 * (12.5 * 2.0 / 1.3 - 17.0) + 18.0) * 8.0 * 8.0 * 8.0));
+
+  // Going on with 0.99 * nC: CO is about 0.01 * nC.
+  const SpeciesVector a = amountsOf(x, nprod);
+  EXPECT_NEAR(a[kCO2], 8.0 * single(0.99f), 1e-12);
+  EXPECT_NEAR(a[kCO], 8.0 - 8.0 * single(0.99f), 1e-12);
+  EXPECT_EQ(x[kHC], 0.0);
+}
+
+// Octane, phi 1.0, 1200 K, 250 m3: value and derivative vanish at the start.
+TEST(Pareq6, RootThatIsNotANumberIsReportedAndReplaced) {
+  RecordingReport report;
+  SpeciesVector x;
+  double nprod = 0.0;
+  PAREQ6(kOctane, 1200.0, 250.0, 1.0, report, x, nprod);
+  ASSERT_EQ(report.rejections.size(), 1u);
+  EXPECT_TRUE(std::isnan(report.rejections[0].root));
+  EXPECT_EQ(report.rejections[0].kp.ln_kp2, kKpTables.ln_kp2[1]);
+  EXPECT_TRUE(report.out_of_range.empty());
+  EXPECT_NEAR(x[kCO2] * nprod, 8.0 * single(0.99f), 1e-12);
+  EXPECT_FALSE(std::isnan(nprod));
+}
+
+TEST(Pareq6, GoesOnWithTheRootTheReportReturns) {
+  RecordingReport report(5.0, false);
+  SpeciesVector x;
+  double nprod = 0.0;
+  PAREQ6(kOctane, 2500.0, 250.0, 1.3, report, x, nprod);
+  ASSERT_EQ(report.rejections.size(), 1u);
+  const SpeciesVector a = amountsOf(x, nprod);
+  EXPECT_NEAR(a[kCO2], 5.0, 1e-12);
+  EXPECT_NEAR(a[kCO], 3.0, 1e-12);
+}
+
+// The amounts once all carbon is CO2: no CO, no H2, O2 from the surplus.
+void expectAllCarbonBurnt(const FuelProperties& fuel, double phi, const SpeciesVector& x, double nprod) {
+  const double nC = fuel.carbon_atoms, nH = fuel.hydrogen_atoms;
+  const double surplus = (nC + 0.25 * nH) * 2.0 / phi - (nC + 0.5 * nH);
+  const SpeciesVector a = amountsOf(x, nprod);
+  EXPECT_EQ(x[kCO], 0.0);
+  EXPECT_EQ(x[kH2], 0.0);
+  EXPECT_NEAR(a[kCO2], nC, 1e-12);
+  EXPECT_NEAR(a[kH2O], 0.5 * nH, 1e-12);
+  EXPECT_NEAR(a[kO2], std::max(0.0, 0.5 * (surplus - nC)), 1e-12);
+  EXPECT_NEAR(a[kN2], (nC + 0.25 * nH) * k376 / phi, 1e-12);
+  for (double v : x) EXPECT_TRUE(std::isfinite(v));
+}
+
+// Octane, phi 0.8, 1100 K, 250 m3: the quartic vanishes at nC in double precision.
+TEST(Pareq6, RootEqualToCarbonAtomsLeavesNoCarbonMonoxide) {
+  RecordingReport report;
+  SpeciesVector x;
+  double nprod = 0.0;
+  PAREQ6(kOctane, 1100.0, 250.0, 0.8, report, x, nprod);
+  EXPECT_TRUE(report.rejections.empty());
+  EXPECT_TRUE(report.out_of_range.empty());
+  expectAllCarbonBurnt(kOctane, 0.8, x, nprod);
+  EXPECT_NEAR(x[kO2] * nprod, 3.125, 1e-12);
+}
+
+TEST(Pareq6, SubstituteEqualToCarbonAtomsTakesTheSameAmounts) {
+  RecordingReport report(1.0);  // answers with nC itself
+  SpeciesVector x;
+  double nprod = 0.0;
+  PAREQ6(kOctane, 2500.0, 250.0, 1.3, report, x, nprod);
+  ASSERT_EQ(report.rejections.size(), 1u);
+  expectAllCarbonBurnt(kOctane, 1.3, x, nprod);
+  EXPECT_EQ(x[kO2], 0.0);  // rich: the surplus does not cover the CO2
+}
+
+// Octane, phi 0.5, 1300 K, 250 m3: the oxygen balance gives H2 below 0.
+TEST(Pareq6, HydrogenBelowZeroBecomesZero) {
+  RecordingReport report;
+  SpeciesVector x;
+  double nprod = 0.0;
+  PAREQ6(kOctane, 1300.0, 250.0, 0.5, report, x, nprod);
+  EXPECT_TRUE(report.rejections.empty());
+  EXPECT_EQ(x[kH2], 0.0);
+  EXPECT_GT(x[kCO], 0.0);
+  EXPECT_EQ(x[kH2O] * nprod, 9.0);
+}
+
+class Pareq6CarbonFree : public ::testing::TestWithParam<DissociationCase> {};
+
+TEST_P(Pareq6CarbonFree, WaterEquilibriumAndBalancesHold) {
+  const DissociationCase c = GetParam();
+  RecordingReport report;
+  SpeciesVector x;
+  double nprod = 0.0;
+  PAREQ6(c.fuel, c.T, c.V, c.phi, report, x, nprod);
+  EXPECT_TRUE(report.rejections.empty());
+  EXPECT_TRUE(report.out_of_range.empty());
+
+  const SpeciesVector a = amountsOf(x, nprod);
+  const double nH = c.fuel.hydrogen_atoms;
+  EXPECT_EQ(x[kCO2], 0.0);
+  EXPECT_EQ(x[kCO], 0.0);
+  EXPECT_EQ(x[kHC], 0.0);
+  for (int i = kH2O; i <= kN2; ++i) EXPECT_GT(a[i], 0.0) << kSpeciesLabels[i];
+  expectRelative(2.0 * a[kH2O] + 2.0 * a[kH2], nH, 1e-9, "H balance");
+  expectRelative(a[kH2O] + 2.0 * a[kO2], 0.25 * nH * 2.0 / c.phi, 1e-9, "O balance");
+  expectRelative(a[kN2], 0.25 * nH * k376 / c.phi, 1e-12, "N2");
+
+  const KpValues kp = lookupKp(c.T);
+  const double k3 = kp.kp2 / kp.kp1;
+  const double atm = c.fuel.n_fuel * R * c.T / (c.V * 101300.0);
+  expectRelative(a[kH2O] / (a[kH2] * std::sqrt(a[kO2] * atm)), k3, 1e-9, "K3");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mixtures, Pareq6CarbonFree,
+    ::testing::Values(DissociationCase{"Lean", kHydrogen, 0.8, 2500.0, 250.0},
+                      DissociationCase{"Stoichiometric", kHydrogen, 1.0, 2800.0, 100.0},
+                      DissociationCase{"Rich", kHydrogen, 1.25, 2500.0, 250.0},
+                      DissociationCase{"VeryRichHot", kHydrogen, 2.0, 3600.0, 50.0},
+                      DissociationCase{"LeanCool", kHydrogen, 0.6, 1500.0, 250.0}),
+    [](const ::testing::TestParamInfo<DissociationCase>& info) { return std::string(info.param.name); });
+
+TEST(Pareq6CarbonFree, OutOfRangeIsStillReported) {
+  RecordingReport report;
+  SpeciesVector x;
+  double nprod = 0.0;
+  PAREQ6(kHydrogen, 900.0, 250.0, 0.9, report, x, nprod);
+  ASSERT_EQ(report.out_of_range.size(), 1u);
+  EXPECT_EQ(report.out_of_range[0], 900.0);
+  EXPECT_TRUE(report.rejections.empty());
+  for (double v : x) EXPECT_TRUE(std::isfinite(v));
+  expectRelative(2.0 * x[kH2O] * nprod + 2.0 * x[kH2] * nprod, 2.0, 1e-12, "H balance");
+}
+
+}  // namespace
+}  // namespace adiabat
