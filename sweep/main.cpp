@@ -1,0 +1,103 @@
+// adiabat-sweep: the end of combustion over a range of equivalence ratios,
+// as CSV and optionally as an SVG plot.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "sweep/csv.h"
+#include "sweep/options.h"
+#include "sweep/svg.h"
+#include "sweep/sweep.h"
+
+namespace {
+
+constexpr int kBadUsage = 2;
+constexpr int kWriteFailed = 1;
+
+[[noreturn]] void fail(int status, const std::string& message) {
+  std::fprintf(stderr, "adiabat-sweep: %s\n", message.c_str());
+  std::exit(status);
+}
+
+// The console layer reports trouble with the fuel data file here.
+[[noreturn]] void fuelFileFailed(adiabat::Diagnostic, const char* text, int, const char* file) {
+  fail(kBadUsage, std::string("fuel file '") + file + "': " + text);
+}
+
+std::FILE* openOutput(const char* option, const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) fail(kBadUsage, std::string(option) + " '" + path + "': " + std::strerror(errno));
+  return file;
+}
+
+void writeOutput(std::FILE* file, const std::string& path, const std::string& text) {
+  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  ok = (file == stdout ? std::fflush(file) : std::fclose(file)) == 0 && ok;
+  if (!ok) fail(kWriteFailed, "writing '" + path + "' failed");
+}
+
+std::string number(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace adiabat;
+  SweepOptions options;
+  std::string error = parseSweepOptions(argc, argv, options);
+  if (!error.empty()) fail(kBadUsage, error);
+  if (options.help) {
+    std::fputs(kSweepUsage, stdout);
+    return 0;
+  }
+
+  RunHandlers handlers;
+  handlers.failed = fuelFileFailed;
+  setRunHandlers(handlers);
+
+  SweepFuel fuel;
+  if (!options.fuel.empty()) {
+    if (!takeSweepLibraryFuel(options.fuel, fuel))
+      fail(kBadUsage, "--fuel '" + options.fuel +
+                          "': unknown fuel (library: METHANE, PROPANE, OCTANE, PETROL, BENZENE; "
+                          "--fuel-file reads any other)");
+  } else {
+    readSweepFuelFile(options.fuel_file, fuel);
+  }
+
+  std::FILE* csv = options.csv.empty() ? stdout : openOutput("--csv", options.csv);
+  std::FILE* svg = options.svg.empty() ? nullptr : openOutput("--svg", options.svg);
+
+  SweepConditions conditions;
+  conditions.P1 = options.P1;
+  conditions.T1 = options.T1;
+  conditions.compression_ratio = options.compression_ratio;
+  conditions.compression_index = options.compression_index;
+  conditions.constant_pressure = options.constant_pressure;
+
+  std::vector<SweepRow> rows;
+  for (double phi : options.phis) {
+    if (options.dissociation != DissociationChoice::yes) rows.push_back(sweepPass(fuel, conditions, phi, false));
+    if (options.dissociation != DissociationChoice::no) rows.push_back(sweepPass(fuel, conditions, phi, true));
+  }
+
+  writeOutput(csv, options.csv.empty() ? "standard output" : options.csv,
+              sweepCsv(rows, options.constant_pressure));
+  if (svg) {
+    SweepPlotInfo info;
+    info.constant_pressure = options.constant_pressure;
+    info.title = fuel.label + ": " + number(options.pressure_bar) + " bar, " + number(options.T1) +
+                 " K, compression ratio " + number(options.compression_ratio) + ", index " +
+                 number(options.compression_index) + ", constant " +
+                 (options.constant_pressure ? "pressure" : "volume");
+    writeOutput(svg, options.svg, sweepSvg(rows, info));
+  }
+  return 0;
+}

@@ -1,0 +1,37 @@
+// Command-line options of adiabat-sweep.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace adiabat {
+
+enum class DissociationChoice { no, yes, both };
+
+struct SweepOptions {
+  std::string fuel;       // library name; empty when not given
+  std::string fuel_file;  // fuel data file; empty when not given
+  double pressure_bar = 1.01325;
+  double P1 = 101325.0;  // Pa: the preset, or pressure_bar * 100000.0 when given
+  double T1 = 373.0;
+  double compression_ratio = 5.0;
+  double compression_index = static_cast<double>(1.3f);
+  bool constant_pressure = false;
+  std::vector<double> phis;
+  DissociationChoice dissociation = DissociationChoice::both;
+  std::string csv;  // empty: standard output
+  std::string svg;  // empty: no plot
+  bool help = false;
+};
+
+// Parses argv[1..argc-1]. Returns an empty string when the options are good,
+// else a one-line message naming the bad option or value.
+std::string parseSweepOptions(int argc, const char* const* argv, SweepOptions& options);
+
+// Parses FROM:TO:STEP or a comma-separated list of ratios > 0. Returns an
+// empty string, or what is wrong.
+std::string parsePhiList(const std::string& text, std::vector<double>& phis);
+
+extern const char kSweepUsage[];
+
+}  // namespace adiabat

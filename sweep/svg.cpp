@@ -1,0 +1,320 @@
+#include "sweep/svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace adiabat {
+
+namespace {
+
+std::string coordinate(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+}  // namespace
+
+std::string xmlEscape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default:
+        // Control characters other than tab and line breaks are not allowed in XML.
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+          out += '?';
+        else
+          out += c;
+    }
+  }
+  return out;
+}
+
+SvgWriter::Attribute::Attribute(const char* name, double value) : name(name), value(coordinate(value)) {}
+
+SvgWriter::SvgWriter(double width, double height) {
+  out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
+               {"width", coordinate(width)},
+               {"height", coordinate(height)},
+               {"viewBox", "0 0 " + coordinate(width) + " " + coordinate(height)},
+               {"font-family", "sans-serif"},
+               {"font-size", "12"}});
+}
+
+void SvgWriter::start(const char* name, std::initializer_list<Attribute> attributes) {
+  out_.append(open_.size() * 2, ' ');
+  out_ += "<";
+  out_ += name;
+  for (const Attribute& attribute : attributes) {
+    out_ += " ";
+    out_ += attribute.name;
+    out_ += "=\"" + xmlEscape(attribute.value) + "\"";
+  }
+}
+
+void SvgWriter::open(const char* name, std::initializer_list<Attribute> attributes) {
+  start(name, attributes);
+  out_ += ">\n";
+  open_.push_back(name);
+}
+
+void SvgWriter::close() {
+  out_.append((open_.size() - 1) * 2, ' ');
+  out_ += "</" + open_.back() + ">\n";
+  open_.pop_back();
+}
+
+void SvgWriter::element(const char* name, std::initializer_list<Attribute> attributes) {
+  start(name, attributes);
+  out_ += "/>\n";
+}
+
+void SvgWriter::text(const char* name, std::initializer_list<Attribute> attributes, const std::string& content) {
+  start(name, attributes);
+  out_ += ">" + xmlEscape(content) + "</" + name + ">\n";
+}
+
+std::string SvgWriter::finish() {
+  while (!open_.empty()) close();
+  return out_;
+}
+
+namespace {
+
+constexpr double kWidth = 760.0;
+constexpr double kLeft = 80.0;
+constexpr double kRight = 560.0;
+constexpr double kTop = 64.0;
+constexpr double kPanelHeight = 190.0;
+constexpr double kPanelGap = 30.0;
+constexpr double kHeight = kTop + 3.0 * kPanelHeight + 2.0 * kPanelGap + 56.0;
+constexpr double kLegendX = 580.0;
+
+const char* const kSpeciesNames[] = {"CO2", "CO", "H2O", "H2", "O2", "N2"};
+const char* const kSpeciesColours[] = {"#1b9e77", "#d95f02", "#7570b3", "#e7298a", "#66a61e", "#a6761d"};
+const char* const kDash = "7 4";
+
+// Axis ticks at 1, 2 or 5 times a power of ten, about five of them; the
+// range is widened to whole steps.
+struct Axis {
+  double low, high, step;
+};
+
+Axis niceAxis(double low, double high) {
+  if (!(high > low)) {
+    double pad = low == 0.0 ? 1.0 : std::fabs(low) * 0.05;
+    low -= pad;
+    high += pad;
+  }
+  double raw = (high - low) / 5.0;
+  double power = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = power;
+  for (double factor : {2.0, 5.0, 10.0})
+    if (raw > step) step = factor * power;
+  return {std::floor(low / step + 1e-9) * step, std::ceil(high / step - 1e-9) * step, step};
+}
+
+std::string tickLabel(double value, double step) {
+  int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+  char text[40];
+  std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(value) < step * 1e-6 ? 0.0 : value);
+  return text;
+}
+
+struct Series {
+  std::string id;  // quantity-setting
+  std::string label;
+  std::string colour;
+  bool dissociation;
+  std::function<double(const SweepRow&)> value;
+};
+
+class Plot {
+ public:
+  Plot(const std::vector<SweepRow>& rows, const SweepPlotInfo& info)
+      : rows_(rows), info_(info), svg_(kWidth, kHeight) {
+    for (const SweepRow& row : rows) {
+      phi_low_ = std::min(phi_low_, row.phi);
+      phi_high_ = std::max(phi_high_, row.phi);
+      (row.dissociation ? with_ : without_) = true;
+    }
+    phi_axis_ = niceAxis(phi_low_, phi_high_);
+  }
+
+  std::string draw() {
+    svg_.element("rect", {{"width", kWidth}, {"height", kHeight}, {"fill", "white"}});
+    svg_.text("text", {{"x", kWidth / 2.0}, {"y", 26.0}, {"text-anchor", "middle"}, {"font-size", "15"},
+                       {"font-weight", "bold"}},
+              info_.title);
+
+    std::vector<Series> top = {quantity("T3", "T3", "#b2182b", [](const SweepRow& r) { return r.state.T3; })};
+    drawPanel(0, "End temperature T3 (K)", top, false);
+
+    std::vector<Series> middle;
+    if (info_.constant_pressure)
+      middle = quantity("expansion", "V3/V2", "#2166ac", [](const SweepRow& r) { return r.state.expansion_ratio; });
+    else
+      middle = quantity("P3", "P3", "#2166ac", [](const SweepRow& r) { return r.state.P3 * single(1.0e-5f); });
+    drawPanel(1, info_.constant_pressure ? "Expansion ratio V3/V2 (-)" : "End pressure P3 (bar)", middle, false);
+
+    std::vector<Series> bottom;
+    for (int k = kCO2; k <= kN2; ++k) {
+      std::vector<Series> species =
+          quantity(kSpeciesNames[k], kSpeciesNames[k], kSpeciesColours[k],
+                   [k](const SweepRow& r) { return r.state.x_products[k]; });
+      bottom.insert(bottom.end(), species.begin(), species.end());
+    }
+    drawPanel(2, "Product mole fraction (-)", bottom, true);
+
+    double bottom_edge = panelTop(2) + kPanelHeight;
+    svg_.text("text", {{"x", (kLeft + kRight) / 2.0}, {"y", bottom_edge + 42.0}, {"text-anchor", "middle"}},
+              "Equivalence ratio phi (-)");
+    drawLegend();
+    return svg_.finish();
+  }
+
+ private:
+  std::vector<Series> quantity(const std::string& name, const std::string& label, const char* colour,
+                               std::function<double(const SweepRow&)> value) {
+    std::vector<Series> series;
+    if (without_) series.push_back({name + "-no", label + " without dissociation", colour, false, value});
+    if (with_) series.push_back({name + "-yes", label + " with dissociation", colour, true, value});
+    return series;
+  }
+
+  static double panelTop(int panel) { return kTop + panel * (kPanelHeight + kPanelGap); }
+
+  double xOf(double phi) const {
+    return kLeft + (phi - phi_axis_.low) / (phi_axis_.high - phi_axis_.low) * (kRight - kLeft);
+  }
+
+  void drawPanel(int panel, const std::string& y_label, const std::vector<Series>& series, bool from_zero) {
+    double top = panelTop(panel);
+    double bottom = top + kPanelHeight;
+    double low = from_zero ? 0.0 : INFINITY, high = -INFINITY;
+    for (const Series& s : series)
+      for (const SweepRow& row : rows_)
+        if (!row.too_rich && row.dissociation == s.dissociation && std::isfinite(s.value(row))) {
+          low = std::min(low, s.value(row));
+          high = std::max(high, s.value(row));
+        }
+    if (!std::isfinite(low) || !std::isfinite(high)) low = high = 0.0;
+    Axis axis = niceAxis(low, high);
+    auto yOf = [&](double v) { return bottom - (v - axis.low) / (axis.high - axis.low) * kPanelHeight; };
+
+    svg_.open("g", {{"id", "panel-" + std::to_string(panel + 1)}});
+    // Grid and ticks.
+    int y_ticks = static_cast<int>(std::lround((axis.high - axis.low) / axis.step));
+    for (int i = 0; i <= y_ticks; ++i) {
+      double v = axis.low + i * axis.step;
+      double y = yOf(v);
+      svg_.element("line", {{"x1", kLeft}, {"y1", y}, {"x2", kRight}, {"y2", y}, {"stroke", "#e0e0e0"}});
+      svg_.element("line", {{"x1", kLeft - 5.0}, {"y1", y}, {"x2", kLeft}, {"y2", y}, {"stroke", "black"}});
+      svg_.text("text", {{"x", kLeft - 8.0}, {"y", y + 4.0}, {"text-anchor", "end"}}, tickLabel(v, axis.step));
+    }
+    int x_ticks = static_cast<int>(std::lround((phi_axis_.high - phi_axis_.low) / phi_axis_.step));
+    for (int i = 0; i <= x_ticks; ++i) {
+      double phi = phi_axis_.low + i * phi_axis_.step;
+      double x = xOf(phi);
+      svg_.element("line", {{"x1", x}, {"y1", top}, {"x2", x}, {"y2", bottom}, {"stroke", "#e0e0e0"}});
+      svg_.element("line", {{"x1", x}, {"y1", bottom}, {"x2", x}, {"y2", bottom + 5.0}, {"stroke", "black"}});
+      if (panel == 2)
+        svg_.text("text", {{"x", x}, {"y", bottom + 19.0}, {"text-anchor", "middle"}},
+                  tickLabel(phi, phi_axis_.step));
+    }
+    svg_.element("rect", {{"x", kLeft}, {"y", top}, {"width", kRight - kLeft}, {"height", kPanelHeight},
+                          {"fill", "none"}, {"stroke", "black"}});
+    double middle = top + kPanelHeight / 2.0;
+    svg_.text("text", {{"x", 22.0}, {"y", middle}, {"text-anchor", "middle"},
+                       {"transform", "rotate(-90 22 " + coordinate(middle) + ")"}},
+              y_label);
+
+    for (const Series& s : series) drawSeries(s, yOf);
+    svg_.close();
+  }
+
+  template <typename YOf>
+  void drawSeries(const Series& s, YOf yOf) {
+    // Points in phi order; a ratio without a finite value breaks the line.
+    std::vector<const SweepRow*> points;
+    for (const SweepRow& row : rows_)
+      if (row.dissociation == s.dissociation) points.push_back(&row);
+    std::stable_sort(points.begin(), points.end(),
+                     [](const SweepRow* a, const SweepRow* b) { return a->phi < b->phi; });
+
+    svg_.open("g", {{"id", s.id}, {"fill", "none"}, {"stroke", s.colour}, {"stroke-width", "1.6"}});
+    svg_.text("title", {}, s.label);
+    std::vector<std::string> segment;
+    auto flush = [&] {
+      if (segment.size() == 1) {
+        std::size_t comma = segment[0].find(',');
+        svg_.element("circle", {{"cx", segment[0].substr(0, comma)},
+                                {"cy", segment[0].substr(comma + 1)},
+                                {"r", "2.5"},
+                                {"fill", s.colour}});
+      } else if (segment.size() > 1) {
+        std::string list;
+        for (const std::string& point : segment) list += (list.empty() ? "" : " ") + point;
+        if (s.dissociation)
+          svg_.element("polyline", {{"points", list}, {"stroke-dasharray", kDash}});
+        else
+          svg_.element("polyline", {{"points", list}});
+      }
+      segment.clear();
+    };
+    for (const SweepRow* row : points) {
+      double v = row->too_rich ? NAN : s.value(*row);
+      if (!std::isfinite(v)) {
+        flush();
+        continue;
+      }
+      segment.push_back(coordinate(xOf(row->phi)) + "," + coordinate(yOf(v)));
+    }
+    flush();
+    svg_.close();
+  }
+
+  void legendLine(double y, const char* colour, bool dashed, const std::string& label) {
+    if (dashed)
+      svg_.element("line", {{"x1", kLegendX}, {"y1", y}, {"x2", kLegendX + 28.0}, {"y2", y}, {"stroke", colour},
+                            {"stroke-width", "1.6"}, {"stroke-dasharray", kDash}});
+    else
+      svg_.element("line", {{"x1", kLegendX}, {"y1", y}, {"x2", kLegendX + 28.0}, {"y2", y}, {"stroke", colour},
+                            {"stroke-width", "1.6"}});
+    svg_.text("text", {{"x", kLegendX + 36.0}, {"y", y + 4.0}}, label);
+  }
+
+  void drawLegend() {
+    svg_.open("g", {{"id", "legend"}});
+    double y = panelTop(0) + 10.0;
+    if (without_) {
+      legendLine(y, "black", false, "without dissociation");
+      y += 20.0;
+    }
+    if (with_) legendLine(y, "black", true, "with dissociation");
+    y = panelTop(2) + 10.0;
+    for (int k = kCO2; k <= kN2; ++k, y += 20.0) legendLine(y, kSpeciesColours[k], false, kSpeciesNames[k]);
+    svg_.close();
+  }
+
+  const std::vector<SweepRow>& rows_;
+  const SweepPlotInfo& info_;
+  SvgWriter svg_;
+  double phi_low_ = INFINITY, phi_high_ = -INFINITY;
+  bool without_ = false, with_ = false;
+  Axis phi_axis_{};
+};
+
+}  // namespace
+
+std::string sweepSvg(const std::vector<SweepRow>& rows, const SweepPlotInfo& info) { return Plot(rows, info).draw(); }
+
+}  // namespace adiabat

@@ -1,0 +1,123 @@
+// One combustion pass per row, in the interactive program's order.
+#include "sweep/sweep.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace adiabat {
+
+namespace {
+
+constexpr int kFuelFileUnit = 1;
+
+std::string shortNumber(double value) {
+  if (std::isnan(value)) return "NaN";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+std::string timesText(int count) { return count == 1 ? "" : " (" + std::to_string(count) + " times)"; }
+
+}  // namespace
+
+bool takeSweepLibraryFuel(const std::string& name, SweepFuel& fuel) {
+  char padded[kFuelNameLength];
+  std::memset(padded, ' ', kFuelNameLength);
+  std::memcpy(padded, name.data(), name.size() < kFuelNameLength ? name.size() : kFuelNameLength);
+  const FuelEntry* entry = findLibraryFuel(padded);
+  if (!entry) return false;
+  fuel = SweepFuel{};
+  std::memcpy(fuel.choice.fuel_name, padded, kFuelNameLength);
+  takeLibraryFuel(*entry, fuel.properties, fuel.choice);
+  deriveFuel(fuel.properties, fuel.choice, fuel.species);
+  std::size_t length = kFuelNameLength;
+  while (length > 0 && padded[length - 1] == ' ') --length;
+  fuel.label.assign(padded, length);
+  return true;
+}
+
+void readSweepFuelFile(const std::string& path, SweepFuel& fuel) {
+  fuel = SweepFuel{};
+  std::memset(fuel.choice.fuel_name, ' ', kFuelNameLength);
+  readFuelFile(openInputFile(kFuelFileUnit, path.c_str()), fuel.properties, fuel.choice);
+  deriveFuel(fuel.properties, fuel.choice, fuel.species);
+  fuel.label = path;
+}
+
+SweepRow sweepPass(SweepFuel& fuel, const SweepConditions& conditions, double phi, bool dissociation) {
+  SweepRow row;
+  row.phi = phi;
+  row.dissociation = dissociation;
+  if (tooRich(fuel.properties, phi)) {
+    row.too_rich = true;
+    row.notes = "too rich for this fuel";
+    return row;
+  }
+  CycleState& state = row.state;
+  state.P1 = conditions.P1;
+  state.T1 = conditions.T1;
+  state.compression_ratio = conditions.compression_ratio;
+  state.compression_index = conditions.compression_index;
+  state.constant_pressure = conditions.constant_pressure;
+  state.phi = phi;
+  state.dissociation = dissociation;
+
+  prepareCharge(state, fuel.properties);
+  compressCharge(state);
+  chargeEnergy(state, fuel.species);
+  NotingReport report;
+  CombustionSteps steps = solveCombustion(state, fuel.properties, fuel.species, report);
+  row.newton_steps = steps.first + steps.second;
+  row.notes = report.notes();
+  return row;
+}
+
+void NotingReport::outOfRange(double T) {
+  if (out_of_range_ == 0 || T < lowest_T_) lowest_T_ = T;
+  if (out_of_range_ == 0 || T > highest_T_) highest_T_ = T;
+  ++out_of_range_;
+}
+
+double NotingReport::rejectedRoot(const RejectedRoot& rejected) {
+  ++rejected_;
+  last_rejected_ = rejected;
+  bool found = false;
+  double root = bracketedQuarticRoot(rejected.coef, rejected.nC, found);
+  if (!found) {
+    root = rejected.nC * single(0.99f);
+    ++fallbacks_;
+  }
+  last_bracketed_ = found;
+  last_replacement_ = root;
+  return root;
+}
+
+void NotingReport::notConverged() { ++not_converged_; }
+
+std::string NotingReport::notes() const {
+  std::string text;
+  auto add = [&text](const std::string& note) {
+    if (!text.empty()) text += "; ";
+    text += note;
+  };
+  if (out_of_range_ > 0) {
+    std::string range = shortNumber(lowest_T_) + " K";
+    if (highest_T_ != lowest_T_) range += " to " + shortNumber(highest_T_) + " K";
+    add("temperature outside the tables at " + range + timesText(out_of_range_));
+  }
+  if (rejected_ > 0) {
+    std::string note = "rejected root" + timesText(rejected_) + ": last " + shortNumber(last_rejected_.root) +
+                       " at " + shortNumber(last_rejected_.T) + " K replaced by ";
+    note += last_bracketed_ ? "the bracketed root " : "0.99 nC (no sign change in [0 nC]) = ";
+    note += shortNumber(last_replacement_);
+    if (fallbacks_ > 0 && fallbacks_ < rejected_)
+      note += " (0.99 nC taken " + std::to_string(fallbacks_) + " times)";
+    add(note);
+  }
+  if (not_converged_ > 0) add("no convergence");
+  return text;
+}
+
+}  // namespace adiabat

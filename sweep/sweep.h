@@ -1,0 +1,73 @@
+// The sweep's computation: a fuel taken once, then one combustion pass per
+// equivalence ratio and dissociation setting, on the interactive program's
+// own charge, compression and combustion routines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/cycle.h"
+#include "fuel/fuel.h"
+
+namespace adiabat {
+
+struct SweepFuel {
+  FuelProperties properties;
+  FuelChoice choice;
+  SpeciesData species = kInitialSpeciesData;
+  std::string label;  // for titles: the library name, or the file's path
+};
+
+// Takes a library fuel named as the dialogue matches it: the first eight
+// characters, padded with blanks. False when the library has no such fuel.
+bool takeSweepLibraryFuel(const std::string& name, SweepFuel& fuel);
+
+// Reads a fuel data file. A failure goes through the console layer's run
+// handlers, which name the file.
+void readSweepFuelFile(const std::string& path, SweepFuel& fuel);
+
+// What stays fixed for a whole sweep.
+struct SweepConditions {
+  double P1 = 101325.0;  // Pa
+  double T1 = 373.0;     // K
+  double compression_ratio = 5.0;
+  double compression_index = single(1.3f);
+  bool constant_pressure = false;
+};
+
+struct SweepRow {
+  double phi = 0.0;
+  bool dissociation = false;
+  bool too_rich = false;  // nothing computed
+  CycleState state;
+  int newton_steps = 0;
+  std::string notes;
+};
+
+// One pass. A ratio too rich for the fuel gives a row with a note only.
+SweepRow sweepPass(SweepFuel& fuel, const SweepConditions& conditions, double phi, bool dissociation);
+
+// Gathers the solver's trouble as notes instead of printing it. A rejected
+// root of the CO2 quartic is replaced by the quartic's bracketed root in
+// [0, nC], or by 0.99 nC when the quartic does not change sign there.
+class NotingReport final : public CombustionReport {
+ public:
+  void outOfRange(double T) override;
+  double rejectedRoot(const RejectedRoot& rejected) override;
+  void notConverged() override;
+
+  // Everything met so far, as one line of "; "-separated notes.
+  std::string notes() const;
+
+ private:
+  int out_of_range_ = 0;
+  double lowest_T_ = 0.0, highest_T_ = 0.0;
+  int rejected_ = 0;
+  int fallbacks_ = 0;
+  RejectedRoot last_rejected_{};
+  double last_replacement_ = 0.0;
+  bool last_bracketed_ = false;
+  int not_converged_ = 0;
+};
+
+}  // namespace adiabat
