@@ -1,0 +1,282 @@
+// adiabat-sweep's parts: options, ratio lists, the solver's notes, CSV and XML text.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sweep/csv.h"
+#include "sweep/options.h"
+#include "sweep/svg.h"
+#include "sweep/sweep.h"
+
+namespace adiabat {
+namespace {
+
+TEST(PhiList, RangesAndLists) {
+  struct Case {
+    const char* text;
+    std::vector<double> phis;
+  } cases[] = {
+      // Every point is the double the decimal names, the last one included.
+      {"0.6:1.4:0.1", {0.6, 0.7, 0.8, 0.9, 1.0, 1.1, 1.2, 1.3, 1.4}},
+      {"0.7:1:0.1", {0.7, 0.8, 0.9, 1.0}},
+      {"0.1:0.3:0.1", {0.1, 0.2, 0.3}},
+      {"1:1.25:0.1", {1.0, 1.1, 1.2}},
+      {"2:2:0.5", {2.0}},
+      {"1.3", {1.3}},
+      {"0.9,1.2,0.5,1.2", {0.9, 1.2, 0.5, 1.2}},
+      {"1e-1,5E0", {0.1, 5.0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> phis;
+    EXPECT_EQ(parsePhiList(c.text, phis), "") << c.text;
+    EXPECT_EQ(phis, c.phis) << c.text;
+  }
+}
+
+TEST(PhiList, Refused) {
+  struct Case {
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"0:1:0.1", "ratios must be > 0"},
+      {"1:0.5:0.1", "TO must not be below FROM"},
+      {"1:2:0", "the step must be > 0"},
+      {"1:2:-0.1", "the step must be > 0"},
+      {"1:2", "a range is FROM:TO:STEP"},
+      {"1:2:0.1:3", "a range is FROM:TO:STEP"},
+      {"1:x:0.1", "a range is FROM:TO:STEP, three numbers"},
+      {"1:2:1e-9", "more than 100000 ratios"},
+      {"0.8,0,1.2", "ratios must be > 0"},
+      {"-1", "ratios must be > 0"},
+      {"1,,2", "'' is not a number"},
+      {"1.2.3", "'1.2.3' is not a number"},
+      {"nan", "'nan' is not a number"},
+      {"inf", "'inf' is not a number"},
+      {"", "'' is not a number"},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> phis;
+    EXPECT_EQ(parsePhiList(c.text, phis), c.why) << c.text;
+  }
+}
+
+std::string parse(std::vector<const char*> args, SweepOptions& options) {
+  args.insert(args.begin(), "adiabat-sweep");
+  return parseSweepOptions(static_cast<int>(args.size()), args.data(), options);
+}
+
+TEST(Options, PresetsAreTheDialogues) {
+  SweepOptions options;
+  ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1"}, options), "");
+  EXPECT_EQ(options.P1, 101325.0);
+  EXPECT_EQ(options.T1, 373.0);
+  EXPECT_EQ(options.compression_ratio, 5.0);
+  EXPECT_EQ(options.compression_index, 1.2999999523162842);
+  EXPECT_FALSE(options.constant_pressure);
+  EXPECT_EQ(options.dissociation, DissociationChoice::both);
+  EXPECT_EQ(options.csv, "");
+  EXPECT_EQ(options.svg, "");
+}
+
+TEST(Options, ValuesAsTyped) {
+  SweepOptions options;
+  ASSERT_EQ(parse({"--fuel-file", "fuel.dat", "--pressure", "1.01325", "--temperature=300", "--compression-ratio",
+                   "8", "--index", "1.3", "--mode=pressure", "--dissociation", "yes", "--phi", "0.8,1.2", "--csv",
+                   "out.csv", "--svg", "out.svg"},
+                  options),
+            "");
+  EXPECT_EQ(options.fuel_file, "fuel.dat");
+  EXPECT_EQ(options.P1, 1.01325 * 100000.0);  // a typed pressure is scaled as the dialogue scales it
+  EXPECT_EQ(options.T1, 300.0);
+  EXPECT_EQ(options.compression_ratio, 8.0);
+  EXPECT_EQ(options.compression_index, 1.3);
+  EXPECT_TRUE(options.constant_pressure);
+  EXPECT_EQ(options.dissociation, DissociationChoice::yes);
+  EXPECT_EQ(options.phis, (std::vector<double>{0.8, 1.2}));
+  EXPECT_EQ(options.csv, "out.csv");
+  EXPECT_EQ(options.svg, "out.svg");
+}
+
+TEST(Options, Refused) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* message;
+  } cases[] = {
+      {{"--fuel", "PETROL", "--phi", "1", "--colour", "red"}, "unknown option '--colour'"},
+      {{"--fuel", "PETROL", "--phi", "1", "-v"}, "unexpected argument '-v'"},
+      {{"--fuel", "PETROL", "--phi"}, "--phi needs a value"},
+      {{"--fuel", "PETROL", "--phi", "1:0.5:0.1"}, "--phi '1:0.5:0.1': TO must not be below FROM"},
+      {{"--fuel", "PETROL", "--phi", "1", "--pressure", "1bar"}, "--pressure '1bar': not a number"},
+      {{"--fuel", "PETROL", "--phi", "1", "--temperature", "0"}, "--temperature '0': must be > 0"},
+      {{"--fuel", "PETROL", "--phi", "1", "--index=-1.3"}, "--index '-1.3': must be > 0"},
+      {{"--fuel", "PETROL", "--phi", "1", "--mode", "V"}, "--mode 'V': expected volume or pressure"},
+      {{"--fuel", "PETROL", "--phi", "1", "--dissociation", "y"}, "--dissociation 'y': expected no, yes or both"},
+      {{"--fuel", "PETROL", "--fuel-file", "x", "--phi", "1"}, "give one of --fuel and --fuel-file"},
+      {{"--phi", "1"}, "give one of --fuel and --fuel-file"},
+      {{"--fuel", "PETROL"}, "--phi is required"},
+  };
+  for (const Case& c : cases) {
+    SweepOptions options;
+    EXPECT_EQ(parse(c.args, options), c.message) << c.message;
+  }
+}
+
+TEST(Options, HelpWinsOverWhateverFollows) {
+  SweepOptions options;
+  EXPECT_EQ(parse({"--help", "--colour"}, options), "");
+  EXPECT_TRUE(options.help);
+}
+
+TEST(LibraryFuel, MatchedAsTheDialogueMatchesIt) {
+  SweepFuel fuel;
+  for (const char* name : {"PETROL", "PETROL  ", "PETROL  and more"}) {
+    ASSERT_TRUE(takeSweepLibraryFuel(name, fuel)) << name;
+    EXPECT_EQ(fuel.label, "PETROL");
+    EXPECT_EQ(fuel.properties.stoich_o2, 12.25);
+  }
+  for (const char* name : {"petrol", " PETROL", "PETROLEUM", "ETHANOL"})
+    EXPECT_FALSE(takeSweepLibraryFuel(name, fuel)) << name;
+}
+
+RejectedRoot quartic(double c0, double c4, double nC) {
+  RejectedRoot rejected{};
+  rejected.T = 2500.0;
+  rejected.root = -1.5;
+  rejected.coef[0] = c0;
+  rejected.coef[4] = c4;
+  rejected.nC = nC;
+  return rejected;
+}
+
+TEST(NotingReport, RejectedRootTakesTheBracketedRoot) {
+  NotingReport report;
+  double root = report.rejectedRoot(quartic(1.0, -16.0, 3.0));  // z^4 - 16: root 2 in [0, 3]
+  EXPECT_NEAR(root, 2.0, 1e-12);
+  EXPECT_EQ(report.notes(), "rejected root: last -1.5 at 2500 K replaced by the bracketed root 2");
+}
+
+TEST(NotingReport, WithoutASignChangeTakesNinetyNinePercent) {
+  NotingReport report;
+  EXPECT_EQ(report.rejectedRoot(quartic(1.0, 16.0, 3.0)), 3.0 * 0.9900000095367432);
+  EXPECT_EQ(report.notes(), "rejected root: last -1.5 at 2500 K replaced by 0.99 nC (no sign change in [0 nC]) = 2.97");
+}
+
+TEST(NotingReport, GathersEverything) {
+  NotingReport report;
+  EXPECT_EQ(report.notes(), "");
+  report.outOfRange(900.0);
+  report.outOfRange(4100.0);
+  report.outOfRange(1000.0);
+  report.rejectedRoot(quartic(1.0, -16.0, 3.0));
+  report.rejectedRoot(quartic(1.0, -1.0, 3.0));
+  report.notConverged();
+  EXPECT_EQ(report.notes(),
+            "temperature outside the tables at 900 K to 4100 K (3 times); rejected root (2 times): last -1.5 at "
+            "2500 K replaced by the bracketed root 1; no convergence");
+}
+
+SweepConditions answers(bool constant_pressure) {
+  SweepConditions conditions;
+  conditions.P1 = 100000.0;
+  conditions.T1 = 300.0;
+  conditions.compression_ratio = 8.0;
+  conditions.compression_index = 1.3;
+  conditions.constant_pressure = constant_pressure;
+  return conditions;
+}
+
+// Rich PETROL with dissociation meets rejected roots of the quartic; the
+// bracketed root keeps the solution next to the one without dissociation.
+TEST(SweepPass, RejectedRootsGiveASoundSolution) {
+  SweepFuel fuel;
+  ASSERT_TRUE(takeSweepLibraryFuel("PETROL", fuel));
+  for (bool constant_pressure : {false, true}) {
+    SweepRow without = sweepPass(fuel, answers(constant_pressure), 1.3, false);
+    SweepRow with = sweepPass(fuel, answers(constant_pressure), 1.3, true);
+    SCOPED_TRACE(constant_pressure);
+    EXPECT_EQ(without.notes, "");
+    EXPECT_NE(with.notes.find("rejected root"), std::string::npos) << with.notes;
+    EXPECT_NE(with.notes.find("bracketed root"), std::string::npos) << with.notes;
+    EXPECT_NEAR(with.state.T3, without.state.T3, 50.0);
+    double sum = 0.0;
+    for (int k = kCO2; k <= kN2; ++k) {
+      EXPECT_GE(with.state.x_products[k], 0.0) << k;
+      sum += with.state.x_products[k];
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-12);
+  }
+}
+
+TEST(SweepPass, TooRichRowHasANoteOnly) {
+  SweepFuel fuel;
+  ASSERT_TRUE(takeSweepLibraryFuel("METHANE", fuel));
+  std::vector<SweepRow> rows = {sweepPass(fuel, answers(false), 4.5, true)};
+  EXPECT_TRUE(rows[0].too_rich);
+  EXPECT_EQ(sweepCsv(rows, false).substr(sweepCsv({}, false).size()),
+            "4.5,yes,,,,,,,,,,,,,,,,,too rich for this fuel\n");
+}
+
+TEST(Csv, RowsHaveTheHeadersColumns) {
+  SweepFuel fuel;
+  ASSERT_TRUE(takeSweepLibraryFuel("METHANE", fuel));
+  for (bool constant_pressure : {false, true}) {
+    std::vector<SweepRow> rows = {sweepPass(fuel, answers(constant_pressure), 0.1, true),
+                                  sweepPass(fuel, answers(constant_pressure), 1.0, false),
+                                  sweepPass(fuel, answers(constant_pressure), 4.5, false)};
+    std::string csv = sweepCsv(rows, constant_pressure);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = csv.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(csv.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0],
+              "phi,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
+              "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,notes");
+    for (const std::string& line : lines) {
+      // The notes have no quote or comma, so fields are the commas plus one.
+      EXPECT_EQ(std::count(line.begin(), line.end(), ','), 18) << line;
+    }
+    EXPECT_NE(lines[1].find("temperature outside the tables"), std::string::npos);
+    // The expansion ratio column is filled in the constant-pressure mode only.
+    std::size_t expansion = 0;
+    for (int i = 0; i < 8; ++i) expansion = lines[2].find(',', expansion) + 1;
+    EXPECT_EQ(lines[2][expansion] == ',', !constant_pressure) << lines[2];
+  }
+}
+
+TEST(Csv, NumbersReadBackExactly) {
+  for (double value : {0.1, 1.0 / 3.0, 101325.0, 9.999999747378752e-06, 2.389477362931485e-05, -0.0,
+                       1e300, 5e-324, 3143.1613823559683}) {
+    std::string text = roundTrip(value);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+    EXPECT_EQ(std::signbit(std::strtod(text.c_str(), nullptr)), std::signbit(value)) << text;
+  }
+  EXPECT_EQ(roundTrip(0.1), "0.1");
+  EXPECT_EQ(roundTrip(101325.0), "101325");
+}
+
+TEST(Csv, FieldsQuotedWhenNeeded) {
+  struct Case {
+    const char* text;
+    const char* field;
+  } cases[] = {
+      {"plain; text", "plain; text"}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""}};
+  for (const Case& c : cases) EXPECT_EQ(csvField(c.text), c.field);
+}
+
+TEST(Svg, TextIsEscaped) {
+  EXPECT_EQ(xmlEscape("a<b & 'c' > \"d\"\x01"), "a&lt;b &amp; &apos;c&apos; &gt; &quot;d&quot;?");
+  SvgWriter svg(10.0, 20.0);
+  svg.open("g", {{"id", "a&b"}});
+  svg.text("text", {{"x", 1.0}}, "x < y");
+  std::string document = svg.finish();
+  EXPECT_NE(document.find("<g id=\"a&amp;b\">\n    <text x=\"1.00\">x &lt; y</text>\n  </g>\n</svg>\n"),
+            std::string::npos)
+      << document;
+}
+
+}  // namespace
+}  // namespace adiabat
