@@ -1,0 +1,273 @@
+// Whole runs of adiabat-sweep: its rows against what the interactive program
+// prints for the same answers, and the errors that end a run.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+
+namespace adiabat {
+namespace {
+
+struct RunResult {
+  std::string out, err;
+  int status = -1;
+};
+
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeWhole(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// A fresh working directory holding `files`, removed at the end of the test.
+class WorkDir {
+ public:
+  explicit WorkDir(const std::map<std::string, std::string>& files = {}) {
+    char pattern[] = "/tmp/adiabat-sweep-test-XXXXXX";
+    path_ = mkdtemp(pattern);
+    for (const auto& [name, text] : files) writeWhole(path_ + "/" + name, text);
+  }
+  ~WorkDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Runs `program` with `args` in `dir`, `input` on standard input, TREL1 unset.
+RunResult run(const char* program, const std::vector<std::string>& args, const std::string& dir,
+        const std::string& input = "") {
+  writeWhole(dir + "/.stdin", input);
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int in = open(".stdin", O_RDONLY);
+    int out = open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(".stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    unsetenv("TREL1");
+    std::vector<char*> argv = {const_cast<char*>(program)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  RunResult result;
+  result.out = readWhole(dir + "/.stdout");
+  result.err = readWhole(dir + "/.stderr");
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1)
+    parts.push_back(text.substr(start, end - start));
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+// The CSV rows as maps from column name to field.
+std::vector<std::map<std::string, std::string>> csvRows(const std::string& csv) {
+  std::vector<std::string> lines = split(csv, '\n');
+  EXPECT_EQ(lines.back(), "");
+  lines.pop_back();
+  std::vector<std::string> header = split(lines.at(0), ',');
+  std::vector<std::map<std::string, std::string>> rows;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::vector<std::string> fields = split(lines[i], ',');
+    EXPECT_EQ(fields.size(), header.size()) << lines[i];
+    std::map<std::string, std::string> row;
+    for (std::size_t k = 0; k < header.size() && k < fields.size(); ++k) row[header[k]] = fields[k];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A CSV number as the interactive program lays it out.
+std::string listField(const std::string& csv_number) {
+  char field[kListNumberWidth];
+  formatListNumber(std::strtod(csv_number.c_str(), nullptr), field);
+  return std::string(field, kListNumberWidth);
+}
+
+std::string fractionField(const std::string& csv_number) {
+  char field[11];
+  formatExponent(std::strtod(csv_number.c_str(), nullptr), 11, 4, 1, field);
+  return std::string(field, 11);
+}
+
+// One pass of the interactive report: labelled number fields of the start
+// ("start ...") and end ("end ...") blocks, and the products' fraction fields.
+using Pass = std::map<std::string, std::string>;
+
+std::vector<Pass> interactivePasses(const std::string& out) {
+  std::vector<Pass> passes;
+  std::vector<std::string> lines = split(out, '\n');
+  std::string block;
+  static const char* const kSpecies[] = {"CO2", "CO", "H2O", "H2", "O2", "N2", "HC"};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line == " Conditions at Start of Combustion") {
+      passes.emplace_back();
+      block = "start ";
+    } else if (line == " Conditions at End of Combustion") {
+      block = "end ";
+    } else if (line.size() == 15 + kListNumberWidth && line[14] == '=' && !passes.empty()) {
+      passes.back()[block + line.substr(1, 12).substr(0, line.substr(1, 12).find_last_not_of(' ') + 1)] =
+          line.substr(15);
+    } else if (line == " Gas Composition" && block == "end ") {
+      for (int k = 0; k < 7; ++k) {
+        const std::string& record = lines.at(i + 1 + k / 4);
+        passes.back()[std::string("x_") + kSpecies[k]] = record.substr(1 + 18 * (k % 4) + 5, 11);
+      }
+    }
+  }
+  return passes;
+}
+
+struct Agreement {
+  const char* name;
+  std::vector<std::string> sweep_args;
+  std::string dialogue;  // fuel and fixed answers; the ratios follow
+  bool constant_pressure;
+  std::map<std::string, std::string> files;
+};
+
+// Every number the interactive program prints for a pass equals the sweep's
+// value for it, laid out the same way.
+TEST(SweepProgram, RowsEqualTheInteractiveReport) {
+  const std::string kEthanol = "   2.0   6.0 26800  2.20E-07\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n";
+  const Agreement cases[] = {
+      {"PETROL, constant volume",
+       {"--fuel", "PETROL", "--pressure", "1", "--temperature", "300", "--compression-ratio", "8", "--index", "1.3",
+        "--phi", "0.6:1.2:0.2"},
+       "PETROL\n1\n300\n8\n1.3\nV\n",
+       false,
+       {}},
+      {"METHANE, constant pressure",
+       {"--fuel", "METHANE", "--pressure", "1", "--temperature", "300", "--compression-ratio", "8", "--index", "1.3",
+        "--mode", "pressure", "--phi", "1,0.7,1.2"},
+       "METHANE\n1\n300\n8\n1.3\nP\n",
+       true,
+       {}},
+      {"the presets, kept by null answers", {"--fuel", "OCTANE", "--phi", "0.9,1.1"}, "OCTANE\n,\n,\n,\n,\nV\n",
+       false, {}},
+      {"a fuel data file, constant pressure",
+       {"--fuel-file", "trel.1", "--mode", "pressure", "--phi", "0.8:1.1:0.1"},
+       "ethanol\n,\n,\n,\n,\nP\n",
+       true,
+       {{"trel.1", kEthanol}}},
+  };
+  for (const Agreement& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkDir dir(c.files);
+    RunResult sweep = run(ADIABAT_SWEEP_PROGRAM, c.sweep_args, dir.path());
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    EXPECT_EQ(sweep.err, "");
+    std::vector<std::map<std::string, std::string>> rows = csvRows(sweep.out);
+
+    std::string dialogue = c.dialogue;
+    for (const auto& row : rows) dialogue += row.at("phi") + "\n" + (row.at("dissociation") == "yes" ? "y\n" : "n\n");
+    dialogue += "0\n";
+    RunResult interactive = run(ADIABAT_PROGRAM, {}, dir.path(), dialogue);
+    ASSERT_EQ(interactive.status, 0) << interactive.err;
+    std::vector<Pass> passes = interactivePasses(interactive.out);
+    ASSERT_EQ(passes.size(), rows.size());
+
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const auto& row = rows[i];
+      Pass& pass = passes[i];
+      SCOPED_TRACE("phi " + row.at("phi") + " dissociation " + row.at("dissociation"));
+      // Only a rejected root is handled differently by the two programs.
+      EXPECT_EQ(row.at("notes").find("rejected root"), std::string::npos);
+      std::vector<std::pair<const char*, const char*>> pairs = {
+          {"start Pressure", "P2_bar"}, {"start Temperature", "T2_K"}, {"start Mols mixture", "n_charge_kmol"},
+          {"end Pressure", "P3_bar"},   {"end Temperature", "T3_K"},   {"end Mols product", "n_products_kmol"}};
+      if (c.constant_pressure) {
+        pairs.insert(pairs.end(), {{"start Volume", "V2_m3"}, {"end Volume", "V3_m3"}, {"end Expansion", "expansion_ratio"}});
+      } else {
+        EXPECT_EQ(row.at("expansion_ratio"), "");
+        EXPECT_EQ(row.at("V3_m3"), row.at("V2_m3"));
+      }
+      for (const auto& [label, column] : pairs) {
+        ASSERT_EQ(pass.count(label), 1u) << label;
+        EXPECT_EQ(listField(row.at(column)), pass[label]) << label;
+      }
+      for (const char* species : {"CO2", "CO", "H2O", "H2", "O2", "N2"})
+        EXPECT_EQ(fractionField(row.at(std::string("x_") + species)), pass[std::string("x_") + species]) << species;
+      EXPECT_EQ(pass["x_HC"], " 0.0000E+00");
+    }
+  }
+}
+
+struct Failure {
+  std::vector<std::string> args;
+  std::string err;
+};
+
+TEST(SweepProgram, ErrorsEndTheRunWithStatusTwo) {
+  WorkDir dir({{"one.dat", "   2.0   6.0 26800  2.20E-07\n"},
+               {"letter.dat", "   2.0   6.0 26800  2.20E-07\n-1.080E+04 3.54OE+02-1.320E-01 2.120E-05\n"}});
+  const Failure cases[] = {
+      {{"--fuel", "ETHANOL", "--phi", "1"},
+       "adiabat-sweep: --fuel 'ETHANOL': unknown fuel (library: METHANE, PROPANE, OCTANE, PETROL, BENZENE; "
+       "--fuel-file reads any other)\n"},
+      {{"--fuel-file", "missing.dat", "--phi", "1"}, "adiabat-sweep: fuel file 'missing.dat': file not found\n"},
+      {{"--fuel-file", "one.dat", "--phi", "1"}, "adiabat-sweep: fuel file 'one.dat': end-of-file during read\n"},
+      {{"--fuel-file", "letter.dat", "--phi", "1"},
+       "adiabat-sweep: fuel file 'letter.dat': input conversion error\n"},
+      {{"--fuel", "PETROL", "--phi", "1.4:0.6:0.1"}, "adiabat-sweep: --phi '1.4:0.6:0.1': TO must not be below FROM\n"},
+      {{"--fuel", "PETROL", "--phi", "0.8,0"}, "adiabat-sweep: --phi '0.8,0': ratios must be > 0\n"},
+      {{"--fuel", "PETROL", "--phi", "1", "--verbose"}, "adiabat-sweep: unknown option '--verbose'\n"},
+      {{"--fuel", "PETROL", "--phi", "1", "--csv", "no-such-dir/out.csv"},
+       "adiabat-sweep: --csv 'no-such-dir/out.csv': No such file or directory\n"},
+  };
+  for (const Failure& c : cases) {
+    RunResult result = run(ADIABAT_SWEEP_PROGRAM, c.args, dir.path());
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "") << c.err;
+    EXPECT_EQ(result.status, 2) << c.err;
+  }
+}
+
+TEST(SweepProgram, HelpAndFiles) {
+  WorkDir dir;
+  RunResult help = run(ADIABAT_SWEEP_PROGRAM, {"--help"}, dir.path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: adiabat-sweep ", 0), 0u) << help.out;
+
+  RunResult to_file = run(ADIABAT_SWEEP_PROGRAM,
+                    {"--fuel", "BENZENE", "--phi", "1", "--dissociation", "no", "--csv", "out.csv", "--svg", "out.svg"},
+                    dir.path());
+  EXPECT_EQ(to_file.status, 0) << to_file.err;
+  EXPECT_EQ(to_file.out + to_file.err, "");
+  std::vector<std::map<std::string, std::string>> rows = csvRows(readWhole(dir.path() + "/out.csv"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("dissociation"), "no");
+  EXPECT_EQ(readWhole(dir.path() + "/out.svg").rfind("<?xml", 0), 0u);
+}
+
+}  // namespace
+}  // namespace adiabat
