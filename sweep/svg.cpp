@@ -99,16 +99,18 @@ constexpr double kHeight = kTop + 3.0 * kPanelHeight + 2.0 * kPanelGap + 56.0;
 constexpr double kLegendX = 580.0;
 
 const char* const kSpeciesNames[] = {"CO2", "CO", "H2O", "H2", "O2", "N2"};
-const char* const kSpeciesColours[] = {"#1b9e77", "#d95f02", "#7570b3", "#e7298a", "#66a61e", "#a6761d"};
+const char* const kSpeciesColours[] = {"#1b9e77", "#d95f02", "#7570b3", "#e7298a", "#66a61e", "#555555"};
 const char* const kDash = "7 4";
 
-// Axis ticks at 1, 2 or 5 times a power of ten, about five of them; the
-// range is widened to whole steps.
+// Axis ticks at 1, 2 or 5 times a power of ten, about five of them. A
+// widened axis runs from tick to tick; otherwise it keeps the data's range.
 struct Axis {
   double low, high, step;
+  double firstTick() const { return std::ceil(low / step - 1e-9) * step; }
+  int tickCount() const { return static_cast<int>(std::floor((high - firstTick()) / step + 1e-9)) + 1; }
 };
 
-Axis niceAxis(double low, double high) {
+Axis niceAxis(double low, double high, bool widen) {
   if (!(high > low)) {
     double pad = low == 0.0 ? 1.0 : std::fabs(low) * 0.05;
     low -= pad;
@@ -119,6 +121,7 @@ Axis niceAxis(double low, double high) {
   double step = power;
   for (double factor : {2.0, 5.0, 10.0})
     if (raw > step) step = factor * power;
+  if (!widen) return {low, high, step};
   return {std::floor(low / step + 1e-9) * step, std::ceil(high / step - 1e-9) * step, step};
 }
 
@@ -146,7 +149,7 @@ class Plot {
       phi_high_ = std::max(phi_high_, row.phi);
       (row.dissociation ? with_ : without_) = true;
     }
-    phi_axis_ = niceAxis(phi_low_, phi_high_);
+    phi_axis_ = niceAxis(phi_low_, phi_high_, false);
   }
 
   std::string draw() {
@@ -207,22 +210,20 @@ class Plot {
           high = std::max(high, s.value(row));
         }
     if (!std::isfinite(low) || !std::isfinite(high)) low = high = 0.0;
-    Axis axis = niceAxis(low, high);
+    Axis axis = niceAxis(low, high, true);
     auto yOf = [&](double v) { return bottom - (v - axis.low) / (axis.high - axis.low) * kPanelHeight; };
 
     svg_.open("g", {{"id", "panel-" + std::to_string(panel + 1)}});
     // Grid and ticks.
-    int y_ticks = static_cast<int>(std::lround((axis.high - axis.low) / axis.step));
-    for (int i = 0; i <= y_ticks; ++i) {
-      double v = axis.low + i * axis.step;
+    for (int i = 0; i < axis.tickCount(); ++i) {
+      double v = axis.firstTick() + i * axis.step;
       double y = yOf(v);
       svg_.element("line", {{"x1", kLeft}, {"y1", y}, {"x2", kRight}, {"y2", y}, {"stroke", "#e0e0e0"}});
       svg_.element("line", {{"x1", kLeft - 5.0}, {"y1", y}, {"x2", kLeft}, {"y2", y}, {"stroke", "black"}});
       svg_.text("text", {{"x", kLeft - 8.0}, {"y", y + 4.0}, {"text-anchor", "end"}}, tickLabel(v, axis.step));
     }
-    int x_ticks = static_cast<int>(std::lround((phi_axis_.high - phi_axis_.low) / phi_axis_.step));
-    for (int i = 0; i <= x_ticks; ++i) {
-      double phi = phi_axis_.low + i * phi_axis_.step;
+    for (int i = 0; i < phi_axis_.tickCount(); ++i) {
+      double phi = phi_axis_.firstTick() + i * phi_axis_.step;
       double x = xOf(phi);
       svg_.element("line", {{"x1", x}, {"y1", top}, {"x2", x}, {"y2", bottom}, {"stroke", "#e0e0e0"}});
       svg_.element("line", {{"x1", x}, {"y1", bottom}, {"x2", x}, {"y2", bottom + 5.0}, {"stroke", "black"}});
