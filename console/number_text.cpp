@@ -12,8 +12,12 @@ bool isExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 
 }  // namespace
 
 bool parseNumberText(const char* text, std::size_t length, int implied_decimals, double& value) {
-  // Rebuilt as "[-]digits.digitsE[-]exponent" for strtod, which rounds to nearest.
-  char buffer[512];
+  // Rebuilt as "[-]digitsE[-]exponent" for strtod, which rounds to nearest.
+  // Leading zeros only move the exponent. Past kMaxDigits significant digits
+  // (more than any double needs for correct rounding) the rest count only as
+  // a final 1 when one of them is not zero.
+  constexpr std::size_t kMaxDigits = 800;
+  char buffer[kMaxDigits + 40];
   std::size_t out = 0;
   std::size_t i = 0;
   if (i < length && isSign(text[i])) {
@@ -21,22 +25,36 @@ bool parseNumberText(const char* text, std::size_t length, int implied_decimals,
     ++i;
   }
   std::size_t mantissa_digits = 0;
+  std::size_t kept = 0;
+  long shift = 0;  // power of ten of the last kept digit
+  bool dropped_nonzero = false;
   bool point = false;
   for (; i < length; ++i) {
     char c = text[i];
     if (isDigit(c)) {
-      if (out + 16 >= sizeof buffer) return false;
-      buffer[out++] = c;
       ++mantissa_digits;
+      if (kept == 0 && c == '0') {
+        if (point) --shift;
+      } else if (kept < kMaxDigits) {
+        buffer[out++] = c;
+        ++kept;
+        if (point) --shift;
+      } else {
+        dropped_nonzero = dropped_nonzero || c != '0';
+        if (!point) ++shift;
+      }
     } else if (c == '.' && !point) {
-      if (out + 16 >= sizeof buffer) return false;
-      buffer[out++] = '.';
       point = true;
     } else {
       break;
     }
   }
   if (mantissa_digits == 0) return false;
+  if (kept == 0) buffer[out++] = '0';
+  if (dropped_nonzero) {
+    buffer[out++] = '1';
+    --shift;
+  }
   long exponent = 0;
   if (i < length) {
     if (isExponentLetter(text[i])) ++i;
@@ -51,9 +69,9 @@ bool parseNumberText(const char* text, std::size_t length, int implied_decimals,
     if (negative) exponent = -exponent;
   }
   if (!point && implied_decimals > 0) exponent -= implied_decimals;
+  exponent += shift;
   int written = std::snprintf(buffer + out, sizeof buffer - out, "e%ld", exponent);
-  if (written < 0) return false;
-  buffer[out + static_cast<std::size_t>(written)] = '\0';
+  if (written < 0 || static_cast<std::size_t>(written) >= sizeof buffer - out) return false;
   value = std::strtod(buffer, nullptr);
   return true;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "console/number_text.h"
 
 namespace adiabat {
 namespace {
@@ -105,6 +106,36 @@ TEST(EditFields, NumberInput) {
     double value = 0.0;
     EXPECT_FALSE(readNumberField(bad, static_cast<int>(std::strlen(bad)), 1, value)) << bad;
   }
+}
+
+TEST(NumberText, LongDigitStrings) {
+  const std::string zeros(900, '0');
+  // 1 + 2^-53, halfway between 1 and the next double: the tie goes to 1.
+  const std::string halfway = "1.00000000000000011102230246251565404236316680908203125";
+  struct Case {
+    std::string text;
+    double value;
+  } cases[] = {
+      {"1." + zeros, 1.0},
+      {"-" + zeros + "7.25", -7.25},
+      {"0." + zeros.substr(0, 300) + "15", 1.5e-301},
+      {"1" + zeros.substr(0, 300) + ".5", 1e300},
+      {"1" + zeros.substr(0, 300) + "E-300", 1.0},
+      {halfway, 1.0},
+      {halfway + zeros, 1.0},
+      {halfway + zeros + "1", std::nextafter(1.0, 2.0)},
+      {"0." + zeros, 0.0},
+  };
+  for (const Case& c : cases) {
+    double value = -1.0;
+    ASSERT_TRUE(parseNumberText(c.text.data(), c.text.size(), -1, value)) << c.text;
+    EXPECT_EQ(value, c.value) << c.text;
+  }
+  // Implied decimals apply to the whole digit string.
+  std::string digits = "12345" + zeros;
+  double value = 0.0;
+  ASSERT_TRUE(parseNumberText(digits.data(), digits.size(), 903, value));
+  EXPECT_EQ(value, 12.345);
 }
 
 // Runs console statements against temporary streams.

@@ -1,0 +1,34 @@
+// The whole dialogue: the bytes as console input and, for a fuel that is not
+// built in, as the fuel data file too. Commands typed at the pause are ignored.
+#include <cstdlib>
+
+#include "driver/cycle.h"
+#include "fuzz/harness.h"
+
+namespace {
+
+adiabat_fuzz::ScratchFile& fuelFile() {
+  static adiabat_fuzz::ScratchFile file;
+  return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("TREL1", fuelFile().path(), 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  adiabat_fuzz::setUp();
+  fuelFile().write(data, size);
+  std::FILE* in = adiabat_fuzz::openBytes(data, size);
+  adiabat::setConsoleStreams(in, adiabat_fuzz::sink());
+  try {
+    adiabat::runCycle();
+  } catch (const adiabat_fuzz::RunEnded&) {
+  }
+  adiabat::setConsoleStreams(nullptr, nullptr);
+  std::fclose(in);
+  return 0;
+}

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Interrupts a program that waits at a prompt for more input and checks the
+# line on standard error and the exit status 200.
+#
+#   interrupt_test.sh PROGRAM
+set -u
+program=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failed=0
+
+# interrupt SIGNAL EVENT ANSWERS PROMPT COUNT: feeds ANSWERS, waits until
+# PROMPT has been written COUNT times, then sends SIGNAL.
+interrupt() {
+  local signal=$1 event=$2 answers=$3 prompt=$4 count=$5
+  local what="$signal at prompt $count of '$prompt'"
+  mkfifo "$work/in"
+  exec 3<>"$work/in"  # a writer that stays: the program waits, never sees the end
+  "$program" <"$work/in" >"$work/out" 2>"$work/err" &
+  local pid=$!
+  printf '%b' "$answers" >&3
+  local tries=0
+  until [ "$(grep -cF -- "$prompt" "$work/out")" -ge "$count" ]; do
+    tries=$((tries + 1))
+    if [ $tries -gt 200 ] || ! kill -0 "$pid" 2>/dev/null; then
+      echo "$what: the prompt never came"; cat "$work/err"
+      kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+      exec 3>&-; rm -f "$work/in"; failed=1; return
+    fi
+    sleep 0.05
+  done
+  kill -s "$signal" "$pid"
+  # A program that outlives the signal by 10 s is killed.
+  tries=0
+  while kill -0 "$pid" 2>/dev/null && [ $tries -lt 200 ]; do
+    tries=$((tries + 1))
+    sleep 0.05
+  done
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  local status=$?
+  exec 3>&-
+  rm -f "$work/in"
+  local expected="error (200): program aborting due to $event event"
+  if [ "$status" != 200 ]; then echo "$what: exit status $status, expected 200"; failed=1; fi
+  if [ "$(cat "$work/err")" != "$expected" ] || [ "$(wc -l <"$work/err")" != 1 ]; then
+    echo "$what: standard error differs:"; echo "  expected: $expected"; sed 's/^/  actual:   /' "$work/err"
+    failed=1
+  fi
+}
+
+pass='METHANE\n1.0\n300\n8\n1.3\nV\n'
+for row in \
+  "INT|control-C||Enter the fuel type|1" \
+  "QUIT|control-BREAK||Enter the fuel type|1" \
+  "HUP|window-CLOSE||Enter the fuel type|1" \
+  "INT|control-C|${pass}|Enter the equivalence ratio|1" \
+  "HUP|window-CLOSE|${pass}1.0\\ny\\n|Enter the equivalence ratio|2" \
+  "QUIT|control-BREAK|METHANE\\n1\\n300\\n8\\n1.3\\nV\\n1.3\\ny\\n|Paused|1"; do
+  IFS='|' read -r signal event answers prompt count <<<"$row"
+  interrupt "$signal" "$event" "$answers" "$prompt" "$count"
+done
+exit $failed
