@@ -1,6 +1,7 @@
 #include "sweep/csv.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace adiabat {
 
@@ -17,6 +18,7 @@ constexpr int kNumberColumns = 15;  // T2 to x_N2
 }  // namespace
 
 std::string roundTrip(double value) {
+  if (std::isnan(value)) return "nan";  // whatever its sign bit
   char text[40];
   auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);

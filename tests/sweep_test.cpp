@@ -256,6 +256,8 @@ TEST(Csv, NumbersReadBackExactly) {
   }
   EXPECT_EQ(roundTrip(0.1), "0.1");
   EXPECT_EQ(roundTrip(101325.0), "101325");
+  EXPECT_EQ(roundTrip(-std::nan("")), "nan");
+  EXPECT_EQ(roundTrip(std::nan("")), "nan");
 }
 
 TEST(Csv, FieldsQuotedWhenNeeded) {
