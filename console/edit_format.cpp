@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/field_text.h"
 #include "console/number_text.h"
 #include "console/record_io.h"
 
@@ -117,30 +118,6 @@ Descriptors parseFormat(const char* format) {
 
 bool isData(const Descriptor& d) { return d.kind == 'A' || d.kind == 'F' || d.kind == 'E'; }
 
-void rightJustify(const char* text, int length, int w, char* field) {
-  if (length > w) {
-    std::memset(field, '*', static_cast<std::size_t>(w));
-    return;
-  }
-  std::memset(field, ' ', static_cast<std::size_t>(w - length));
-  std::memcpy(field + (w - length), text, static_cast<std::size_t>(length));
-}
-
-bool nonFinite(double value, int w, char* field) {
-  if (std::isnan(value)) {
-    rightJustify("NaN", 3, w, field);
-    return true;
-  }
-  if (std::isinf(value)) {
-    if (value < 0)
-      rightJustify("-Infinity", 9, w, field);
-    else
-      rightJustify("Infinity", 8, w, field);
-    return true;
-  }
-  return false;
-}
-
 // The record being written by an edit-format statement.
 struct OutRecord {
   char chars[512];
@@ -163,8 +140,32 @@ struct OutRecord {
 
 }  // namespace
 
+void rightJustify(const char* text, int length, int w, char* field) {
+  if (length > w) {
+    std::memset(field, '*', static_cast<std::size_t>(w));
+    return;
+  }
+  std::memset(field, ' ', static_cast<std::size_t>(w - length));
+  std::memcpy(field + (w - length), text, static_cast<std::size_t>(length));
+}
+
+bool nonFiniteField(double value, int w, char* field) {
+  if (std::isnan(value)) {
+    rightJustify("NaN", 3, w, field);
+    return true;
+  }
+  if (std::isinf(value)) {
+    if (value < 0)
+      rightJustify("-Infinity", 9, w, field);
+    else
+      rightJustify("Infinity", 8, w, field);
+    return true;
+  }
+  return false;
+}
+
 void formatFixed(double value, int w, int d, char* field) {
-  if (nonFinite(value, w, field)) return;
+  if (nonFiniteField(value, w, field)) return;
   char text[400];
   int length = std::snprintf(text + 1, sizeof text - 2, "%.*f", d, std::fabs(value));
   char* start = text + 1;
@@ -185,7 +186,7 @@ void formatFixed(double value, int w, int d, char* field) {
 }
 
 void formatExponent(double value, int w, int d, int scale, char* field) {
-  if (nonFinite(value, w, field)) return;
+  if (nonFiniteField(value, w, field)) return;
   char text[64];
   int length = 0;
   int exponent = 0;

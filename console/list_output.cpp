@@ -6,18 +6,12 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/field_text.h"
 #include "console/record_io.h"
 
 namespace adiabat {
 
 namespace {
-
-// Right-justifies `text` of `length` characters in `width` positions of `field`.
-void rightJustify(const char* text, int length, int width, char* field) {
-  std::memset(field, ' ', static_cast<std::size_t>(width));
-  if (length > width) return;
-  std::memcpy(field + (width - length), text, static_cast<std::size_t>(length));
-}
 
 // Rewrites C's exponent ("e-06") as the letter E, its sign and three digits.
 int exponentForm(double value, char* out) {
@@ -34,17 +28,7 @@ int exponentForm(double value, char* out) {
 
 void formatListNumber(double value, char field[kListNumberWidth]) {
   char text[48];
-  if (std::isnan(value)) {
-    rightJustify("NaN", 3, kListNumberWidth, field);
-    return;
-  }
-  if (std::isinf(value)) {
-    if (value < 0)
-      rightJustify("-Infinity", 9, kListNumberWidth, field);
-    else
-      rightJustify("Infinity", 8, kListNumberWidth, field);
-    return;
-  }
+  if (nonFiniteField(value, kListNumberWidth, field)) return;
   if (value == 0.0) {
     rightJustify("0.000000000000000E+000", 22, kListNumberWidth, field);
     return;
@@ -56,8 +40,8 @@ void formatListNumber(double value, char field[kListNumberWidth]) {
   if (exponent >= -1 && exponent <= 14) {
     int length = std::snprintf(text, sizeof text, "%.*f", 14 - exponent, value);
     if (exponent == 14) text[length++] = '.';
-    std::memset(field, ' ', kListNumberWidth);
     rightJustify(text, length, kListNumberWidth - 5, field);
+    std::memset(field + kListNumberWidth - 5, ' ', 5);
     return;
   }
   int length = exponentForm(value, text);

@@ -29,10 +29,10 @@ void runCycle() {
 
   FUDATA(fuel, choice, species);
 
-  state.compression_ratio = 5.0;
-  state.compression_index = single(1.3f);
-  state.T1 = 373.0;
-  state.P1 = 101325.0;
+  state.compression_ratio = kPresetCompressionRatio;
+  state.compression_index = kPresetCompressionIndex;
+  state.T1 = kPresetT1;
+  state.P1 = kPresetP1;
 
   listWrite({"Enter the initial pressure     ? "});
   double pressure_bar = 0.0;

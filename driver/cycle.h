@@ -43,6 +43,15 @@ struct CycleState {
   double P_display = 0.0;  // bar
 };
 
+// The dialogue's presets, kept when an answer supplies no value.
+constexpr double kPresetP1 = 101325.0;  // Pa
+constexpr double kPresetT1 = 373.0;     // K
+constexpr double kPresetCompressionRatio = 5.0;
+constexpr double kPresetCompressionIndex = single(1.3f);
+
+// A pressure in Pa as the report shows it, in bar.
+inline double displayBar(double pascals) { return pascals * single(1.0e-5f); }
+
 // Trouble met while solving for the end of combustion, reported as it happens.
 class CombustionReport : public DissociationReport {
  public:

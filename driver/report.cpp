@@ -6,8 +6,6 @@ namespace adiabat {
 
 namespace {
 
-constexpr double kPascalToBar = single(1.0e-5f);
-
 void blankLine() { listWrite({" "}); }
 
 }  // namespace
@@ -26,7 +24,7 @@ void printGasComposition(const SpeciesVector& x) {
 }
 
 void printStartBlock(CycleState& state) {
-  state.P_display = state.P2 * kPascalToBar;
+  state.P_display = displayBar(state.P2);
   blankLine();
   listWrite({"Conditions at Start of Combustion"});
   listWrite({"Pressure     =", state.P_display});
@@ -43,7 +41,7 @@ void printStartBlock(CycleState& state) {
 }
 
 void printEndBlock(CycleState& state) {
-  state.P_display = state.P3 * kPascalToBar;
+  state.P_display = displayBar(state.P3);
   blankLine();
   listWrite({"Conditions at End of Combustion"});
   listWrite({"Pressure     =", state.P_display});

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QuietReport report;
     for (bool constant_pressure : {false, true}) {
       adiabat::CycleState state;
-      state.P1 = 101325.0;
-      state.T1 = 373.0;
+      state.P1 = adiabat::kPresetP1;
+      state.T1 = adiabat::kPresetT1;
       state.compression_ratio = 8.0;
       state.compression_index = 1.3;
       state.constant_pressure = constant_pressure;

@@ -7,8 +7,6 @@ namespace adiabat {
 
 namespace {
 
-constexpr double kPascalToBar = single(1.0e-5f);  // as the interactive report
-
 const char kHeader[] =
     "phi,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
     "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,notes\n";
@@ -44,7 +42,7 @@ std::string sweepCsv(const std::vector<SweepRow>& rows, bool constant_pressure) 
     } else {
       const CycleState& s = row.state;
       const double V3 = constant_pressure ? s.V3 : s.V2;
-      const double values[] = {s.T2, s.P2 * kPascalToBar, s.T3, s.P3 * kPascalToBar, s.V2, V3};
+      const double values[] = {s.T2, displayBar(s.P2), s.T3, displayBar(s.P3), s.V2, V3};
       for (double value : values) out += "," + roundTrip(value);
       out += ",";
       if (constant_pressure) out += roundTrip(s.expansion_ratio);

@@ -40,10 +40,15 @@ void writeOutput(std::FILE* file, const std::string& path, const std::string& te
   if (!ok) fail(kWriteFailed, "writing '" + path + "' failed");
 }
 
-std::string number(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
+// The library's names, trimmed, as "METHANE, PROPANE, ...".
+std::string libraryNames() {
+  std::string names;
+  for (const adiabat::FuelEntry& entry : adiabat::kFuelLibrary) {
+    std::string name(entry.name, adiabat::kFuelNameLength);
+    name.erase(name.find_last_not_of(' ') + 1);
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  return names;
 }
 
 }  // namespace
@@ -65,9 +70,8 @@ int main(int argc, char** argv) {
   SweepFuel fuel;
   if (!options.fuel.empty()) {
     if (!takeSweepLibraryFuel(options.fuel, fuel))
-      fail(kBadUsage, "--fuel '" + options.fuel +
-                          "': unknown fuel (library: METHANE, PROPANE, OCTANE, PETROL, BENZENE; "
-                          "--fuel-file reads any other)");
+      fail(kBadUsage, "--fuel '" + options.fuel + "': unknown fuel (library: " + libraryNames() +
+                          "; --fuel-file reads any other)");
   } else {
     readSweepFuelFile(options.fuel_file, fuel);
   }
@@ -75,13 +79,7 @@ int main(int argc, char** argv) {
   std::FILE* csv = options.csv.empty() ? stdout : openOutput("--csv", options.csv);
   std::FILE* svg = options.svg.empty() ? nullptr : openOutput("--svg", options.svg);
 
-  SweepConditions conditions;
-  conditions.P1 = options.P1;
-  conditions.T1 = options.T1;
-  conditions.compression_ratio = options.compression_ratio;
-  conditions.compression_index = options.compression_index;
-  conditions.constant_pressure = options.constant_pressure;
-
+  const SweepConditions& conditions = options.conditions;
   std::vector<SweepRow> rows;
   for (double phi : options.phis) {
     if (options.dissociation != DissociationChoice::yes) rows.push_back(sweepPass(fuel, conditions, phi, false));
@@ -89,14 +87,14 @@ int main(int argc, char** argv) {
   }
 
   writeOutput(csv, options.csv.empty() ? "standard output" : options.csv,
-              sweepCsv(rows, options.constant_pressure));
+              sweepCsv(rows, conditions.constant_pressure));
   if (svg) {
     SweepPlotInfo info;
-    info.constant_pressure = options.constant_pressure;
-    info.title = fuel.label + ": " + number(options.pressure_bar) + " bar, " + number(options.T1) +
-                 " K, compression ratio " + number(options.compression_ratio) + ", index " +
-                 number(options.compression_index) + ", constant " +
-                 (options.constant_pressure ? "pressure" : "volume");
+    info.constant_pressure = conditions.constant_pressure;
+    info.title = fuel.label + ": " + shortNumber(options.pressure_bar) + " bar, " + shortNumber(conditions.T1) +
+                 " K, compression ratio " + shortNumber(conditions.compression_ratio) + ", index " +
+                 shortNumber(conditions.compression_index) + ", constant " +
+                 (conditions.constant_pressure ? "pressure" : "volume");
     writeOutput(svg, options.svg, sweepSvg(rows, info));
   }
   return 0;

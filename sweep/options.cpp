@@ -129,18 +129,18 @@ std::string parseSweepOptions(int argc, const char* const* argv, SweepOptions& o
       options.fuel_file = value;
     } else if (name == "--pressure") {
       error = positive(options.pressure_bar);
-      options.P1 = options.pressure_bar * 100000.0;
+      options.conditions.P1 = options.pressure_bar * 100000.0;
     } else if (name == "--temperature") {
-      error = positive(options.T1);
+      error = positive(options.conditions.T1);
     } else if (name == "--compression-ratio") {
-      error = positive(options.compression_ratio);
+      error = positive(options.conditions.compression_ratio);
     } else if (name == "--index") {
-      error = positive(options.compression_index);
+      error = positive(options.conditions.compression_index);
     } else if (name == "--mode") {
       if (value == "volume")
-        options.constant_pressure = false;
+        options.conditions.constant_pressure = false;
       else if (value == "pressure")
-        options.constant_pressure = true;
+        options.conditions.constant_pressure = true;
       else
         return bad("expected volume or pressure");
     } else if (name == "--phi") {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "sweep/sweep.h"
+
 namespace adiabat {
 
 enum class DissociationChoice { no, yes, both };
@@ -11,12 +13,8 @@ enum class DissociationChoice { no, yes, both };
 struct SweepOptions {
   std::string fuel;       // library name; empty when not given
   std::string fuel_file;  // fuel data file; empty when not given
-  double pressure_bar = 1.01325;
-  double P1 = 101325.0;  // Pa: the preset, or pressure_bar * 100000.0 when given
-  double T1 = 373.0;
-  double compression_ratio = 5.0;
-  double compression_index = static_cast<double>(1.3f);
-  bool constant_pressure = false;
+  double pressure_bar = kPresetP1 / 100000.0;
+  SweepConditions conditions;  // P1 is the preset, or pressure_bar * 100000.0 when given
   std::vector<double> phis;
   DissociationChoice dissociation = DissociationChoice::both;
   std::string csv;  // empty: standard output

@@ -165,7 +165,7 @@ class Plot {
     if (info_.constant_pressure)
       middle = quantity("expansion", "V3/V2", "#2166ac", [](const SweepRow& r) { return r.state.expansion_ratio; });
     else
-      middle = quantity("P3", "P3", "#2166ac", [](const SweepRow& r) { return r.state.P3 * single(1.0e-5f); });
+      middle = quantity("P3", "P3", "#2166ac", [](const SweepRow& r) { return displayBar(r.state.P3); });
     drawPanel(1, info_.constant_pressure ? "Expansion ratio V3/V2 (-)" : "End pressure P3 (bar)", middle, false);
 
     std::vector<Series> bottom;

@@ -11,16 +11,16 @@ namespace {
 
 constexpr int kFuelFileUnit = 1;
 
+std::string timesText(int count) { return count == 1 ? "" : " (" + std::to_string(count) + " times)"; }
+
+}  // namespace
+
 std::string shortNumber(double value) {
   if (std::isnan(value)) return "NaN";
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", value);
   return text;
 }
-
-std::string timesText(int count) { return count == 1 ? "" : " (" + std::to_string(count) + " times)"; }
-
-}  // namespace
 
 bool takeSweepLibraryFuel(const std::string& name, SweepFuel& fuel) {
   char padded[kFuelNameLength];

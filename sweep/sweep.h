@@ -28,10 +28,10 @@ void readSweepFuelFile(const std::string& path, SweepFuel& fuel);
 
 // What stays fixed for a whole sweep.
 struct SweepConditions {
-  double P1 = 101325.0;  // Pa
-  double T1 = 373.0;     // K
-  double compression_ratio = 5.0;
-  double compression_index = single(1.3f);
+  double P1 = kPresetP1;  // Pa
+  double T1 = kPresetT1;  // K
+  double compression_ratio = kPresetCompressionRatio;
+  double compression_index = kPresetCompressionIndex;
   bool constant_pressure = false;
 };
 
@@ -46,6 +46,9 @@ struct SweepRow {
 
 // One pass. A ratio too rich for the fuel gives a row with a note only.
 SweepRow sweepPass(SweepFuel& fuel, const SweepConditions& conditions, double phi, bool dissociation);
+
+// A number in six significant digits, for notes and titles.
+std::string shortNumber(double value);
 
 // Gathers the solver's trouble as notes instead of printing it. A rejected
 // root of the CO2 quartic is replaced by the quartic's bracketed root in

@@ -72,11 +72,11 @@ std::string parse(std::vector<const char*> args, SweepOptions& options) {
 TEST(Options, PresetsAreTheDialogues) {
   SweepOptions options;
   ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1"}, options), "");
-  EXPECT_EQ(options.P1, 101325.0);
-  EXPECT_EQ(options.T1, 373.0);
-  EXPECT_EQ(options.compression_ratio, 5.0);
-  EXPECT_EQ(options.compression_index, 1.2999999523162842);
-  EXPECT_FALSE(options.constant_pressure);
+  EXPECT_EQ(options.conditions.P1, 101325.0);
+  EXPECT_EQ(options.conditions.T1, 373.0);
+  EXPECT_EQ(options.conditions.compression_ratio, 5.0);
+  EXPECT_EQ(options.conditions.compression_index, 1.2999999523162842);
+  EXPECT_FALSE(options.conditions.constant_pressure);
   EXPECT_EQ(options.dissociation, DissociationChoice::both);
   EXPECT_EQ(options.csv, "");
   EXPECT_EQ(options.svg, "");
@@ -90,11 +90,11 @@ TEST(Options, ValuesAsTyped) {
                   options),
             "");
   EXPECT_EQ(options.fuel_file, "fuel.dat");
-  EXPECT_EQ(options.P1, 1.01325 * 100000.0);  // a typed pressure is scaled as the dialogue scales it
-  EXPECT_EQ(options.T1, 300.0);
-  EXPECT_EQ(options.compression_ratio, 8.0);
-  EXPECT_EQ(options.compression_index, 1.3);
-  EXPECT_TRUE(options.constant_pressure);
+  EXPECT_EQ(options.conditions.P1, 1.01325 * 100000.0);  // a typed pressure is scaled as the dialogue scales it
+  EXPECT_EQ(options.conditions.T1, 300.0);
+  EXPECT_EQ(options.conditions.compression_ratio, 8.0);
+  EXPECT_EQ(options.conditions.compression_index, 1.3);
+  EXPECT_TRUE(options.conditions.constant_pressure);
   EXPECT_EQ(options.dissociation, DissociationChoice::yes);
   EXPECT_EQ(options.phis, (std::vector<double>{0.8, 1.2}));
   EXPECT_EQ(options.csv, "out.csv");
