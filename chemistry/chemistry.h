@@ -2,6 +2,8 @@
 // equilibrium constants and the dissociation equilibrium.
 #pragma once
 
+#include <optional>
+
 #include "chemistry/species.h"
 #include "fuel/fuel_properties.h"
 
@@ -40,13 +42,29 @@ KpValues lookupKp(double T);
 // Newton's method on coef[0]*z^4 + ... + coef[4], from start.
 void QUART(const double coef[5], double& root, double start);
 
-// Root of f in [a, b] by bisection, where f(a) and f(b) have strictly
-// opposite signs (the caller checks).
-double bisect(double (*f)(double, const void*), const void* context, double a, double b);
-
 // Root of the quartic in [0, nC] by bisection, when the quartic changes sign
-// there; found is false otherwise.
-double bracketedQuarticRoot(const double coef[5], double nC, bool& found);
+// there; nothing otherwise.
+std::optional<double> bracketedQuarticRoot(const double coef[5], double nC);
+
+// The dissociation balance written in the CO amount y, with z = nC - y the CO2
+// amount: F(y) = ((2 z y^2 + 4 z^2 / kp2_factor) - 2 oxygen_surplus y^2)
+// (kp1_term z + nC) - nH y^3. It is positive at y = 0 and -(2 oxygen_surplus +
+// nH) nC^3 at y = nC, and stays well conditioned where CO is scarce, where the
+// quartic in the CO2 amount does not.
+struct CarbonMonoxideBalance {
+  double nC;
+  double nH;
+  double oxygen_surplus;
+  double kp2_factor;
+  double kp1_term;
+
+  double operator()(double y) const;
+};
+
+// The CO amount in [0, nC] where the balance changes sign, by bisection; nothing
+// when the constants are not finite and positive as needed or the balance does
+// not fall from above 0 at y = 0 to below 0 at y = nC.
+std::optional<double> bracketedCarbonMonoxide(const CarbonMonoxideBalance& balance);
 
 // What PAREQ6 met, for whoever drives it to report and decide.
 struct RejectedRoot {
@@ -62,12 +80,26 @@ class DissociationReport {
   virtual ~DissociationReport() = default;
   // T lies outside the range of the equilibrium tables.
   virtual void outOfRange(double T) = 0;
-  // The root lies outside [0, nC] or is not a number; returns the root to go on with.
+  // QUART's root lies outside [0, nC] or is not a number, and the balance in
+  // the CO amount brackets no root either; returns the CO2 amount to go on with.
   virtual double rejectedRoot(const RejectedRoot& rejected) = 0;
 };
 
-// Products with dissociation at temperature T and volume V.
-void PAREQ6(const FuelProperties& fuel, double T, double V, double phi, DissociationReport& report,
+// Which CO2 amount PAREQ6 went on with.
+enum class RootRule {
+  accepted,             // QUART's root: in [0, nC], the oxygen balance kept
+  bracketedOutside,     // QUART's root outside [0, nC]: the bracketed CO amount
+  bracketedUnbalanced,  // QUART's root loses oxygen: the bracketed CO amount
+  rejected,             // outside [0, nC], nothing bracketed: the report's substitute
+  keptUnbalanced,       // in [0, nC] but unbalanced, nothing bracketed: QUART's root
+  carbonFree,           // no carbon: the water equilibrium alone
+};
+
+// Products with dissociation at temperature T and volume V. QUART's root is
+// taken when it lies in [0, nC] and keeps the oxygen balance; otherwise the CO
+// amount bracketed by CarbonMonoxideBalance; only when neither exists is a
+// root outside [0, nC] handed to the report.
+RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, DissociationReport& report,
             SpeciesVector& products, double& nprod);
 
 }  // namespace adiabat

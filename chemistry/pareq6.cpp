@@ -2,7 +2,9 @@
 // CO + 1/2 O2 <=> CO2) reduced to a quartic in the CO2 amount.
 #include <cmath>
 #include <limits>
+#include <optional>
 
+#include "chemistry/bisection.h"
 #include "chemistry/chemistry.h"
 
 namespace adiabat {
@@ -13,14 +15,6 @@ constexpr int kMaxNewtonSteps = 100;
 
 double quarticValue(const double coef[5], double x) {
   return (((coef[0] * x + coef[1]) * x + coef[2]) * x + coef[3]) * x + coef[4];
-}
-
-double quarticAt(double x, const void* context) {
-  return quarticValue(static_cast<const double*>(context), x);
-}
-
-bool oppositeSigns(double fa, double fb) {
-  return (fa < 0.0 && fb > 0.0) || (fa > 0.0 && fb < 0.0);
 }
 
 // A carbon-free fuel's products as functions of one unknown v, whichever
@@ -43,14 +37,27 @@ struct HydrogenBalance {
   }
 
   double upperEnd() const { return surplus >= 0.0 ? half_h : half_h + surplus; }
+
+  // Residual of H2 + 1/2 O2 <=> H2O.
+  double operator()(double v) const {
+    double h2o, h2, o2;
+    amounts(v, h2o, h2, o2);
+    return h2o * h2o - g * h2 * h2 * o2;
+  }
 };
 
-// Residual of H2 + 1/2 O2 <=> H2O.
-double waterResidual(double v, const void* context) {
-  const HydrogenBalance& balance = *static_cast<const HydrogenBalance*>(context);
-  double h2o, h2, o2;
-  balance.amounts(v, h2o, h2, o2);
-  return h2o * h2o - balance.g * h2 * h2 * o2;
+// Whether QUART's root in [0, nC] keeps the oxygen balance: all carbon as CO2
+// needs oxygen for it, and otherwise the H2 amount the oxygen balance gives,
+// before it is held at 0, lies within [0, nH/2] up to a margin of 1e-9 of the
+// oxygen atoms brought in.
+bool rootBalances(const CarbonMonoxideBalance& b, double root, double phi) {
+  if (root == b.nC) return b.oxygen_surplus >= b.nC;
+  const double y = b.nC - root;
+  const double o2 = (root * root) / ((y * y) * b.kp2_factor);
+  const double h2 = (2.0 * o2 + root) - b.oxygen_surplus;
+  const double oxygen_in = ((b.nC + 0.25 * b.nH) * 2.0) / phi;
+  const double margin = 1e-9 * oxygen_in;
+  return h2 >= -margin && h2 <= 0.5 * b.nH + margin;
 }
 
 void fractions(const double amount[6], SpeciesVector& products, double& nprod) {
@@ -74,38 +81,34 @@ void QUART(const double coef[5], double& root, double start) {
     if (!(std::fabs(s / x) > single(1e-6f))) return;
   }
   // Newton has not settled: take the root bracketed between 0 and the start, if any.
-  bool found = false;
-  const double bracketed = bracketedQuarticRoot(coef, start, found);
-  if (found) root = bracketed;
+  if (const std::optional<double> bracketed = bracketedQuarticRoot(coef, start)) root = *bracketed;
 }
 
-double bisect(double (*f)(double, const void*), const void* context, double a, double b) {
-  double fa = f(a, context);
-  double fb = f(b, context);
-  for (;;) {
-    const double m = 0.5 * (a + b);
-    if (m == a || m == b || std::isnan(m)) break;
-    const double fm = f(m, context);
-    if (fm == 0.0) return m;
-    if ((fm < 0.0) == (fa < 0.0)) {
-      a = m;
-      fa = fm;
-    } else {
-      b = m;
-      fb = fm;
-    }
-  }
-  return std::fabs(fa) <= std::fabs(fb) ? a : b;
+std::optional<double> bracketedQuarticRoot(const double coef[5], double nC) {
+  auto quartic = [coef](double z) { return quarticValue(coef, z); };
+  if (!oppositeSigns(quartic(0.0), quartic(nC))) return std::nullopt;
+  return bisect(quartic, 0.0, nC);
 }
 
-double bracketedQuarticRoot(const double coef[5], double nC, bool& found) {
-  found = oppositeSigns(quarticValue(coef, 0.0), quarticValue(coef, nC));
-  if (!found) return std::numeric_limits<double>::quiet_NaN();
-  return bisect(quarticAt, coef, 0.0, nC);
+double CarbonMonoxideBalance::operator()(double y) const {
+  const double z = nC - y;
+  const double yy = y * y;
+  const double t1 = (2.0 * z) * yy;
+  const double t2 = (4.0 * (z * z)) / kp2_factor;
+  const double t3 = (2.0 * oxygen_surplus) * yy;
+  return ((t1 + t2) - t3) * (kp1_term * z + nC) - nH * (yy * y);
 }
 
-void PAREQ6(const FuelProperties& fuel, double T, double V, double phi, DissociationReport& report,
-            SpeciesVector& products, double& nprod) {
+std::optional<double> bracketedCarbonMonoxide(const CarbonMonoxideBalance& balance) {
+  if (!(balance.kp2_factor > 0.0) || !std::isfinite(balance.kp2_factor) || !std::isfinite(balance.kp1_term) ||
+      !std::isfinite(balance.oxygen_surplus))
+    return std::nullopt;
+  if (!(balance(0.0) > 0.0 && balance(balance.nC) < 0.0)) return std::nullopt;
+  return bisect(balance, 0.0, balance.nC);
+}
+
+RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, DissociationReport& report,
+                SpeciesVector& products, double& nprod) {
   const double nC = fuel.carbon_atoms;
   const double nH = fuel.hydrogen_atoms;
   const double n_fuel = fuel.n_fuel;
@@ -134,11 +137,11 @@ void PAREQ6(const FuelProperties& fuel, double T, double V, double phi, Dissocia
 
     const double lo = 0.0;
     const double hi = balance.upperEnd();
-    const double f_lo = waterResidual(lo, &balance);
-    const double f_hi = waterResidual(hi, &balance);
+    const double f_lo = balance(lo);
+    const double f_hi = balance(hi);
     double v;
     if (oppositeSigns(f_lo, f_hi)) {
-      v = bisect(waterResidual, &balance, lo, hi);
+      v = bisect(balance, lo, hi);
     } else {
       v = std::fabs(f_lo) <= std::fabs(f_hi) ? lo : hi;
     }
@@ -146,7 +149,7 @@ void PAREQ6(const FuelProperties& fuel, double T, double V, double phi, Dissocia
     A[kCO] = 0.0;
     balance.amounts(v, A[kH2O], A[kH2], A[kO2]);
     fractions(A, products, nprod);
-    return;
+    return RootRule::carbonFree;
   }
 
   double coef[5];
@@ -160,32 +163,47 @@ void PAREQ6(const FuelProperties& fuel, double T, double V, double phi, Dissocia
   coef[4] = -((2.0 * oxygen_surplus + nH) * nC * nC * nC);
 
   QUART(coef, A[kCO2], nC);
+  const double root = A[kCO2];
+  const bool inside = 0.0 <= root && root <= nC;
+  const CarbonMonoxideBalance balance{nC, nH, oxygen_surplus, kp2_factor, kp1_term};
 
-  if (!(0.0 <= A[kCO2] && A[kCO2] <= nC)) {
+  RootRule rule;
+  if (inside && rootBalances(balance, root, phi)) {
+    rule = RootRule::accepted;
+    A[kCO] = nC - root;
+  } else if (const std::optional<double> co = bracketedCarbonMonoxide(balance)) {
+    rule = inside ? RootRule::bracketedUnbalanced : RootRule::bracketedOutside;
+    A[kCO2] = nC - *co;
+    A[kCO] = *co;
+  } else if (!inside) {
+    rule = RootRule::rejected;
     RejectedRoot rejected;
     rejected.T = T;
     rejected.kp = kp;
-    rejected.root = A[kCO2];
+    rejected.root = root;
     for (int i = 0; i < 5; ++i) rejected.coef[i] = coef[i];
     rejected.nC = nC;
     A[kCO2] = report.rejectedRoot(rejected);
+    A[kCO] = nC - A[kCO2];
+  } else {
+    rule = RootRule::keptUnbalanced;
+    A[kCO] = nC - root;
   }
 
-  if (A[kCO2] == nC) {
+  if (A[kCO] == 0.0) {
     // All carbon as CO2: no CO for the second equilibrium to act on.
-    A[kCO] = 0.0;
     A[kH2] = 0.0;
     A[kO2] = 0.5 * (oxygen_surplus - nC);
     if (A[kO2] < 0.0) A[kO2] = 0.0;
     A[kH2O] = 0.5 * nH;
   } else {
-    A[kCO] = nC - A[kCO2];
     A[kO2] = (A[kCO2] * A[kCO2]) / ((A[kCO] * A[kCO]) * kp2_factor);
     A[kH2] = (2.0 * A[kO2] + A[kCO2]) - oxygen_surplus;
     if (A[kH2] < 0.0) A[kH2] = 0.0;
     A[kH2O] = 0.5 * nH - A[kH2];
   }
   fractions(A, products, nprod);
+  return rule;
 }
 
 }  // namespace adiabat

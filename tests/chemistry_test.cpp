@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "chemistry/bisection.h"
 #include "chemistry/chemistry.h"
 
 namespace adiabat {
@@ -415,9 +417,7 @@ TEST(Quart, CyclingNewtonFallsBackToTheBracketedRoot) {
   EXPECT_GT(root, 2.0);
   EXPECT_LT(root, 3.0);
   EXPECT_NEAR(quarticValue(coef, root), 0.0, 1e-12);
-  bool found = false;
-  EXPECT_EQ(root, bracketedQuarticRoot(coef, 3.0, found));
-  EXPECT_TRUE(found);
+  EXPECT_EQ(bracketedQuarticRoot(coef, 3.0), std::optional<double>(root));
 }
 
 TEST(Quart, CyclingNewtonWithoutBracketKeepsTheLastIterate) {
@@ -432,37 +432,34 @@ TEST(Quart, CyclingNewtonWithoutBracketKeepsTheLastIterate) {
 TEST(BracketedQuarticRoot, NeedsStrictlyOppositeSigns) {
   // (z - 1)(z - 5)(z^2 + 1): one root in [0, 2], none in [0, 0.5].
   const double coef[5] = {1.0, -6.0, 6.0, -6.0, 5.0};
-  bool found = false;
-  const double root = bracketedQuarticRoot(coef, 2.0, found);
-  EXPECT_TRUE(found);
-  EXPECT_NEAR(root, 1.0, 1e-15);
-  bracketedQuarticRoot(coef, 0.5, found);
-  EXPECT_FALSE(found);
+  const std::optional<double> root = bracketedQuarticRoot(coef, 2.0);
+  ASSERT_TRUE(root.has_value());
+  EXPECT_NEAR(*root, 1.0, 1e-15);
+  EXPECT_FALSE(bracketedQuarticRoot(coef, 0.5).has_value());
   // A zero at an end is not a sign change.
   const double touching[5] = {0.0, 0.0, 0.0, 1.0, 0.0};  // z
-  bracketedQuarticRoot(touching, 1.0, found);
-  EXPECT_FALSE(found);
+  EXPECT_FALSE(bracketedQuarticRoot(touching, 1.0).has_value());
 }
 
 struct BisectCase {
   const char* name;
-  double (*f)(double, const void*);
+  double (*f)(double);
   double a, b;
   double root;
   double tol;
 };
 
-double linearTenth(double x, const void*) { return x - 0.1; }
-double halfAway(double x, const void*) { return 0.5 - x; }
-double squareMinusTwo(double x, const void*) { return x * x - 2.0; }
-double squareMinusFive(double x, const void*) { return x * x - 5.0; }
-double cubeFalling(double x, const void*) { return 8.0 - x * x * x; }
+double linearTenth(double x) { return x - 0.1; }
+double halfAway(double x) { return 0.5 - x; }
+double squareMinusTwo(double x) { return x * x - 2.0; }
+double squareMinusFive(double x) { return x * x - 5.0; }
+double cubeFalling(double x) { return 8.0 - x * x * x; }
 
 class Bisect : public ::testing::TestWithParam<BisectCase> {};
 
 TEST_P(Bisect, FindsTheBracketedRoot) {
   const BisectCase c = GetParam();
-  const double root = bisect(c.f, nullptr, c.a, c.b);
+  const double root = bisect(c.f, c.a, c.b);
   if (c.tol == 0.0) {
     EXPECT_EQ(root, c.root);
   } else {
@@ -481,11 +478,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BisectCase{"ReversedInterval", squareMinusTwo, 2.0, 1.0, std::sqrt(2.0), 4.5e-16}),
     [](const ::testing::TestParamInfo<BisectCase>& info) { return std::string(info.param.name); });
 
-TEST(Bisect, PassesItsContextThrough) {
+TEST(Bisect, TakesAFunctionObject) {
   const double target = 0.3;
-  const double root = bisect([](double x, const void* t) { return x - *static_cast<const double*>(t); },
-                             &target, 0.0, 1.0);
-  EXPECT_EQ(root, 0.3);
+  EXPECT_EQ(bisect([target](double x) { return x - target; }, 0.0, 1.0), 0.3);
+}
+
+TEST(Bisect, StopsWhereTheFunctionIsNotANumber) {
+  // No half keeps a bracket: the end with the smaller |f| is returned.
+  auto f = [](double x) { return x < 0.75 ? 1.0 - x : (x > 0.9 ? -1.0 : std::nan("")); };
+  EXPECT_EQ(bisect(f, 0.0, 1.0), 0.5);
 }
 
 // --------------------------------------------------------------- PAREQ6
@@ -496,54 +497,103 @@ struct DissociationCase {
   double phi;
   double T;
   double V;
+  RootRule rule = RootRule::accepted;
 };
 
-// Checks the element balances and both equilibria at PAREQ6's amounts.
-void expectEquilibrium(const DissociationCase& c, const SpeciesVector& x, double nprod, double tol) {
-  const SpeciesVector a = amountsOf(x, nprod);
-  const double nC = c.fuel.carbon_atoms, nH = c.fuel.hydrogen_atoms;
-  const double oxygen = (nC + 0.25 * nH) * 2.0 / c.phi;
-  expectRelative(a[kCO2] + a[kCO], nC, tol, "C balance");
-  expectRelative(2.0 * a[kH2O] + 2.0 * a[kH2], nH, tol, "H balance");
-  expectRelative(2.0 * a[kCO2] + a[kCO] + a[kH2O] + 2.0 * a[kO2], oxygen, tol, "O balance");
-  expectRelative(a[kN2], (nC + 0.25 * nH) * k376 / c.phi, tol, "N2");
+const FuelProperties kPetrol = makeFuel(8.0, 17.0, 12.25);
+const FuelProperties kBenzene = makeFuel(6.0, 6.0, 7.5);
 
-  const KpValues kp = lookupKp(c.T);
-  const double atm = c.fuel.n_fuel * R * c.T / (c.V * 101300.0);  // partial pressure per kmol
-  expectRelative(a[kCO2] * a[kH2], kp.kp1 * a[kCO] * a[kH2O], tol, "KP1");
-  expectRelative(a[kCO2] / (a[kCO] * std::sqrt(a[kO2] * atm)), kp.kp2, tol, "KP2");
-
-  double sum = 0.0;
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_GT(a[i], 0.0) << kSpeciesLabels[i];
-    sum += x[i];
-  }
-  EXPECT_NEAR(sum, 1.0, 1e-14);
-  EXPECT_EQ(x[kHC], 0.0);
+double oxygenIn(const FuelProperties& fuel, double phi) {
+  return ((fuel.carbon_atoms + 0.25 * fuel.hydrogen_atoms) * 2.0) / phi;
 }
 
-class Pareq6Equilibrium : public ::testing::TestWithParam<DissociationCase> {};
+// The four element balances, to 1e-12 of what enters.
+void expectElementBalances(const FuelProperties& fuel, double phi, const SpeciesVector& a) {
+  const double nC = fuel.carbon_atoms, nH = fuel.hydrogen_atoms;
+  expectRelative(a[kCO2] + a[kCO], nC, 1e-12, "C balance");
+  expectRelative(2.0 * a[kH2O] + 2.0 * a[kH2], nH, 1e-12, "H balance");
+  expectRelative(2.0 * a[kCO2] + a[kCO] + a[kH2O] + 2.0 * a[kO2], oxygenIn(fuel, phi), 1e-12, "O balance");
+  expectRelative(a[kN2], (nC + 0.25 * nH) * k376 / phi, 1e-12, "N2");
+}
 
-TEST_P(Pareq6Equilibrium, BalancesAndEquilibriaHoldAtTheAcceptedRoot) {
-  const DissociationCase c = GetParam();
-  RecordingReport report;
+// Both equilibria, as the amounts of H2 and O2 they call for, within
+// tol_h2 and 1e-12 of the oxygen brought in.
+void expectEquilibria(const DissociationCase& c, const SpeciesVector& a, double tol_h2) {
+  const KpValues kp = lookupKp(c.T);
+  const double atm = c.fuel.n_fuel * R * c.T / (c.V * 101300.0);  // partial pressure per kmol
+  const double oxygen = oxygenIn(c.fuel, c.phi);
+  const double h2 = kp.kp1 * a[kCO] * a[kH2O] / a[kCO2];
+  const double root_o2 = a[kCO2] / (a[kCO] * kp.kp2);
+  expectRelative(a[kH2], h2, tol_h2, oxygen, "H2 by KP1");
+  expectRelative(a[kO2], root_o2 * root_o2 / atm, 1e-12, oxygen, "O2 by KP2");
+}
+
+// PAREQ6 on a case, with its amounts, the rule taken and what it reported.
+struct Dissociated {
   SpeciesVector x;
   double nprod = 0.0;
-  PAREQ6(c.fuel, c.T, c.V, c.phi, report, x, nprod);
-  EXPECT_TRUE(report.out_of_range.empty());
-  EXPECT_TRUE(report.rejections.empty());
-  expectEquilibrium(c, x, nprod, 1e-9);
+  SpeciesVector amounts;
+  RootRule rule;
+  RecordingReport report;
+
+  Dissociated(const DissociationCase& c, double substitute = kNaN, bool scaled = true)
+      : report(substitute, scaled) {
+    rule = PAREQ6(c.fuel, c.T, c.V, c.phi, report, x, nprod);
+    amounts = amountsOf(x, nprod);
+  }
+};
+
+class Pareq6Rules : public ::testing::TestWithParam<DissociationCase> {};
+
+// Each way to a sound CO2 amount keeps every element balance and both
+// equilibria: QUART's root to its own tolerance, a bracketed root to rounding.
+TEST_P(Pareq6Rules, BalancesAndEquilibriaHoldOnTheRootTaken) {
+  const DissociationCase c = GetParam();
+  Dissociated d(c);
+  EXPECT_EQ(d.rule, c.rule);
+  EXPECT_TRUE(d.report.rejections.empty());
+  expectElementBalances(c.fuel, c.phi, d.amounts);
+  expectEquilibria(c, d.amounts, c.rule == RootRule::accepted ? 1e-6 : 1e-12);
+  double sum = 0.0;
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_GT(d.amounts[i], 0.0) << kSpeciesLabels[i];
+    sum += d.x[i];
+  }
+  EXPECT_NEAR(sum, 1.0, 1e-14);
+  EXPECT_EQ(d.x[kHC], 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Mixtures, Pareq6Equilibrium,
-    ::testing::Values(DissociationCase{"OctaneStoichiometric", kOctane, 1.0, 2500.0, 250.0},
-                      DissociationCase{"OctaneLean", kOctane, 0.8, 2500.0, 250.0},
-                      DissociationCase{"OctaneHot", kOctane, 1.0, 3000.0, 150.0},
-                      DissociationCase{"MethaneRich", kMethane, 1.1, 2600.0, 40.0},
-                      // Newton from nC does not settle here; the bracketed root is taken.
-                      DissociationCase{"OctaneRichBracketed", kOctane, 1.3, 2150.0, 250.0}),
+    Mixtures, Pareq6Rules,
+    ::testing::Values(
+        DissociationCase{"OctaneStoichiometric", kOctane, 1.0, 2500.0, 250.0},
+        DissociationCase{"OctaneLean", kOctane, 0.8, 2500.0, 250.0},
+        DissociationCase{"OctaneHot", kOctane, 1.0, 3000.0, 150.0},
+        DissociationCase{"OctaneAtTheTableEnd", kOctane, 1.0, 4000.0, 50.0},
+        DissociationCase{"MethaneRich", kMethane, 1.1, 2600.0, 40.0},
+        // Newton from nC does not settle; QUART's own bisection finds the root.
+        DissociationCase{"OctaneRichQuartBisection", kOctane, 1.3, 2150.0, 250.0},
+        // Newton from nC settles below 0, or on a step that is not a number.
+        DissociationCase{"OctaneRichNewtonBelowZero", kOctane, 1.3, 2500.0, 250.0, RootRule::bracketedOutside},
+        DissociationCase{"MethaneRichNewtonBelowZero", kMethane, 1.3, 2800.0, 28.0, RootRule::bracketedOutside},
+        DissociationCase{"OctaneNewtonNotANumber", kOctane, 1.0, 1200.0, 250.0, RootRule::bracketedOutside},
+        DissociationCase{"PetrolLeanCoolNewtonNotANumber", kPetrol, 0.6, 1100.0, 30.0,
+                         RootRule::bracketedOutside},
+        // Newton's root lies in [0, nC] but the oxygen balance gives H2 below 0.
+        DissociationCase{"OctaneLeanCoolUnbalanced", kOctane, 0.5, 1300.0, 250.0,
+                         RootRule::bracketedUnbalanced}),
     [](const ::testing::TestParamInfo<DissociationCase>& info) { return std::string(info.param.name); });
+
+TEST(Pareq6, RichestRatioCanBurnAllCarbonToCarbonMonoxide) {
+  // phi nC = 2 stoich_o2: the oxygen makes CO and nothing else.
+  Dissociated d({"MethaneRichest", kMethane, 4.0, 3000.0, 5.0});
+  EXPECT_EQ(d.rule, RootRule::accepted);
+  expectElementBalances(kMethane, 4.0, d.amounts);
+  EXPECT_EQ(d.amounts[kCO2], 0.0);
+  EXPECT_NEAR(d.amounts[kCO], 1.0, 1e-15);
+  EXPECT_NEAR(d.amounts[kH2], 2.0, 1e-15);
+  EXPECT_EQ(d.amounts[kO2], 0.0);
+}
 
 TEST(Pareq6, WorkedOctaneCase) {
   RecordingReport report;
@@ -618,59 +668,51 @@ TEST(Pareq6, NotANumberTemperatureIsNotARangeRecord) {
   EXPECT_TRUE(report.out_of_range.empty());
 }
 
-// Octane, phi 1.3, 2500 K, 250 m3: Newton from nC settles on a negative root.
-TEST(Pareq6, RootSettlingBelowZeroIsReportedAndReplaced) {
-  RecordingReport report;
-  SpeciesVector x;
-  double nprod = 0.0;
-  PAREQ6(kOctane, 2500.0, 250.0, 1.3, report, x, nprod);
+// Methane at its richest ratio, 2500 K, 500 m3: Newton settles above nC and
+// the balance in the CO amount is 0 at y = nC, so nothing is bracketed.
+const DissociationCase kRejected{"MethaneRichestRejected", kMethane, 4.0, 2500.0, 500.0, RootRule::rejected};
 
-  ASSERT_EQ(report.rejections.size(), 1u);
-  const RejectedRoot& r = report.rejections[0];
+TEST(Pareq6, RootOutsideWithNothingBracketedIsReportedAndReplaced) {
+  Dissociated d(kRejected);
+  EXPECT_EQ(d.rule, RootRule::rejected);
+  ASSERT_EQ(d.report.rejections.size(), 1u);
+  const RejectedRoot& r = d.report.rejections[0];
   EXPECT_EQ(r.T, 2500.0);
-  EXPECT_EQ(r.nC, 8.0);
+  EXPECT_EQ(r.nC, 1.0);
   const KpValues kp = lookupKp(2500.0);
   EXPECT_EQ(r.kp.kp1, kp.kp1);
   EXPECT_EQ(r.kp.kp2, kp.kp2);
   EXPECT_EQ(r.kp.ln_kp1, kp.ln_kp1);
   EXPECT_EQ(r.kp.ln_kp2, kp.ln_kp2);
-  EXPECT_NEAR(r.root, -4.738787667, 1e-8);
+  EXPECT_GT(r.root, 1.0);
   // The quartic handed over is the one solved: QUART from nC gives the same root.
   double again = kNaN;
   QUART(r.coef, again, r.nC);
   EXPECT_EQ(again, r.root);
-  EXPECT_EQ(r.coef[4], -((2.0 * (12.5 * 2.0 / 1.3 - 17.0) + 18.0) * 8.0 * 8.0 * 8.0));
+  EXPECT_EQ(r.coef[4], -((2.0 * (2.0 * 2.0 / 4.0 - 3.0) + 4.0) * 1.0 * 1.0 * 1.0));
 
   // Going on with 0.99 * nC: CO is about 0.01 * nC.
-  const SpeciesVector a = amountsOf(x, nprod);
-  EXPECT_NEAR(a[kCO2], 8.0 * single(0.99f), 1e-12);
-  EXPECT_NEAR(a[kCO], 8.0 - 8.0 * single(0.99f), 1e-12);
-  EXPECT_EQ(x[kHC], 0.0);
-}
-
-// Octane, phi 1.0, 1200 K, 250 m3: value and derivative vanish at the start.
-TEST(Pareq6, RootThatIsNotANumberIsReportedAndReplaced) {
-  RecordingReport report;
-  SpeciesVector x;
-  double nprod = 0.0;
-  PAREQ6(kOctane, 1200.0, 250.0, 1.0, report, x, nprod);
-  ASSERT_EQ(report.rejections.size(), 1u);
-  EXPECT_TRUE(std::isnan(report.rejections[0].root));
-  EXPECT_EQ(report.rejections[0].kp.ln_kp2, kKpTables.ln_kp2[1]);
-  EXPECT_TRUE(report.out_of_range.empty());
-  EXPECT_NEAR(x[kCO2] * nprod, 8.0 * single(0.99f), 1e-12);
-  EXPECT_FALSE(std::isnan(nprod));
+  EXPECT_NEAR(d.amounts[kCO2], single(0.99f), 1e-12);
+  EXPECT_NEAR(d.amounts[kCO], 1.0 - single(0.99f), 1e-12);
+  EXPECT_EQ(d.x[kHC], 0.0);
 }
 
 TEST(Pareq6, GoesOnWithTheRootTheReportReturns) {
-  RecordingReport report(5.0, false);
-  SpeciesVector x;
-  double nprod = 0.0;
-  PAREQ6(kOctane, 2500.0, 250.0, 1.3, report, x, nprod);
-  ASSERT_EQ(report.rejections.size(), 1u);
-  const SpeciesVector a = amountsOf(x, nprod);
-  EXPECT_NEAR(a[kCO2], 5.0, 1e-12);
-  EXPECT_NEAR(a[kCO], 3.0, 1e-12);
+  Dissociated d(kRejected, 0.25, false);
+  ASSERT_EQ(d.report.rejections.size(), 1u);
+  EXPECT_NEAR(d.amounts[kCO2], 0.25, 1e-12);
+  EXPECT_NEAR(d.amounts[kCO], 0.75, 1e-12);
+}
+
+// Benzene at its richest ratio, 1300 K, 500 m3: Newton's root lies in [0, nC]
+// and loses oxygen, and nothing is bracketed: the root stays, unreported.
+TEST(Pareq6, UnbalancedRootWithNothingBracketedStays) {
+  Dissociated d({"BenzeneRichest", kBenzene, 2.5, 1300.0, 500.0});
+  EXPECT_EQ(d.rule, RootRule::keptUnbalanced);
+  EXPECT_TRUE(d.report.rejections.empty());
+  EXPECT_GT(d.amounts[kCO2], 0.0);
+  EXPECT_LE(d.amounts[kCO2], 6.0);
+  expectRelative(d.amounts[kCO2] + d.amounts[kCO], 6.0, 1e-12, "C balance");
 }
 
 // The amounts once all carbon is CO2: no CO, no H2, O2 from the surplus.
@@ -687,38 +729,62 @@ void expectAllCarbonBurnt(const FuelProperties& fuel, double phi, const SpeciesV
   for (double v : x) EXPECT_TRUE(std::isfinite(v));
 }
 
-// Octane, phi 0.8, 1100 K, 250 m3: the quartic vanishes at nC in double precision.
+// Octane, phi 0.8, 1100 K, 250 m3: the quartic vanishes at nC in double
+// precision, and the surplus oxygen covers all carbon as CO2.
 TEST(Pareq6, RootEqualToCarbonAtomsLeavesNoCarbonMonoxide) {
-  RecordingReport report;
-  SpeciesVector x;
-  double nprod = 0.0;
-  PAREQ6(kOctane, 1100.0, 250.0, 0.8, report, x, nprod);
-  EXPECT_TRUE(report.rejections.empty());
-  EXPECT_TRUE(report.out_of_range.empty());
-  expectAllCarbonBurnt(kOctane, 0.8, x, nprod);
-  EXPECT_NEAR(x[kO2] * nprod, 3.125, 1e-12);
+  Dissociated d({"OctaneLeanCool", kOctane, 0.8, 1100.0, 250.0});
+  EXPECT_EQ(d.rule, RootRule::accepted);
+  EXPECT_TRUE(d.report.rejections.empty());
+  EXPECT_TRUE(d.report.out_of_range.empty());
+  expectAllCarbonBurnt(kOctane, 0.8, d.x, d.nprod);
+  EXPECT_NEAR(d.x[kO2] * d.nprod, 3.125, 1e-12);
 }
 
 TEST(Pareq6, SubstituteEqualToCarbonAtomsTakesTheSameAmounts) {
-  RecordingReport report(1.0);  // answers with nC itself
-  SpeciesVector x;
-  double nprod = 0.0;
-  PAREQ6(kOctane, 2500.0, 250.0, 1.3, report, x, nprod);
-  ASSERT_EQ(report.rejections.size(), 1u);
-  expectAllCarbonBurnt(kOctane, 1.3, x, nprod);
-  EXPECT_EQ(x[kO2], 0.0);  // rich: the surplus does not cover the CO2
+  Dissociated d(kRejected, 1.0);  // answers with nC itself
+  ASSERT_EQ(d.report.rejections.size(), 1u);
+  expectAllCarbonBurnt(kMethane, 4.0, d.x, d.nprod);
+  EXPECT_EQ(d.x[kO2], 0.0);  // rich: the surplus does not cover the CO2
 }
 
-// Octane, phi 0.5, 1300 K, 250 m3: the oxygen balance gives H2 below 0.
-TEST(Pareq6, HydrogenBelowZeroBecomesZero) {
-  RecordingReport report;
-  SpeciesVector x;
-  double nprod = 0.0;
-  PAREQ6(kOctane, 1300.0, 250.0, 0.5, report, x, nprod);
-  EXPECT_TRUE(report.rejections.empty());
-  EXPECT_EQ(x[kH2], 0.0);
-  EXPECT_GT(x[kCO], 0.0);
-  EXPECT_EQ(x[kH2O] * nprod, 9.0);
+// Built-in fuels from phi 0.3 to the richest ratio each can burn (step 0.05),
+// 250 K to 4000 K, 0.5 m3 to 500 m3: whatever rule PAREQ6 takes, no amount is
+// below 0 and the carbon, hydrogen and oxygen balances hold. Only at the
+// richest ratio, where the balance in the CO amount is 0 at y = nC, can a
+// root be rejected or kept unbalanced, and there the amounts are not sound.
+TEST(Pareq6, AmountsAndBalancesHoldOverTheWholeRange) {
+  const FuelProperties fuels[] = {kMethane, makeFuel(3.0, 8.0, 5.0), kOctane, kPetrol, kBenzene};
+  long states = 0, unsound = 0;
+  for (const FuelProperties& fuel : fuels) {
+    const double nC = fuel.carbon_atoms, nH = fuel.hydrogen_atoms;
+    for (int i = 0;; ++i) {
+      const double phi = 0.3 + i * 0.05;
+      if (phi * nC > 2.0 * fuel.stoich_o2) break;
+      const bool richest = phi * nC == 2.0 * fuel.stoich_o2;
+      for (int k = 0; k <= 75; ++k) {
+        const double T = 250.0 + 50.0 * k;
+        for (double V : {0.5, 5.0, 50.0, 500.0}) {
+          SCOPED_TRACE(testing::Message() << "nC " << nC << " nH " << nH << " phi " << phi << " T " << T << " V "
+                                          << V);
+          ++states;
+          Dissociated d({"", fuel, phi, T, V});
+          if (d.rule == RootRule::rejected || d.rule == RootRule::keptUnbalanced) {
+            EXPECT_TRUE(richest);
+            ++unsound;
+            continue;
+          }
+          const SpeciesVector& a = d.amounts;
+          for (int s = 0; s < 6; ++s) ASSERT_GE(a[s], 0.0) << kSpeciesLabels[s];
+          const double oxygen = oxygenIn(fuel, phi);
+          ASSERT_LE(std::fabs((a[kCO2] + a[kCO]) - nC), 1e-12 * nC);
+          ASSERT_LE(std::fabs((2.0 * a[kH2O] + 2.0 * a[kH2]) - nH), 1e-12 * nH);
+          ASSERT_LE(std::fabs((2.0 * a[kCO2] + a[kCO] + a[kH2O] + 2.0 * a[kO2]) - oxygen), 1e-12 * oxygen);
+        }
+      }
+    }
+  }
+  EXPECT_GT(states, 80000);
+  EXPECT_LT(unsound, states / 100);
 }
 
 class Pareq6CarbonFree : public ::testing::TestWithParam<DissociationCase> {};
