@@ -16,6 +16,7 @@ struct QuietReport final : CombustionReport {
   void outOfRange(double) override {}
   double rejectedRoot(const RejectedRoot& rejected) override { return rejected.nC * 0.99; }
   void notConverged() override {}
+  void notPhysical() override {}
 };
 
 struct Methane {

@@ -85,6 +85,8 @@ CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, c
       state.dT = (state.U_products - state.U_charge) / (state.n_products * state.cv_products);
       if (newtonStep(state, step, report)) break;
     }
+    // The last evaluation was at the final T3.
+    if (!(state.T3 > 0.0 && state.n_products * state.cv_products > 0.0)) report.notPhysical();
     state.P3 = ((state.n_products / state.n_charge) * (state.T3 / state.T2)) * state.P2;
     return steps;
   }
@@ -106,6 +108,7 @@ CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, c
       if (newtonStep(state, step, report)) break;
     }
   }
+  if (!(state.T3 > 0.0 && (state.cv_products + R) * state.n_products > 0.0)) report.notPhysical();
   state.P3 = state.P2;
   state.expansion_ratio = state.V3 / state.V2;
   return steps;

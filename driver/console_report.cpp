@@ -21,6 +21,8 @@ class ConsoleReport final : public CombustionReport {
   }
 
   void notConverged() override { listWrite({"Combustion temperature did not converge"}); }
+
+  void notPhysical() override { listWrite({"Combustion temperature is not physical"}); }
 };
 
 }  // namespace

@@ -57,6 +57,9 @@ class CombustionReport : public DissociationReport {
  public:
   // A Newton loop stopped without meeting its stopping rule.
   virtual void notConverged() = 0;
+  // The end state is not physical: T3 is not above 0, or the energy balance
+  // does not rise with temperature there.
+  virtual void notPhysical() = 0;
 };
 
 // Newton steps taken by the loops of one combustion solution.

@@ -10,6 +10,7 @@ struct QuietReport final : adiabat::CombustionReport {
   void outOfRange(double) override {}
   double rejectedRoot(const adiabat::RejectedRoot& rejected) override { return rejected.nC * 0.99; }
   void notConverged() override {}
+  void notPhysical() override {}
 };
 
 }  // namespace

@@ -120,7 +120,8 @@ TEST(Allocations, DoNotGrowWithThePassesOfARun) {
   } cases[] = {
       {"constant volume", "METHANE\n1\n300\n8\n1.3\nV\n", "0.8\nn\n1.0\ny\n1.2\ny\n"},
       {"constant pressure", "PETROL\n1\n300\n8\n1.3\nP\n", "0.8\ny\n1.0\nn\n1.2\ny\n"},
-      {"rejected root and pause", "METHANE\n1\n300\n8\n1.3\nV\n", "1.3\ny\nls\n\n"},
+      // The richest ratio: eleven rejected roots, each with a pause.
+      {"rejected root and pause", "METHANE\n1\n300\n8\n1.3\nV\n", "4.0\ny\nls\n\n\n\n\n\n\n\n\n\n\n\n"},
       {"fuel data file", "ETHANOL\n,\n/\n8\n1.3\np\n", "1.0\ny\n"},
       {"too rich, then a pass", "METHANE\n1\n300\n8\n1.3\nV\n", "5\n\n\n1.0\nY\n"},
   };

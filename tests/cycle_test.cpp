@@ -1,5 +1,6 @@
 // Fuel derivation, charge preparation and the combustion solution.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -61,7 +62,8 @@ struct CountingReport final : CombustionReport {
     return r.nC * 0.99;
   }
   void notConverged() override { ++not_converged; }
-  int out_of_range = 0, rejected = 0, not_converged = 0;
+  void notPhysical() override { ++not_physical; }
+  int out_of_range = 0, rejected = 0, not_converged = 0, not_physical = 0;
 };
 
 struct Pass {
@@ -168,6 +170,54 @@ TEST(Combustion, AbsurdInputsEndWithoutHanging) {
   Pass pressure("METHANE ", 100000.0, 0.0, 0.0, -5.0, true, 1.0, true);
   EXPECT_GE(pressure.report.not_converged, 2);  // the second loop runs after a failed first one
   EXPECT_EQ(pressure.steps.second, 1);
+}
+
+TEST(Combustion, EndStateThatIsNotPhysicalIsReported) {
+  struct Case {
+    const char* what;
+    bool constant_pressure, dissociation;
+    double phi;
+    int not_physical;
+  } cases[] = {
+      {"stoichiometric, constant volume", false, false, 1.0, 0},
+      {"stoichiometric, constant pressure with dissociation", true, true, 1.0, 0},
+      // Very rich: Newton settles where the products' cv is below 0.
+      {"very rich, constant volume", false, false, 2.75, 1},
+      {"very rich, constant pressure", true, false, 2.95, 1},
+      {"very rich with dissociation, constant volume", false, true, 2.3, 1},
+  };
+  for (const Case& c : cases) {
+    Pass pass("METHANE ", 100000.0, 300.0, 8.0, 1.3, c.constant_pressure, c.phi, c.dissociation);
+    EXPECT_EQ(pass.report.not_physical, c.not_physical) << c.what;
+    if (c.not_physical == 0) EXPECT_EQ(pass.report.not_converged + pass.report.rejected, 0) << c.what;
+  }
+}
+
+// Built-in fuels from phi 0.5 to 3.0, both modes, with and without
+// dissociation: an end state that nothing was reported about lies between 0
+// and 4000 K. The flagged passes are counted for the record.
+TEST(Combustion, UnreportedEndStatesLieInTheModelsRange) {
+  int passes = 0, flagged = 0;
+  for (const FuelEntry& entry : kFuelLibrary) {
+    for (int i = 0; i <= 50; ++i) {
+      const double phi = 0.5 + 0.05 * i;
+      for (bool constant_pressure : {false, true}) {
+        for (bool dissociation : {false, true}) {
+          Pass pass(entry.name, 100000.0, 300.0, 8.0, 1.3, constant_pressure, phi, dissociation);
+          if (tooRich(pass.fuel, phi)) continue;
+          ++passes;
+          const CountingReport& r = pass.report;
+          if (r.rejected + r.not_converged + r.not_physical > 0) {
+            ++flagged;
+            continue;
+          }
+          EXPECT_GT(pass.state.T3, 0.0) << entry.name << " phi " << phi;
+          EXPECT_LT(pass.state.T3, 4000.0) << entry.name << " phi " << phi;
+        }
+      }
+    }
+  }
+  std::printf("%d passes, %d flagged\n", passes, flagged);
 }
 
 TEST(Combustion, TooRichRatios) {

@@ -57,7 +57,7 @@ for row in \
   "HUP|window-CLOSE||Enter the fuel type|1" \
   "INT|control-C|${pass}|Enter the equivalence ratio|1" \
   "HUP|window-CLOSE|${pass}1.0\\ny\\n|Enter the equivalence ratio|2" \
-  "QUIT|control-BREAK|METHANE\\n1\\n300\\n8\\n1.3\\nV\\n1.3\\ny\\n|Paused|1"; do
+  "QUIT|control-BREAK|METHANE\\n1\\n300\\n8\\n1.3\\nV\\n4.0\\ny\\n|Paused|1"; do
   IFS='|' read -r signal event answers prompt count <<<"$row"
   interrupt "$signal" "$event" "$answers" "$prompt" "$count"
 done
