@@ -9,7 +9,7 @@ namespace {
 
 const char kHeader[] =
     "phi,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
-    "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,notes\n";
+    "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,valid,notes\n";
 
 constexpr int kNumberColumns = 15;  // T2 to x_N2
 
@@ -50,6 +50,7 @@ std::string sweepCsv(const std::vector<SweepRow>& rows, bool constant_pressure) 
       for (int k = kCO2; k <= kN2; ++k) out += "," + roundTrip(s.x_products[k]);
       out += "," + std::to_string(row.newton_steps);
     }
+    out += row.valid ? ",true" : ",false";
     out += "," + csvField(row.notes) + "\n";
   }
   return out;

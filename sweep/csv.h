@@ -16,7 +16,7 @@ std::string csvField(const std::string& text);
 
 // Pressures in bar as the interactive report shows them. In the
 // constant-volume mode V3 is V2 and the expansion ratio is left empty; a row
-// too rich for the fuel has only phi, dissociation and notes.
+// too rich for the fuel has only phi, dissociation, valid (false) and notes.
 std::string sweepCsv(const std::vector<SweepRow>& rows, bool constant_pressure);
 
 }  // namespace adiabat

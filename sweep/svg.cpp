@@ -205,7 +205,7 @@ class Plot {
     double low = from_zero ? 0.0 : INFINITY, high = -INFINITY;
     for (const Series& s : series)
       for (const SweepRow& row : rows_)
-        if (!row.too_rich && row.dissociation == s.dissociation && std::isfinite(s.value(row))) {
+        if (row.valid && row.dissociation == s.dissociation && std::isfinite(s.value(row))) {
           low = std::min(low, s.value(row));
           high = std::max(high, s.value(row));
         }
@@ -239,6 +239,28 @@ class Plot {
               y_label);
 
     for (const Series& s : series) drawSeries(s, yOf);
+    drawInvalidMarks(bottom);
+    svg_.close();
+  }
+
+  // A small cross on the phi axis at each ratio without a valid result, so
+  // that a gap in a line is explained; its title gives the row's notes.
+  void drawInvalidMarks(double axis_y) {
+    bool any = false;
+    for (const SweepRow& row : rows_) any = any || !row.valid;
+    if (!any) return;
+    svg_.open("g", {{"class", "invalid"}, {"stroke", "#b2182b"}, {"stroke-width", "1.4"}});
+    for (const SweepRow& row : rows_) {
+      if (row.valid) continue;
+      const double x = xOf(row.phi);
+      const double y = axis_y - (row.dissociation ? 12.0 : 6.0);
+      svg_.open("g", {{"class", row.dissociation ? "invalid-yes" : "invalid-no"}});
+      svg_.text("title", {}, "phi " + shortNumber(row.phi) + (row.dissociation ? " with" : " without") +
+                                 " dissociation: no valid result (" + row.notes + ")");
+      svg_.element("line", {{"x1", x - 3.0}, {"y1", y - 3.0}, {"x2", x + 3.0}, {"y2", y + 3.0}});
+      svg_.element("line", {{"x1", x - 3.0}, {"y1", y + 3.0}, {"x2", x + 3.0}, {"y2", y - 3.0}});
+      svg_.close();
+    }
     svg_.close();
   }
 
@@ -272,7 +294,7 @@ class Plot {
       segment.clear();
     };
     for (const SweepRow* row : points) {
-      double v = row->too_rich ? NAN : s.value(*row);
+      double v = row->valid ? s.value(*row) : NAN;
       if (!std::isfinite(v)) {
         flush();
         continue;
@@ -300,7 +322,19 @@ class Plot {
       legendLine(y, "black", false, "without dissociation");
       y += 20.0;
     }
-    if (with_) legendLine(y, "black", true, "with dissociation");
+    if (with_) {
+      legendLine(y, "black", true, "with dissociation");
+      y += 20.0;
+    }
+    bool any_invalid = false;
+    for (const SweepRow& row : rows_) any_invalid = any_invalid || !row.valid;
+    if (any_invalid) {
+      svg_.element("line", {{"x1", kLegendX + 11.0}, {"y1", y - 3.0}, {"x2", kLegendX + 17.0}, {"y2", y + 3.0},
+                            {"stroke", "#b2182b"}, {"stroke-width", "1.4"}});
+      svg_.element("line", {{"x1", kLegendX + 11.0}, {"y1", y + 3.0}, {"x2", kLegendX + 17.0}, {"y2", y - 3.0},
+                            {"stroke", "#b2182b"}, {"stroke-width", "1.4"}});
+      svg_.text("text", {{"x", kLegendX + 36.0}, {"y", y + 4.0}}, "no valid result");
+    }
     y = panelTop(2) + 10.0;
     for (int k = kCO2; k <= kN2; ++k, y += 20.0) legendLine(y, kSpeciesColours[k], false, kSpeciesNames[k]);
     svg_.close();

@@ -52,7 +52,7 @@ SweepRow sweepPass(SweepFuel& fuel, const SweepConditions& conditions, double ph
   row.dissociation = dissociation;
   if (tooRich(fuel.properties, phi)) {
     row.too_rich = true;
-    row.notes = "too rich for this fuel";
+    row.notes = "too rich for this fuel: the air cannot burn all its carbon even to CO";
     return row;
   }
   CycleState& state = row.state;
@@ -70,6 +70,7 @@ SweepRow sweepPass(SweepFuel& fuel, const SweepConditions& conditions, double ph
   NotingReport report;
   CombustionSteps steps = solveCombustion(state, fuel.properties, fuel.species, report);
   row.newton_steps = steps.first + steps.second;
+  row.valid = report.sound();
   row.notes = report.notes();
   return row;
 }
@@ -83,18 +84,12 @@ void NotingReport::outOfRange(double T) {
 double NotingReport::rejectedRoot(const RejectedRoot& rejected) {
   ++rejected_;
   last_rejected_ = rejected;
-  bool found = false;
-  double root = bracketedQuarticRoot(rejected.coef, rejected.nC, found);
-  if (!found) {
-    root = rejected.nC * single(0.99f);
-    ++fallbacks_;
-  }
-  last_bracketed_ = found;
-  last_replacement_ = root;
-  return root;
+  return rejected.nC * single(0.99f);
 }
 
 void NotingReport::notConverged() { ++not_converged_; }
+
+void NotingReport::notPhysical() { ++not_physical_; }
 
 std::string NotingReport::notes() const {
   std::string text;
@@ -105,18 +100,16 @@ std::string NotingReport::notes() const {
   if (out_of_range_ > 0) {
     std::string range = shortNumber(lowest_T_) + " K";
     if (highest_T_ != lowest_T_) range += " to " + shortNumber(highest_T_) + " K";
-    add("temperature outside the tables at " + range + timesText(out_of_range_));
+    add("temperature outside the equilibrium tables (1100 to 4000 K) at " + range +
+        ": their end values taken" + timesText(out_of_range_));
   }
   if (rejected_ > 0) {
-    std::string note = "rejected root" + timesText(rejected_) + ": last " + shortNumber(last_rejected_.root) +
-                       " at " + shortNumber(last_rejected_.T) + " K replaced by ";
-    note += last_bracketed_ ? "the bracketed root " : "0.99 nC (no sign change in [0 nC]) = ";
-    note += shortNumber(last_replacement_);
-    if (fallbacks_ > 0 && fallbacks_ < rejected_)
-      note += " (0.99 nC taken " + std::to_string(fallbacks_) + " times)";
-    add(note);
+    add("no root of the dissociation equation between 0 and the carbon atoms" + timesText(rejected_) +
+        " (last " + shortNumber(last_rejected_.root) + " at " + shortNumber(last_rejected_.T) +
+        " K): CO2 taken as 0.99 times the carbon atoms");
   }
-  if (not_converged_ > 0) add("no convergence");
+  if (not_converged_ > 0) add("combustion temperature did not converge");
+  if (not_physical_ > 0) add("end state not physical: T3 or the products' heat capacity not above 0");
   return text;
 }
 

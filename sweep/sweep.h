@@ -39,6 +39,9 @@ struct SweepRow {
   double phi = 0.0;
   bool dissociation = false;
   bool too_rich = false;  // nothing computed
+  // False when too rich, not converged, not physical, or a rejected root was
+  // replaced by 0.99 nC: the row's numbers are not a sound end state.
+  bool valid = false;
   CycleState state;
   int newton_steps = 0;
   std::string notes;
@@ -51,13 +54,16 @@ SweepRow sweepPass(SweepFuel& fuel, const SweepConditions& conditions, double ph
 std::string shortNumber(double value);
 
 // Gathers the solver's trouble as notes instead of printing it. A rejected
-// root of the CO2 quartic is replaced by the quartic's bracketed root in
-// [0, nC], or by 0.99 nC when the quartic does not change sign there.
+// root is replaced by 0.99 nC, as in the dialogue, but without the pause.
 class NotingReport final : public CombustionReport {
  public:
   void outOfRange(double T) override;
   double rejectedRoot(const RejectedRoot& rejected) override;
   void notConverged() override;
+  void notPhysical() override;
+
+  // Whether the end state can be trusted: no rejected root, converged, physical.
+  bool sound() const { return rejected_ == 0 && not_converged_ == 0 && not_physical_ == 0; }
 
   // Everything met so far, as one line of "; "-separated notes.
   std::string notes() const;
@@ -66,11 +72,9 @@ class NotingReport final : public CombustionReport {
   int out_of_range_ = 0;
   double lowest_T_ = 0.0, highest_T_ = 0.0;
   int rejected_ = 0;
-  int fallbacks_ = 0;
   RejectedRoot last_rejected_{};
-  double last_replacement_ = 0.0;
-  bool last_bracketed_ = false;
   int not_converged_ = 0;
+  int not_physical_ = 0;
 };
 
 }  // namespace adiabat

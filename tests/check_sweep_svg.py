@@ -24,6 +24,9 @@ CASES = [
      "settings": ["yes"], "middle": ("expansion", "expansion_ratio"), "title": "constant pressure"},
     {"args": ["--fuel", "OCTANE", "--dissociation", "no", "--phi", "1.1"],
      "settings": ["no"], "middle": ("P3", "P3_bar"), "title": "OCTANE: "},
+    # Invalid rows: a rejected root at the richest ratio and a ratio too rich.
+    {"args": ["--fuel", "METHANE", "--phi", "1,3.8,4,4.2"],
+     "settings": ["no", "yes"], "middle": ("P3", "P3_bar"), "title": "METHANE: "},
     # A title with the XML special characters, from the fuel file's name.
     {"args": ["--fuel-file", "<fuel & \"more\">.dat", "--phi", "0.9:1.1:0.1"],
      "settings": ["no", "yes"], "middle": ("P3", "P3_bar"), "title": "<fuel & \"more\">.dat: ",
@@ -93,7 +96,7 @@ def run_case(program, case, work):
             if group is None:
                 continue
             computed = sorted((float(r["phi"]), float(r[column])) for r in rows
-                              if r["dissociation"] == setting and r[column] != "")
+                              if r["dissociation"] == setting and r["valid"] == "true" and r[column] != "")
             points = series_points(group)
             label = "%s: %s-%s" % (name, quantity, setting)
             check(len(points) == len(computed), label + ": %d points for %d rows" % (len(points), len(computed)))
@@ -102,6 +105,15 @@ def run_case(program, case, work):
             check(all(p[0] < q[0] for p, q in zip(points, points[1:])), label + ": points not in phi order")
             check(linear([(c[0], p[0]) for c, p in zip(computed, points)]), label + ": x is not phi")
             check(linear([(c[1], p[1]) for c, p in zip(computed, points)]), label + ": y is not the value")
+
+
+    # Every invalid row is marked by a cross in each panel, and only those.
+    for setting in case["settings"]:
+        invalid = sorted(float(r["phi"]) for r in rows if r["dissociation"] == setting and r["valid"] != "true")
+        marks = [g for g in root.iter(SVG + "g") if g.get("class") == "invalid-" + setting]
+        check(len(marks) == 3 * len(invalid),
+              "%s: %d marks for %d invalid rows with dissociation %s" % (name, len(marks), len(invalid), setting))
+        check(all(len(g.findall(SVG + "line")) == 2 for g in marks), name + ": a mark is not a cross")
 
 
 def main():

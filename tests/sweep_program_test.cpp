@@ -161,7 +161,7 @@ TEST(SweepProgram, RowsEqualTheInteractiveReport) {
   const Agreement cases[] = {
       {"PETROL, constant volume",
        {"--fuel", "PETROL", "--pressure", "1", "--temperature", "300", "--compression-ratio", "8", "--index", "1.3",
-        "--phi", "0.6:1.2:0.2"},
+        "--phi", "0.6:1.4:0.2"},
        "PETROL\n1\n300\n8\n1.3\nV\n",
        false,
        {}},
@@ -199,8 +199,7 @@ TEST(SweepProgram, RowsEqualTheInteractiveReport) {
       const auto& row = rows[i];
       Pass& pass = passes[i];
       SCOPED_TRACE("phi " + row.at("phi") + " dissociation " + row.at("dissociation"));
-      // Only a rejected root is handled differently by the two programs.
-      EXPECT_EQ(row.at("notes").find("rejected root"), std::string::npos);
+      EXPECT_EQ(row.at("valid"), "true");
       std::vector<std::pair<const char*, const char*>> pairs = {
           {"start Pressure", "P2_bar"}, {"start Temperature", "T2_K"}, {"start Mols mixture", "n_charge_kmol"},
           {"end Pressure", "P3_bar"},   {"end Temperature", "T3_K"},   {"end Mols product", "n_products_kmol"}};

@@ -152,17 +152,14 @@ RejectedRoot quartic(double c0, double c4, double nC) {
   return rejected;
 }
 
-TEST(NotingReport, RejectedRootTakesTheBracketedRoot) {
+TEST(NotingReport, RejectedRootTakesNinetyNinePercentOfTheCarbonAtoms) {
   NotingReport report;
-  double root = report.rejectedRoot(quartic(1.0, -16.0, 3.0));  // z^4 - 16: root 2 in [0, 3]
-  EXPECT_NEAR(root, 2.0, 1e-12);
-  EXPECT_EQ(report.notes(), "rejected root: last -1.5 at 2500 K replaced by the bracketed root 2");
-}
-
-TEST(NotingReport, WithoutASignChangeTakesNinetyNinePercent) {
-  NotingReport report;
-  EXPECT_EQ(report.rejectedRoot(quartic(1.0, 16.0, 3.0)), 3.0 * 0.9900000095367432);
-  EXPECT_EQ(report.notes(), "rejected root: last -1.5 at 2500 K replaced by 0.99 nC (no sign change in [0 nC]) = 2.97");
+  EXPECT_TRUE(report.sound());
+  EXPECT_EQ(report.rejectedRoot(quartic(1.0, -16.0, 3.0)), 3.0 * 0.9900000095367432);
+  EXPECT_FALSE(report.sound());
+  EXPECT_EQ(report.notes(),
+            "no root of the dissociation equation between 0 and the carbon atoms (last -1.5 at 2500 K): CO2 taken "
+            "as 0.99 times the carbon atoms");
 }
 
 TEST(NotingReport, GathersEverything) {
@@ -171,12 +168,25 @@ TEST(NotingReport, GathersEverything) {
   report.outOfRange(900.0);
   report.outOfRange(4100.0);
   report.outOfRange(1000.0);
+  EXPECT_TRUE(report.sound());  // the tables' end values are a known limit, not a fault
   report.rejectedRoot(quartic(1.0, -16.0, 3.0));
   report.rejectedRoot(quartic(1.0, -1.0, 3.0));
   report.notConverged();
+  report.notPhysical();
+  EXPECT_FALSE(report.sound());
   EXPECT_EQ(report.notes(),
-            "temperature outside the tables at 900 K to 4100 K (3 times); rejected root (2 times): last -1.5 at "
-            "2500 K replaced by the bracketed root 1; no convergence");
+            "temperature outside the equilibrium tables (1100 to 4000 K) at 900 K to 4100 K: their end values "
+            "taken (3 times); no root of the dissociation equation between 0 and the carbon atoms (2 times) (last "
+            "-1.5 at 2500 K): CO2 taken as 0.99 times the carbon atoms; combustion temperature did not converge; "
+            "end state not physical: T3 or the products' heat capacity not above 0");
+}
+
+TEST(NotingReport, EachFaultAloneMakesTheRowInvalid) {
+  NotingReport converged, physical;
+  converged.notConverged();
+  physical.notPhysical();
+  EXPECT_FALSE(converged.sound());
+  EXPECT_FALSE(physical.sound());
 }
 
 SweepConditions answers(bool constant_pressure) {
@@ -189,26 +199,41 @@ SweepConditions answers(bool constant_pressure) {
   return conditions;
 }
 
-// Rich PETROL with dissociation meets rejected roots of the quartic; the
-// bracketed root keeps the solution next to the one without dissociation.
-TEST(SweepPass, RejectedRootsGiveASoundSolution) {
+// Rich PETROL with dissociation: the CO amount bracketed by the balance keeps
+// the solution sound and close to the one without dissociation.
+TEST(SweepPass, RichMixturesWithDissociationAreSound) {
   SweepFuel fuel;
   ASSERT_TRUE(takeSweepLibraryFuel("PETROL", fuel));
   for (bool constant_pressure : {false, true}) {
-    SweepRow without = sweepPass(fuel, answers(constant_pressure), 1.3, false);
-    SweepRow with = sweepPass(fuel, answers(constant_pressure), 1.3, true);
-    SCOPED_TRACE(constant_pressure);
-    EXPECT_EQ(without.notes, "");
-    EXPECT_NE(with.notes.find("rejected root"), std::string::npos) << with.notes;
-    EXPECT_NE(with.notes.find("bracketed root"), std::string::npos) << with.notes;
-    EXPECT_NEAR(with.state.T3, without.state.T3, 50.0);
-    double sum = 0.0;
-    for (int k = kCO2; k <= kN2; ++k) {
-      EXPECT_GE(with.state.x_products[k], 0.0) << k;
-      sum += with.state.x_products[k];
+    for (double phi : {1.3, 1.4}) {
+      SweepRow without = sweepPass(fuel, answers(constant_pressure), phi, false);
+      SweepRow with = sweepPass(fuel, answers(constant_pressure), phi, true);
+      SCOPED_TRACE(testing::Message() << "constant pressure " << constant_pressure << ", phi " << phi);
+      EXPECT_EQ(without.notes, "");
+      EXPECT_EQ(with.notes, "");
+      EXPECT_TRUE(with.valid);
+      // Rich, the water-gas equilibrium may release a little more heat than
+      // the complete-combustion products hold.
+      EXPECT_NEAR(with.state.T3, without.state.T3, 100.0);
+      double sum = 0.0;
+      for (int k = kCO2; k <= kN2; ++k) {
+        EXPECT_GE(with.state.x_products[k], 0.0) << k;
+        sum += with.state.x_products[k];
+      }
+      EXPECT_NEAR(sum, 1.0, 1e-12);
     }
-    EXPECT_NEAR(sum, 1.0, 1e-12);
   }
+}
+
+// Methane at its richest ratio with dissociation still meets roots that
+// cannot be taken; there the sweep notes them and marks the row invalid.
+TEST(SweepPass, RejectedRootsMakeTheRowInvalid) {
+  SweepFuel fuel;
+  ASSERT_TRUE(takeSweepLibraryFuel("METHANE", fuel));
+  SweepRow row = sweepPass(fuel, answers(false), 4.0, true);
+  EXPECT_FALSE(row.valid);
+  EXPECT_NE(row.notes.find("no root of the dissociation equation"), std::string::npos) << row.notes;
+  EXPECT_NE(row.notes.find("end state not physical"), std::string::npos) << row.notes;
 }
 
 TEST(SweepPass, TooRichRowHasANoteOnly) {
@@ -216,8 +241,9 @@ TEST(SweepPass, TooRichRowHasANoteOnly) {
   ASSERT_TRUE(takeSweepLibraryFuel("METHANE", fuel));
   std::vector<SweepRow> rows = {sweepPass(fuel, answers(false), 4.5, true)};
   EXPECT_TRUE(rows[0].too_rich);
+  EXPECT_FALSE(rows[0].valid);
   EXPECT_EQ(sweepCsv(rows, false).substr(sweepCsv({}, false).size()),
-            "4.5,yes,,,,,,,,,,,,,,,,,too rich for this fuel\n");
+            "4.5,yes,,,,,,,,,,,,,,,,,false,too rich for this fuel: the air cannot burn all its carbon even to CO\n");
 }
 
 TEST(Csv, RowsHaveTheHeadersColumns) {
@@ -234,12 +260,14 @@ TEST(Csv, RowsHaveTheHeadersColumns) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0],
               "phi,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
-              "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,notes");
+              "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,valid,notes");
     for (const std::string& line : lines) {
       // The notes have no quote or comma, so fields are the commas plus one.
-      EXPECT_EQ(std::count(line.begin(), line.end(), ','), 18) << line;
+      EXPECT_EQ(std::count(line.begin(), line.end(), ','), 19) << line;
     }
-    EXPECT_NE(lines[1].find("temperature outside the tables"), std::string::npos);
+    EXPECT_NE(lines[1].find(",true,temperature outside the equilibrium tables"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(",true,"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find(",false,too rich"), std::string::npos) << lines[3];
     // The expansion ratio column is filled in the constant-pressure mode only.
     std::size_t expansion = 0;
     for (int i = 0; i < 8; ++i) expansion = lines[2].find(',', expansion) + 1;
