@@ -6,8 +6,10 @@
 #   run_case.sh --record PROGRAM CASE_DIR write the expected files from this run
 #
 # A case directory holds `stdin` (the dialogue), `expected.out`, `expected.err`
-# and `expected.status`, optionally `env` (VAR=value lines) and any files the
-# run reads (such as trel.1). The program runs in a copy of the directory.
+# and `expected.status`, optionally `args` (the program's arguments, one a
+# line), `env` (VAR=value lines) and any files the
+# run reads (such as trel.1; a symbolic link is copied as the file it names).
+# The program runs in a copy of the directory.
 set -u
 record=0
 if [ "${1:-}" = "--record" ]; then record=1; shift; fi
@@ -16,7 +18,7 @@ case_dir=$(cd "$2" && pwd)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -R "$case_dir"/. "$work"/
+cp -RL "$case_dir"/. "$work"/
 cd "$work" || exit 2
 
 settings=()
@@ -26,7 +28,12 @@ if [ -f env ]; then
   done < env
 fi
 
-env -u TREL1 "${settings[@]}" timeout 30 "$program" < stdin > actual.out 2> actual.err
+arguments=()
+if [ -f args ]; then
+  while IFS= read -r line || [ -n "$line" ]; do arguments+=("$line"); done < args
+fi
+
+env -u TREL1 "${settings[@]}" timeout 30 "$program" "${arguments[@]}" < stdin > actual.out 2> actual.err
 status=$?
 
 if [ "$record" = 1 ]; then
