@@ -1,39 +1,54 @@
-# Thin wrapper over CMake: `make run` builds and starts the calculator,
-# `make test` builds everything and runs every test.
-BUILD ?= build
+# Thin wrapper over CMake and its presets (CMakePresets.json): `make run`
+# builds and starts the calculator, `make test` builds everything and runs
+# every test. The build's output goes to BUILD_DIR/build.log and is shown
+# when the build fails; `make test` also shows the compiler's warnings.
+#
+# CMAKE_FLAGS are extra configure settings, e.g. CMAKE_FLAGS=-DADIABAT_WERROR=ON.
+# The configure step runs on every call (quietly; a second or so when nothing
+# changed), so that new CMAKE_FLAGS apply to an existing build folder too;
+# they stay in its cache like any -D setting.
+PRESET ?= default
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 20
 BENCH_FLAGS ?=
 
-.PHONY: run test build clean sanitize-test fuzz bench
+# The presets' build folders.
+BUILD_DIR = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 
-$(BUILD)/CMakeCache.txt:
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+.PHONY: run test build configure clean sanitize-test fuzz bench
 
-build: $(BUILD)/CMakeCache.txt
-	@cmake --build $(BUILD) -j 2 >$(BUILD)/build.log 2>&1 || { cat $(BUILD)/build.log; exit 1; }
+configure:
+	@mkdir -p $(BUILD_DIR)
+	@cmake --preset $(PRESET) $(CMAKE_FLAGS) >$(BUILD_DIR)/configure.log 2>&1 \
+	  || { cat $(BUILD_DIR)/configure.log; exit 1; }
 
-run: $(BUILD)/CMakeCache.txt
-	@cmake --build $(BUILD) -j 2 --target adiabat >$(BUILD)/build.log 2>&1 || { cat $(BUILD)/build.log; exit 1; }
-	@$(BUILD)/adiabat
+build: configure
+	@cmake --build --preset $(PRESET) >$(BUILD_DIR)/build.log 2>&1 || { cat $(BUILD_DIR)/build.log; exit 1; }
+	@! grep -h -F -e 'warning:' -e 'CMake Warning' -A 2 $(BUILD_DIR)/configure.log $(BUILD_DIR)/build.log \
+	  || echo "(warnings above: $(BUILD_DIR)/configure.log, $(BUILD_DIR)/build.log)"
+
+run: configure
+	@cmake --build --preset $(PRESET) --target adiabat >$(BUILD_DIR)/build.log 2>&1 \
+	  || { cat $(BUILD_DIR)/build.log; exit 1; }
+	@$(BUILD_DIR)/adiabat
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j 2
+	@ctest --preset $(PRESET)
 
 # Every test again, everything built with AddressSanitizer and UBSan.
 sanitize-test:
-	@$(MAKE) --no-print-directory test BUILD=build-sanitize CMAKE_FLAGS=-DADIABAT_SANITIZE=ON
+	@$(MAKE) --no-print-directory test PRESET=sanitize
 
-# The fuzz targets (clang), FUZZ_SECONDS each from the seed corpora.
+# The fuzz targets (clang), FUZZ_SECONDS each from the seed corpora;
+# findings are kept in fuzz-out/.
 fuzz:
-	@CXX=clang++ $(MAKE) --no-print-directory build BUILD=build-fuzz \
-	  CMAKE_FLAGS="-DADIABAT_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=clang++"
-	@bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+	@$(MAKE) --no-print-directory build PRESET=fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh build-fuzz
 
 # The speed benchmarks (Google Benchmark).
 bench: build
-	@test -x $(BUILD)/bench/adiabat_bench || { echo "Google Benchmark not found: no benchmarks built"; exit 1; }
-	@$(BUILD)/bench/adiabat_bench $(BENCH_FLAGS)
+	@test -x $(BUILD_DIR)/bench/adiabat_bench || { echo "Google Benchmark not found: no benchmarks built"; exit 1; }
+	@$(BUILD_DIR)/bench/adiabat_bench $(BENCH_FLAGS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf build build-sanitize build-fuzz

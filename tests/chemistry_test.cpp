@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,11 @@ FuelProperties makeFuel(double nC, double nH, double s) {
 const FuelProperties kMethane = makeFuel(1.0, 4.0, 2.0);
 const FuelProperties kOctane = makeFuel(8.0, 18.0, 12.5);
 const FuelProperties kHydrogen = makeFuel(0.0, 2.0, 0.5);
+
+// A fuel as a parameter prints as its formula.
+void printFuel(const FuelProperties& fuel, std::ostream* os) {
+  *os << 'C' << fuel.carbon_atoms << " H" << fuel.hydrogen_atoms;
+}
 
 // Species amounts (kmol) from fractions and the total.
 SpeciesVector amountsOf(const SpeciesVector& x, double n) {
@@ -74,6 +80,10 @@ struct PureSpeciesCase {
   SpeciesIndex species;
   double T;
 };
+void PrintTo(const PureSpeciesCase& c, std::ostream* os) {
+  const char* label = kSpeciesLabels[c.species];
+  *os << (label[0] == ' ' ? label + 1 : label) << " at " << c.T << " K";
+}
 
 class PropsPureSpecies : public ::testing::TestWithParam<PureSpeciesCase> {};
 
@@ -167,6 +177,11 @@ struct CompleteCombustionCase {
   double phi;
   double amounts[6];  // CO2, CO, H2O, H2, O2, N2 in kmol per kmol of fuel
 };
+void PrintTo(const CompleteCombustionCase& c, std::ostream* os) {
+  *os << c.name << ": ";
+  printFuel(c.fuel, os);
+  *os << " at phi " << c.phi;
+}
 
 class PrdctsAmounts : public ::testing::TestWithParam<CompleteCombustionCase> {};
 
@@ -268,6 +283,9 @@ struct InterpolationCase {
   double y;
   int index;
 };
+void PrintTo(const InterpolationCase& c, std::ostream* os) {
+  *os << "x " << c.x << " from index " << c.start << ": y " << c.y << " at index " << c.index;
+}
 
 class IntangSmallTable : public ::testing::TestWithParam<InterpolationCase> {};
 
@@ -320,6 +338,7 @@ struct GridPointCase {
   double T;
   int point;  // 1-based
 };
+void PrintTo(const GridPointCase& c, std::ostream* os) { *os << c.T << " K: point " << c.point; }
 
 class LookupAtGridPoint : public ::testing::TestWithParam<GridPointCase> {};
 
@@ -346,6 +365,9 @@ struct MidpointCase {
   double T;
   int left;  // 1-based
 };
+void PrintTo(const MidpointCase& c, std::ostream* os) {
+  *os << c.T << " K: between points " << c.left << " and " << c.left + 1;
+}
 
 class LookupBetweenPoints : public ::testing::TestWithParam<MidpointCase> {};
 
@@ -448,6 +470,9 @@ struct BisectCase {
   double root;
   double tol;
 };
+void PrintTo(const BisectCase& c, std::ostream* os) {
+  *os << c.name << " on [" << c.a << ", " << c.b << "]: root " << c.root;
+}
 
 double linearTenth(double x) { return x - 0.1; }
 double halfAway(double x) { return 0.5 - x; }
@@ -499,6 +524,11 @@ struct DissociationCase {
   double V;
   RootRule rule = RootRule::accepted;
 };
+void PrintTo(const DissociationCase& c, std::ostream* os) {
+  *os << c.name << ": ";
+  printFuel(c.fuel, os);
+  *os << " at phi " << c.phi << ", " << c.T << " K, " << c.V << " m3";
+}
 
 const FuelProperties kPetrol = makeFuel(8.0, 17.0, 12.25);
 const FuelProperties kBenzene = makeFuel(6.0, 6.0, 7.5);
@@ -631,6 +661,7 @@ struct RangeCase {
   double T;
   bool reported;
 };
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.T << " K: " << (c.reported ? "" : "not ") << "reported"; }
 
 class Pareq6Range : public ::testing::TestWithParam<RangeCase> {};
 

@@ -12,21 +12,30 @@ failed=0
 
 # interrupt SIGNAL EVENT ANSWERS PROMPT COUNT: feeds ANSWERS, waits until
 # PROMPT has been written COUNT times, then sends SIGNAL.
+cases=0
 interrupt() {
   local signal=$1 event=$2 answers=$3 prompt=$4 count=$5
   local what="$signal at prompt $count of '$prompt'"
-  mkfifo "$work/in"
-  exec 3<>"$work/in"  # a writer that stays: the program waits, never sees the end
-  "$program" <"$work/in" >"$work/out" 2>"$work/err" &
+  # Files of this case alone, created empty before the launch: the shell
+  # opens the redirections only once the program's process runs, and until
+  # then the wait below must not see a prompt of an earlier case (the signal
+  # would come before the program has its handlers).
+  cases=$((cases + 1))
+  local in="$work/in.$cases" out="$work/out.$cases" err="$work/err.$cases"
+  : >"$out"
+  : >"$err"
+  mkfifo "$in"
+  exec 3<>"$in"  # a writer that stays: the program waits, never sees the end
+  "$program" <"$in" >"$out" 2>"$err" &
   local pid=$!
   printf '%b' "$answers" >&3
   local tries=0
-  until [ "$(grep -cF -- "$prompt" "$work/out")" -ge "$count" ]; do
+  until [ "$(grep -cF -- "$prompt" "$out")" -ge "$count" ]; do
     tries=$((tries + 1))
     if [ $tries -gt 200 ] || ! kill -0 "$pid" 2>/dev/null; then
-      echo "$what: the prompt never came"; cat "$work/err"
+      echo "$what: the prompt never came"; cat "$err"
       kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
-      exec 3>&-; rm -f "$work/in"; failed=1; return
+      exec 3>&-; failed=1; return
     fi
     sleep 0.05
   done
@@ -41,11 +50,10 @@ interrupt() {
   wait "$pid" 2>/dev/null
   local status=$?
   exec 3>&-
-  rm -f "$work/in"
   local expected="error (200): program aborting due to $event event"
   if [ "$status" != 200 ]; then echo "$what: exit status $status, expected 200"; failed=1; fi
-  if [ "$(cat "$work/err")" != "$expected" ] || [ "$(wc -l <"$work/err")" != 1 ]; then
-    echo "$what: standard error differs:"; echo "  expected: $expected"; sed 's/^/  actual:   /' "$work/err"
+  if [ "$(cat "$err")" != "$expected" ] || [ "$(wc -l <"$err")" != 1 ]; then
+    echo "$what: standard error differs:"; echo "  expected: $expected"; sed 's/^/  actual:   /' "$err"
     failed=1
   fi
 }
