@@ -15,7 +15,10 @@ BENCH_FLAGS ?=
 # The presets' build folders.
 BUILD_DIR = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 
-.PHONY: run test build configure clean sanitize-test fuzz bench
+# Where `make install` puts the programs and manual pages.
+PREFIX ?= /usr/local
+
+.PHONY: run test build configure clean sanitize-test fuzz bench install
 
 configure:
 	@mkdir -p $(BUILD_DIR)
@@ -49,6 +52,10 @@ fuzz:
 bench: build
 	@test -x $(BUILD_DIR)/bench/adiabat_bench || { echo "Google Benchmark not found: no benchmarks built"; exit 1; }
 	@$(BUILD_DIR)/bench/adiabat_bench $(BENCH_FLAGS)
+
+# bin/adiabat, bin/adiabat-sweep and their pages under share/man/man1.
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
 	rm -rf build build-sanitize build-fuzz
