@@ -189,7 +189,9 @@ TEST(Combustion, EndStateThatIsNotPhysicalIsReported) {
   for (const Case& c : cases) {
     Pass pass("METHANE ", 100000.0, 300.0, 8.0, 1.3, c.constant_pressure, c.phi, c.dissociation);
     EXPECT_EQ(pass.report.not_physical, c.not_physical) << c.what;
-    if (c.not_physical == 0) EXPECT_EQ(pass.report.not_converged + pass.report.rejected, 0) << c.what;
+    if (c.not_physical == 0) {
+      EXPECT_EQ(pass.report.not_converged + pass.report.rejected, 0) << c.what;
+    }
   }
 }
 
