@@ -9,6 +9,9 @@
 
 namespace adiabat {
 
+// The standard pressure of the equilibrium constants, Pa.
+constexpr double kStandardPressure = 101300.0;
+
 // Molar cv (J/(kmol K)) and molar internal energy (J/kmol) of mixture x at T.
 void PROPS(const SpeciesData& data, const SpeciesVector& x, double T, double& cv, double& u);
 

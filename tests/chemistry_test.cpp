@@ -520,7 +520,7 @@ void expectElementBalances(const FuelProperties& fuel, double phi, const Species
 // tol_h2 and 1e-12 of the oxygen brought in.
 void expectEquilibria(const DissociationCase& c, const SpeciesVector& a, double tol_h2) {
   const KpValues kp = lookupKp(c.T);
-  const double atm = c.fuel.n_fuel * R * c.T / (c.V * 101300.0);  // partial pressure per kmol
+  const double atm = c.fuel.n_fuel * R * c.T / (c.V * kStandardPressure);  // partial pressure per kmol
   const double oxygen = oxygenIn(c.fuel, c.phi);
   const double h2 = kp.kp1 * a[kCO] * a[kH2O] / a[kCO2];
   const double root_o2 = a[kCO2] / (a[kCO] * kp.kp2);
@@ -810,7 +810,7 @@ TEST_P(Pareq6CarbonFree, WaterEquilibriumAndBalancesHold) {
 
   const KpValues kp = lookupKp(c.T);
   const double k3 = kp.kp2 / kp.kp1;
-  const double atm = c.fuel.n_fuel * R * c.T / (c.V * 101300.0);
+  const double atm = c.fuel.n_fuel * R * c.T / (c.V * kStandardPressure);
   expectRelative(a[kH2O] / (a[kH2] * std::sqrt(a[kO2] * atm)), k3, 1e-9, "K3");
 }
 
