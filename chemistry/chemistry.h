@@ -12,6 +12,12 @@ namespace adiabat {
 // The standard pressure of the equilibrium constants, Pa.
 constexpr double kStandardPressure = 101300.0;
 
+// A gas mixture: mole fractions and amount (kmol).
+struct Mixture {
+  SpeciesVector x{};
+  double n = 0.0;
+};
+
 // Molar cv (J/(kmol K)) and molar internal energy (J/kmol) of mixture x at T.
 void PROPS(const SpeciesData& data, const SpeciesVector& x, double T, double& cv, double& u);
 
@@ -104,5 +110,14 @@ enum class RootRule {
 // root outside [0, nC] handed to the report.
 RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, DissociationReport& report,
             SpeciesVector& products, double& nprod);
+
+// Products in shifting equilibrium at T and V: PAREQ6's amounts with the CO
+// amount the bisection of CarbonMonoxideBalance gives on [0, nC], which keeps
+// every element balance and varies smoothly with T (QUART is not used, nothing
+// is reported). A carbon-free fuel takes PAREQ6's water equilibrium. Nothing
+// when no CO amount is bracketed (except at the richest ratio, where the
+// balance is 0 at y = nC and all carbon is CO) or an amount comes out negative
+// or not a number.
+std::optional<Mixture> shiftingEquilibrium(const FuelProperties& fuel, double T, double V, double phi);
 
 }  // namespace adiabat

@@ -243,4 +243,23 @@ RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, Diss
   return rule;
 }
 
+std::optional<Mixture> shiftingEquilibrium(const FuelProperties& fuel, double T, double V, double phi) {
+  const Dissociation d = dissociationAt(fuel, T, V, phi);
+  Mixture mixture;
+  if (fuel.carbon_atoms == 0.0) {
+    carbonFreeProducts(fuel, T, V, d, mixture.x, mixture.n);
+  } else {
+    const CarbonMonoxideBalance& balance = d.balance;
+    std::optional<double> co = bracketedCarbonMonoxide(balance);
+    // At the richest ratio the balance is 0 at y = nC: all carbon as CO.
+    if (!co && balance(balance.nC) == 0.0 && balance(0.0) > 0.0) co = balance.nC;
+    if (!co) return std::nullopt;
+    productsFromCarbon(d, balance.nC - *co, *co, mixture.x, mixture.n);
+  }
+  if (!(std::isfinite(mixture.n) && mixture.n > 0.0)) return std::nullopt;
+  for (int i = 0; i < kHC; ++i)
+    if (!(mixture.x[i] >= 0.0)) return std::nullopt;
+  return mixture;
+}
+
 }  // namespace adiabat

@@ -1,5 +1,5 @@
 // Unit tests of the combustion chemistry: PROPS, PRDCTS, the Kp tables and
-// INTANG, QUART and the bisection, and PAREQ6.
+// INTANG, QUART and the bisection, PAREQ6 and the shifting equilibrium.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -520,7 +520,7 @@ void expectElementBalances(const FuelProperties& fuel, double phi, const Species
 // tol_h2 and 1e-12 of the oxygen brought in.
 void expectEquilibria(const DissociationCase& c, const SpeciesVector& a, double tol_h2) {
   const KpValues kp = lookupKp(c.T);
-  const double atm = c.fuel.n_fuel * R * c.T / (c.V * kStandardPressure);  // partial pressure per kmol
+  const double atm = c.fuel.n_fuel * R * c.T / (c.V * 101300.0);  // partial pressure per kmol
   const double oxygen = oxygenIn(c.fuel, c.phi);
   const double h2 = kp.kp1 * a[kCO] * a[kH2O] / a[kCO2];
   const double root_o2 = a[kCO2] / (a[kCO] * kp.kp2);
@@ -810,7 +810,7 @@ TEST_P(Pareq6CarbonFree, WaterEquilibriumAndBalancesHold) {
 
   const KpValues kp = lookupKp(c.T);
   const double k3 = kp.kp2 / kp.kp1;
-  const double atm = c.fuel.n_fuel * R * c.T / (c.V * kStandardPressure);
+  const double atm = c.fuel.n_fuel * R * c.T / (c.V * 101300.0);
   expectRelative(a[kH2O] / (a[kH2] * std::sqrt(a[kO2] * atm)), k3, 1e-9, "K3");
 }
 
@@ -833,6 +833,98 @@ TEST(Pareq6CarbonFree, OutOfRangeIsStillReported) {
   EXPECT_TRUE(report.rejections.empty());
   for (double v : x) EXPECT_TRUE(std::isfinite(v));
   expectRelative(2.0 * x[kH2O] * nprod + 2.0 * x[kH2] * nprod, 2.0, 1e-12, "H balance");
+}
+
+// ---------------------------------------------------------------- shifting equilibrium
+
+const FuelProperties kPropane = makeFuel(3.0, 8.0, 5.0);
+
+// Lean to rich, below and across the tables: the CO amount bracketed by the
+// balance keeps every element balance and both equilibria to rounding.
+TEST(ShiftingEquilibrium, BalancesAndEquilibriaHold) {
+  for (const FuelProperties& fuel : {kMethane, kPropane, kOctane, kPetrol, kBenzene}) {
+    for (double phi : {0.5, 0.8, 1.0, 1.2, 1.5}) {
+      for (double T = 600.0; T <= 4000.0; T += 200.0) {
+        for (double V : {5.0, 50.0, 500.0}) {
+          SCOPED_TRACE(testing::Message() << "nC " << fuel.carbon_atoms << " phi " << phi << " T " << T << " V "
+                                          << V);
+          const std::optional<Mixture> m = shiftingEquilibrium(fuel, T, V, phi);
+          ASSERT_TRUE(m.has_value());
+          const SpeciesVector a = amountsOf(m->x, m->n);
+          for (int i = 0; i < 6; ++i) ASSERT_GE(a[i], 0.0) << kSpeciesLabels[i];
+          EXPECT_EQ(m->x[kHC], 0.0);
+          expectElementBalances(fuel, phi, a);
+          expectEquilibria({"", fuel, phi, T, V}, a, 1e-12);
+        }
+      }
+    }
+  }
+}
+
+// Where PAREQ6 takes the bracketed CO amount, it and the shifting equilibrium
+// give the same products to the bit.
+TEST(ShiftingEquilibrium, IsPareq6sBracketedBranch) {
+  int bracketed = 0;
+  for (const FuelProperties& fuel : {kMethane, kPropane, kOctane, kPetrol, kBenzene}) {
+    for (int i = 0;; ++i) {
+      const double phi = 0.3 + i * 0.05;
+      if (phi * fuel.carbon_atoms > 2.0 * fuel.stoich_o2) break;
+      for (double T = 1100.0; T <= 4000.0; T += 100.0) {
+        for (double V : {0.5, 5.0, 50.0, 500.0}) {
+          Dissociated d({"", fuel, phi, T, V});
+          if (d.rule != RootRule::bracketedOutside && d.rule != RootRule::bracketedUnbalanced) continue;
+          ++bracketed;
+          const std::optional<Mixture> m = shiftingEquilibrium(fuel, T, V, phi);
+          ASSERT_TRUE(m.has_value());
+          ASSERT_EQ(m->n, d.nprod);
+          for (int s = 0; s < kSpeciesCount; ++s) ASSERT_EQ(m->x[s], d.x[s]) << kSpeciesLabels[s];
+        }
+      }
+    }
+  }
+  EXPECT_GT(bracketed, 100);
+}
+
+TEST(ShiftingEquilibrium, RichestRatioBurnsAllCarbonToCarbonMonoxide) {
+  // PAREQ6 rejects QUART's root here and brackets nothing: the balance is 0 at y = nC.
+  const std::optional<Mixture> m = shiftingEquilibrium(kMethane, 2500.0, 500.0, 4.0);
+  ASSERT_TRUE(m.has_value());
+  const SpeciesVector a = amountsOf(m->x, m->n);
+  expectElementBalances(kMethane, 4.0, a);
+  EXPECT_EQ(a[kCO2], 0.0);
+  EXPECT_EQ(a[kO2], 0.0);
+  EXPECT_NEAR(a[kCO], 1.0, 1e-15);
+  EXPECT_NEAR(a[kH2], 2.0, 1e-15);
+  EXPECT_NEAR(a[kH2O], 0.0, 1e-15);
+  for (const FuelProperties& fuel : {kPropane, kOctane, kPetrol, kBenzene}) {
+    const double richest = 2.0 * fuel.stoich_o2 / fuel.carbon_atoms;
+    const std::optional<Mixture> r = shiftingEquilibrium(fuel, 2000.0, 50.0, richest);
+    ASSERT_TRUE(r.has_value()) << fuel.carbon_atoms;
+    expectElementBalances(fuel, richest, amountsOf(r->x, r->n));
+  }
+}
+
+TEST(ShiftingEquilibrium, NothingWhereNoCarbonMonoxideAmountIsBracketed) {
+  EXPECT_FALSE(shiftingEquilibrium(kMethane, 2500.0, 50.0, 4.5).has_value());  // too rich
+  EXPECT_FALSE(shiftingEquilibrium(kOctane, kNaN, 50.0, 1.0).has_value());
+  EXPECT_FALSE(shiftingEquilibrium(kOctane, 2500.0, kNaN, 1.0).has_value());
+  EXPECT_FALSE(shiftingEquilibrium(kOctane, -2500.0, 50.0, 1.0).has_value());
+  EXPECT_FALSE(shiftingEquilibrium(kOctane, 2500.0, 0.0, 1.0).has_value());
+}
+
+TEST(ShiftingEquilibrium, CarbonFreeFuelTakesPareq6sWaterEquilibrium) {
+  for (double phi : {0.6, 1.0, 1.25, 2.0}) {
+    for (double T : {900.0, 1500.0, 2500.0, 3600.0}) {
+      RecordingReport report;
+      SpeciesVector x;
+      double nprod = 0.0;
+      PAREQ6(kHydrogen, T, 100.0, phi, report, x, nprod);
+      const std::optional<Mixture> m = shiftingEquilibrium(kHydrogen, T, 100.0, phi);
+      ASSERT_TRUE(m.has_value());
+      EXPECT_EQ(m->n, nprod);
+      for (int s = 0; s < kSpeciesCount; ++s) EXPECT_EQ(m->x[s], x[s]) << kSpeciesLabels[s];
+    }
+  }
 }
 
 }  // namespace
