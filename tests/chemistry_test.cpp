@@ -1,5 +1,6 @@
 // Unit tests of the combustion chemistry: PROPS, PRDCTS, the Kp tables and
-// INTANG, QUART and the bisection, PAREQ6 and the shifting equilibrium.
+// INTANG, QUART and the bisection, PAREQ6, the shifting equilibrium and the
+// entropy.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -885,6 +886,26 @@ TEST(ShiftingEquilibrium, IsPareq6sBracketedBranch) {
   EXPECT_GT(bracketed, 100);
 }
 
+// QUART's tolerance makes PAREQ6's products step as T moves (its entropy
+// falls at 184 of these 2000 steps at phi 1.0 and 250 m3); the bisection's CO
+// amount moves with T alone, so the entropy rises at every step.
+TEST(ShiftingEquilibrium, EntropyRisesSmoothlyWithTemperature) {
+  struct Case {
+    double phi, V, T;
+  };
+  for (const Case& c : {Case{1.0, 250.0, 1200.0}, Case{1.0, 30.0, 1200.0}, Case{0.6, 30.0, 1800.0}}) {
+    double previous = -kInf;
+    for (int i = 0; i <= 2000; ++i) {
+      const double T = c.T + 0.001 * i;
+      const std::optional<Mixture> m = shiftingEquilibrium(kPetrol, T, c.V, c.phi);
+      ASSERT_TRUE(m.has_value());
+      const double S = productEntropy(kInitialSpeciesData, m->x, m->n, T, c.V);
+      ASSERT_GT(S, previous) << "phi " << c.phi << " V " << c.V << " T " << T;
+      previous = S;
+    }
+  }
+}
+
 TEST(ShiftingEquilibrium, RichestRatioBurnsAllCarbonToCarbonMonoxide) {
   // PAREQ6 rejects QUART's root here and brackets nothing: the balance is 0 at y = nC.
   const std::optional<Mixture> m = shiftingEquilibrium(kMethane, 2500.0, 500.0, 4.0);
@@ -925,6 +946,86 @@ TEST(ShiftingEquilibrium, CarbonFreeFuelTakesPareq6sWaterEquilibrium) {
       for (int s = 0; s < kSpeciesCount; ++s) EXPECT_EQ(m->x[s], x[s]) << kSpeciesLabels[s];
     }
   }
+}
+
+// ---------------------------------------------------------------- entropy
+
+SpeciesVector pure(int j) {
+  SpeciesVector x{};
+  x[j] = 1.0;
+  return x;
+}
+
+TEST(Entropy, PureSpeciesAtTheReferenceStateHasItsStandardEntropy) {
+  const double T = 298.15, n = 2.5;
+  const double V = n * R * T / kStandardPressure;
+  for (int j = 0; j < kHC; ++j) {
+    expectRelative(speciesEntropy(kInitialSpeciesData, j, T), kStandardEntropy[j], 1e-15, kSpeciesLabels[j]);
+    expectRelative(productEntropy(kInitialSpeciesData, pure(j), n, T, V), n * kStandardEntropy[j], 1e-12,
+                   kSpeciesLabels[j]);
+  }
+}
+
+// Mixing gases each at the mixture's pressure adds -R sum n_j ln x_j;
+// doubling the volume adds n R ln 2.
+TEST(Entropy, MixingAndVolumeTerms) {
+  const SpeciesVector x = {0.12, 0.01, 0.13, 0.004, 0.006, 0.73, 0.0};
+  const double n = 60.0, T = 2200.0, V = 40.0;
+  const double S = productEntropy(kInitialSpeciesData, x, n, T, V);
+  double separate = 0.0, mixing = 0.0;
+  for (int j = 0; j < kHC; ++j) {
+    separate += productEntropy(kInitialSpeciesData, pure(j), x[j] * n, T, V * x[j]);
+    mixing += -R * (x[j] * n) * std::log(x[j]);
+  }
+  expectRelative(S - separate, mixing, 1e-9, "mixing");
+  expectRelative(productEntropy(kInitialSpeciesData, x, n, T, 2.0 * V) - S, n * R * std::log(2.0), 1e-9,
+                 "volume");
+}
+
+// At constant volume dS/dT = n cv / T, with the cv PROPS gives from the same table.
+TEST(Entropy, RisesWithTemperatureByTheHeatCapacity) {
+  const SpeciesVector x = {0.1, 0.02, 0.12, 0.01, 0.03, 0.72, 0.0};
+  const double n = 55.0, V = 25.0, h = 1e-3;
+  for (double T : {300.0, 1000.0, 2000.0, 3000.0}) {
+    const double slope = (productEntropy(kInitialSpeciesData, x, n, T + h, V) -
+                          productEntropy(kInitialSpeciesData, x, n, T - h, V)) /
+                         (2.0 * h);
+    double cv, u;
+    PROPS(kInitialSpeciesData, x, T, cv, u);
+    expectRelative(slope, n * cv / T, 1e-7, "dS/dT");
+  }
+}
+
+TEST(Entropy, AbsentSpeciesAndFuelVapourContributeNothing) {
+  const SpeciesVector x = {0.125, 0.0, 0.14, 0.0, 0.005, 0.73, 0.0};
+  const double S = productEntropy(kInitialSpeciesData, x, 50.0, 1800.0, 30.0);
+  ASSERT_TRUE(std::isfinite(S));
+  SpeciesData poisoned = kInitialSpeciesData;
+  for (int k = 0; k < kColumnCount; ++k) poisoned.row[kCO][k] = poisoned.row[kH2][k] = kNaN;
+  SpeciesVector with_vapour = x;
+  with_vapour[kHC] = 0.3;
+  EXPECT_EQ(productEntropy(poisoned, x, 50.0, 1800.0, 30.0), S);
+  EXPECT_EQ(productEntropy(kInitialSpeciesData, with_vapour, 50.0, 1800.0, 30.0), S);
+}
+
+// With the table's enthalpies, the entropies give -dG/RT close to the tabulated
+// ln KP1 and ln KP2 (CO and H2 were set for that).
+TEST(Entropy, AgreesWithTheEquilibriumConstantTables) {
+  auto g = [](int j, double T) {
+    const double* c = kInitialSpeciesData.row[j];
+    const double h = c[kE] + R * T * (c[kA] + T * (c[kB] + T * (c[kC] + T * c[kD])));
+    return h - T * speciesEntropy(kInitialSpeciesData, j, T);
+  };
+  double sum1 = 0.0, sum2 = 0.0;
+  for (int i = 0; i < kKpPoints; ++i) {
+    const double T = kKpTables.temperature[i];
+    const double dg1 = (g(kCO2, T) + g(kH2, T)) - (g(kCO, T) + g(kH2O, T));
+    const double dg2 = g(kCO2, T) - (g(kCO, T) + 0.5 * g(kO2, T));
+    sum1 += std::fabs(kKpTables.ln_kp1[i] + dg1 / (R * T));
+    sum2 += std::fabs(kKpTables.ln_kp2[i] + dg2 / (R * T));
+  }
+  EXPECT_LT(sum1 / kKpPoints, 0.002);
+  EXPECT_LT(sum2 / kKpPoints, 0.005);
 }
 
 }  // namespace
