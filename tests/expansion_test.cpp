@@ -271,8 +271,9 @@ TEST_P(RealExpansion, CurveRunsAlongThePathToStateFour) {
   EXPECT_EQ(curve.back().V, f.state4.V);
   EXPECT_EQ(curve.back().T, f.state4.T);
   EXPECT_EQ(curve.back().P, f.state4.P);
-  // The start is state 3, up to the shifting equilibrium's CO amount against QUART's.
-  EXPECT_NEAR(curve.front().T, path.T3, c.pass.dissociation && !c.frozen ? 1.0 : 1e-9);
+  // The start is state 3, up to the shifting equilibrium's CO amount against
+  // QUART's (3.6 mK apart in the very lean case).
+  EXPECT_NEAR(curve.front().T, path.T3, (c.pass.dissociation && !c.frozen ? 1e-5 : 1e-12) * path.T3);
   for (std::size_t i = 1; i < curve.size(); ++i) {
     EXPECT_GT(curve[i].V, curve[i - 1].V);
     EXPECT_LT(curve[i].P, curve[i - 1].P);
