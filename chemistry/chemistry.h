@@ -9,6 +9,15 @@
 
 namespace adiabat {
 
+// The standard pressure of the equilibrium constants and of the entropies, Pa.
+constexpr double kStandardPressure = 101300.0;
+
+// A gas mixture: mole fractions and amount (kmol).
+struct Mixture {
+  SpeciesVector x{};
+  double n = 0.0;
+};
+
 // Molar cv (J/(kmol K)) and molar internal energy (J/kmol) of mixture x at T.
 void PROPS(const SpeciesData& data, const SpeciesVector& x, double T, double& cv, double& u);
 
@@ -101,5 +110,31 @@ enum class RootRule {
 // root outside [0, nC] handed to the report.
 RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, DissociationReport& report,
             SpeciesVector& products, double& nprod);
+
+// Products in shifting equilibrium at T and V: PAREQ6's amounts with the CO
+// amount the bisection of CarbonMonoxideBalance gives on [0, nC], which keeps
+// every element balance and varies smoothly with T (QUART is not used, nothing
+// is reported). A carbon-free fuel takes PAREQ6's water equilibrium. Nothing
+// when no CO amount is bracketed (except at the richest ratio, where the
+// balance is 0 at y = nC and all carbon is CO) or an amount comes out negative
+// or not a number.
+std::optional<Mixture> shiftingEquilibrium(const FuelProperties& fuel, double T, double V, double phi);
+
+// Standard entropies of the six product species at 298.15 K and the standard
+// pressure, J/(kmol K), in SpeciesVector order. The CO and H2 values are set so
+// that the entropies agree with the equilibrium-constant tables. They belong to
+// the entropy, not to the original model's data: held as the doubles nearest
+// the decimals, not as single-precision values.
+constexpr double kEntropyReferenceTemperature = 298.15;  // K, a double like the entropies
+constexpr double kStandardEntropy[kHC] = {213790.0, 197016.0, 188830.0, 131203.0, 205150.0, 191610.0};
+
+// Molar entropy of product species j (CO2 to N2) at T and the standard pressure,
+// J/(kmol K), from the table's cp = R (a + 2 b T + 3 c T^2 + 4 d T^3).
+double speciesEntropy(const SpeciesData& data, int j, double T);
+
+// Entropy (J/K) of n kmol of products with fractions x at T and V:
+// sum of n_j (s_j(T) - R ln(n_j R T / (V p0))) over CO2 to N2; a species with
+// no amount contributes nothing, and HC never enters.
+double productEntropy(const SpeciesData& data, const SpeciesVector& x, double n, double T, double V);
 
 }  // namespace adiabat

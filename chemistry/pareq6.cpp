@@ -22,7 +22,7 @@ double quarticValue(const double coef[5], double x) {
 struct HydrogenBalance {
   double half_h;   // nH * 0.5
   double surplus;  // oxygen atoms beyond those all hydrogen as H2O takes
-  double g;        // K3^2 * R * T * n_fuel / (V * 101300)
+  double g;        // K3^2 * R * T * n_fuel / (V * kStandardPressure)
 
   void amounts(double v, double& h2o, double& h2, double& o2) const {
     if (surplus >= 0.0) {
@@ -68,6 +68,82 @@ void fractions(const double amount[6], SpeciesVector& products, double& nprod) {
   products[kHC] = 0.0;
 }
 
+// PAREQ6's derived values at T, V and phi.
+struct Dissociation {
+  KpValues kp;
+  CarbonMonoxideBalance balance;
+  double n2;  // kmol N2 per kmol of fuel
+};
+
+Dissociation dissociationAt(const FuelProperties& fuel, double T, double V, double phi) {
+  const double nC = fuel.carbon_atoms;
+  const double nH = fuel.hydrogen_atoms;
+  const double n_fuel = fuel.n_fuel;
+
+  Dissociation d;
+  d.kp = lookupKp(T);
+  const double KP1 = d.kp.kp1;
+  const double KP2 = d.kp.kp2;
+
+  const double RT = R * T;
+  const double kp2_factor = (((RT * n_fuel) * KP2) * KP2) / (V * kStandardPressure);
+  const double oxygen_surplus = (nC + 0.25 * nH) * 2.0 / phi - (nC + 0.5 * nH);
+  const double kp1_term = 1.0 / KP1 - 1.0;
+  d.balance = CarbonMonoxideBalance{nC, nH, oxygen_surplus, kp2_factor, kp1_term};
+  d.n2 = (nC + 0.25 * nH) * single(3.76f) / phi;
+  return d;
+}
+
+// No carbon: only H2 + 1/2 O2 <=> H2O, with K3 = KP2 / KP1.
+void carbonFreeProducts(const FuelProperties& fuel, double T, double V, const Dissociation& d,
+                        SpeciesVector& products, double& nprod) {
+  const double K3 = d.kp.kp2 / d.kp.kp1;
+  HydrogenBalance balance;
+  balance.half_h = d.balance.nH * 0.5;
+  balance.surplus = d.balance.oxygen_surplus;
+  balance.g = K3 * K3 * R * T * fuel.n_fuel / (V * kStandardPressure);
+
+  const double lo = 0.0;
+  const double hi = balance.upperEnd();
+  const double f_lo = balance(lo);
+  const double f_hi = balance(hi);
+  double v;
+  if (oppositeSigns(f_lo, f_hi)) {
+    v = bisect(balance, lo, hi);
+  } else {
+    v = std::fabs(f_lo) <= std::fabs(f_hi) ? lo : hi;
+  }
+  double A[6];  // CO2, CO, H2O, H2, O2, N2 in kmol per kmol of fuel
+  A[kCO2] = 0.0;
+  A[kCO] = 0.0;
+  balance.amounts(v, A[kH2O], A[kH2], A[kO2]);
+  A[kN2] = d.n2;
+  fractions(A, products, nprod);
+}
+
+// The amounts that follow from the CO2 and CO amounts (the oxygen by the CO
+// equilibrium, then the hydrogen by the oxygen balance), and the fractions.
+void productsFromCarbon(const Dissociation& d, double co2, double co, SpeciesVector& products, double& nprod) {
+  const CarbonMonoxideBalance& b = d.balance;
+  double A[6];  // CO2, CO, H2O, H2, O2, N2 in kmol per kmol of fuel
+  A[kCO2] = co2;
+  A[kCO] = co;
+  if (A[kCO] == 0.0) {
+    // All carbon as CO2: no CO for the second equilibrium to act on.
+    A[kH2] = 0.0;
+    A[kO2] = 0.5 * (b.oxygen_surplus - b.nC);
+    if (A[kO2] < 0.0) A[kO2] = 0.0;
+    A[kH2O] = 0.5 * b.nH;
+  } else {
+    A[kO2] = (A[kCO2] * A[kCO2]) / ((A[kCO] * A[kCO]) * b.kp2_factor);
+    A[kH2] = (2.0 * A[kO2] + A[kCO2]) - b.oxygen_surplus;
+    if (A[kH2] < 0.0) A[kH2] = 0.0;
+    A[kH2O] = 0.5 * b.nH - A[kH2];
+  }
+  A[kN2] = d.n2;
+  fractions(A, products, nprod);
+}
+
 }  // namespace
 
 void QUART(const double coef[5], double& root, double start) {
@@ -110,47 +186,19 @@ std::optional<double> bracketedCarbonMonoxide(const CarbonMonoxideBalance& balan
 RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, DissociationReport& report,
                 SpeciesVector& products, double& nprod) {
   const double nC = fuel.carbon_atoms;
-  const double nH = fuel.hydrogen_atoms;
-  const double n_fuel = fuel.n_fuel;
 
   if (T < 1100.0 || T > 4000.0) report.outOfRange(T);
 
-  const KpValues kp = lookupKp(T);
-  const double KP1 = kp.kp1;
-  const double KP2 = kp.kp2;
-
-  const double RT = R * T;
-  const double kp2_factor = (((RT * n_fuel) * KP2) * KP2) / (V * 101300.0);
-  const double oxygen_surplus = (nC + 0.25 * nH) * 2.0 / phi - (nC + 0.5 * nH);
-  const double kp1_term = 1.0 / KP1 - 1.0;
-
-  double A[6];  // CO2, CO, H2O, H2, O2, N2 in kmol per kmol of fuel
-  A[kN2] = (nC + 0.25 * nH) * single(3.76f) / phi;
-
+  const Dissociation d = dissociationAt(fuel, T, V, phi);
   if (nC == 0.0) {
-    // No carbon: only H2 + 1/2 O2 <=> H2O, with K3 = KP2 / KP1.
-    const double K3 = KP2 / KP1;
-    HydrogenBalance balance;
-    balance.half_h = nH * 0.5;
-    balance.surplus = oxygen_surplus;
-    balance.g = K3 * K3 * R * T * n_fuel / (V * 101300.0);
-
-    const double lo = 0.0;
-    const double hi = balance.upperEnd();
-    const double f_lo = balance(lo);
-    const double f_hi = balance(hi);
-    double v;
-    if (oppositeSigns(f_lo, f_hi)) {
-      v = bisect(balance, lo, hi);
-    } else {
-      v = std::fabs(f_lo) <= std::fabs(f_hi) ? lo : hi;
-    }
-    A[kCO2] = 0.0;
-    A[kCO] = 0.0;
-    balance.amounts(v, A[kH2O], A[kH2], A[kO2]);
-    fractions(A, products, nprod);
+    carbonFreeProducts(fuel, T, V, d, products, nprod);
     return RootRule::carbonFree;
   }
+  const CarbonMonoxideBalance& balance = d.balance;
+  const double nH = balance.nH;
+  const double oxygen_surplus = balance.oxygen_surplus;
+  const double kp2_factor = balance.kp2_factor;
+  const double kp1_term = balance.kp1_term;
 
   double coef[5];
   coef[0] = 2.0 * kp1_term;
@@ -162,48 +210,56 @@ RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, Diss
   coef[3] = (nC * nC) * ((2.0 * (nC - oxygen_surplus * kp1_term) + 4.0 * oxygen_surplus) + 3.0 * nH);
   coef[4] = -((2.0 * oxygen_surplus + nH) * nC * nC * nC);
 
-  QUART(coef, A[kCO2], nC);
-  const double root = A[kCO2];
+  double root;
+  QUART(coef, root, nC);
   const bool inside = 0.0 <= root && root <= nC;
-  const CarbonMonoxideBalance balance{nC, nH, oxygen_surplus, kp2_factor, kp1_term};
 
   RootRule rule;
+  double co2, co;
   if (inside && rootBalances(balance, root, phi)) {
     rule = RootRule::accepted;
-    A[kCO] = nC - root;
-  } else if (const std::optional<double> co = bracketedCarbonMonoxide(balance)) {
+    co2 = root;
+    co = nC - root;
+  } else if (const std::optional<double> bracketed = bracketedCarbonMonoxide(balance)) {
     rule = inside ? RootRule::bracketedUnbalanced : RootRule::bracketedOutside;
-    A[kCO2] = nC - *co;
-    A[kCO] = *co;
+    co2 = nC - *bracketed;
+    co = *bracketed;
   } else if (!inside) {
     rule = RootRule::rejected;
     RejectedRoot rejected;
     rejected.T = T;
-    rejected.kp = kp;
+    rejected.kp = d.kp;
     rejected.root = root;
     for (int i = 0; i < 5; ++i) rejected.coef[i] = coef[i];
     rejected.nC = nC;
-    A[kCO2] = report.rejectedRoot(rejected);
-    A[kCO] = nC - A[kCO2];
+    co2 = report.rejectedRoot(rejected);
+    co = nC - co2;
   } else {
     rule = RootRule::keptUnbalanced;
-    A[kCO] = nC - root;
+    co2 = root;
+    co = nC - root;
   }
-
-  if (A[kCO] == 0.0) {
-    // All carbon as CO2: no CO for the second equilibrium to act on.
-    A[kH2] = 0.0;
-    A[kO2] = 0.5 * (oxygen_surplus - nC);
-    if (A[kO2] < 0.0) A[kO2] = 0.0;
-    A[kH2O] = 0.5 * nH;
-  } else {
-    A[kO2] = (A[kCO2] * A[kCO2]) / ((A[kCO] * A[kCO]) * kp2_factor);
-    A[kH2] = (2.0 * A[kO2] + A[kCO2]) - oxygen_surplus;
-    if (A[kH2] < 0.0) A[kH2] = 0.0;
-    A[kH2O] = 0.5 * nH - A[kH2];
-  }
-  fractions(A, products, nprod);
+  productsFromCarbon(d, co2, co, products, nprod);
   return rule;
+}
+
+std::optional<Mixture> shiftingEquilibrium(const FuelProperties& fuel, double T, double V, double phi) {
+  const Dissociation d = dissociationAt(fuel, T, V, phi);
+  Mixture mixture;
+  if (fuel.carbon_atoms == 0.0) {
+    carbonFreeProducts(fuel, T, V, d, mixture.x, mixture.n);
+  } else {
+    const CarbonMonoxideBalance& balance = d.balance;
+    std::optional<double> co = bracketedCarbonMonoxide(balance);
+    // At the richest ratio the balance is 0 at y = nC: all carbon as CO.
+    if (!co && balance(balance.nC) == 0.0 && balance(0.0) > 0.0) co = balance.nC;
+    if (!co) return std::nullopt;
+    productsFromCarbon(d, balance.nC - *co, *co, mixture.x, mixture.n);
+  }
+  if (!(std::isfinite(mixture.n) && mixture.n > 0.0)) return std::nullopt;
+  for (int i = 0; i < kHC; ++i)
+    if (!(mixture.x[i] >= 0.0)) return std::nullopt;
+  return mixture;
 }
 
 }  // namespace adiabat

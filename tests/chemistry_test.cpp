@@ -1,5 +1,6 @@
 // Unit tests of the combustion chemistry: PROPS, PRDCTS, the Kp tables and
-// INTANG, QUART and the bisection, and PAREQ6.
+// INTANG, QUART and the bisection, PAREQ6, the shifting equilibrium and the
+// entropy.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -864,6 +865,198 @@ TEST(Pareq6CarbonFree, OutOfRangeIsStillReported) {
   EXPECT_TRUE(report.rejections.empty());
   for (double v : x) EXPECT_TRUE(std::isfinite(v));
   expectRelative(2.0 * x[kH2O] * nprod + 2.0 * x[kH2] * nprod, 2.0, 1e-12, "H balance");
+}
+
+// ---------------------------------------------------------------- shifting equilibrium
+
+const FuelProperties kPropane = makeFuel(3.0, 8.0, 5.0);
+
+// Lean to rich, below and across the tables: the CO amount bracketed by the
+// balance keeps every element balance and both equilibria to rounding.
+TEST(ShiftingEquilibrium, BalancesAndEquilibriaHold) {
+  for (const FuelProperties& fuel : {kMethane, kPropane, kOctane, kPetrol, kBenzene}) {
+    for (double phi : {0.5, 0.8, 1.0, 1.2, 1.5}) {
+      for (double T = 600.0; T <= 4000.0; T += 200.0) {
+        for (double V : {5.0, 50.0, 500.0}) {
+          SCOPED_TRACE(testing::Message() << "nC " << fuel.carbon_atoms << " phi " << phi << " T " << T << " V "
+                                          << V);
+          const std::optional<Mixture> m = shiftingEquilibrium(fuel, T, V, phi);
+          ASSERT_TRUE(m.has_value());
+          const SpeciesVector a = amountsOf(m->x, m->n);
+          for (int i = 0; i < 6; ++i) ASSERT_GE(a[i], 0.0) << kSpeciesLabels[i];
+          EXPECT_EQ(m->x[kHC], 0.0);
+          expectElementBalances(fuel, phi, a);
+          expectEquilibria({"", fuel, phi, T, V}, a, 1e-12);
+        }
+      }
+    }
+  }
+}
+
+// Where PAREQ6 takes the bracketed CO amount, it and the shifting equilibrium
+// give the same products to the bit.
+TEST(ShiftingEquilibrium, IsPareq6sBracketedBranch) {
+  int bracketed = 0;
+  for (const FuelProperties& fuel : {kMethane, kPropane, kOctane, kPetrol, kBenzene}) {
+    for (int i = 0;; ++i) {
+      const double phi = 0.3 + i * 0.05;
+      if (phi * fuel.carbon_atoms > 2.0 * fuel.stoich_o2) break;
+      for (double T = 1100.0; T <= 4000.0; T += 100.0) {
+        for (double V : {0.5, 5.0, 50.0, 500.0}) {
+          Dissociated d({"", fuel, phi, T, V});
+          if (d.rule != RootRule::bracketedOutside && d.rule != RootRule::bracketedUnbalanced) continue;
+          ++bracketed;
+          const std::optional<Mixture> m = shiftingEquilibrium(fuel, T, V, phi);
+          ASSERT_TRUE(m.has_value());
+          ASSERT_EQ(m->n, d.nprod);
+          for (int s = 0; s < kSpeciesCount; ++s) ASSERT_EQ(m->x[s], d.x[s]) << kSpeciesLabels[s];
+        }
+      }
+    }
+  }
+  EXPECT_GT(bracketed, 100);
+}
+
+// QUART's tolerance makes PAREQ6's products step as T moves (its entropy
+// falls at 184 of these 2000 steps at phi 1.0 and 250 m3); the bisection's CO
+// amount moves with T alone, so the entropy rises at every step.
+TEST(ShiftingEquilibrium, EntropyRisesSmoothlyWithTemperature) {
+  struct Case {
+    double phi, V, T;
+  };
+  for (const Case& c : {Case{1.0, 250.0, 1200.0}, Case{1.0, 30.0, 1200.0}, Case{0.6, 30.0, 1800.0}}) {
+    double previous = -kInf;
+    for (int i = 0; i <= 2000; ++i) {
+      const double T = c.T + 0.001 * i;
+      const std::optional<Mixture> m = shiftingEquilibrium(kPetrol, T, c.V, c.phi);
+      ASSERT_TRUE(m.has_value());
+      const double S = productEntropy(kInitialSpeciesData, m->x, m->n, T, c.V);
+      ASSERT_GT(S, previous) << "phi " << c.phi << " V " << c.V << " T " << T;
+      previous = S;
+    }
+  }
+}
+
+TEST(ShiftingEquilibrium, RichestRatioBurnsAllCarbonToCarbonMonoxide) {
+  // PAREQ6 rejects QUART's root here and brackets nothing: the balance is 0 at y = nC.
+  const std::optional<Mixture> m = shiftingEquilibrium(kMethane, 2500.0, 500.0, 4.0);
+  ASSERT_TRUE(m.has_value());
+  const SpeciesVector a = amountsOf(m->x, m->n);
+  expectElementBalances(kMethane, 4.0, a);
+  EXPECT_EQ(a[kCO2], 0.0);
+  EXPECT_EQ(a[kO2], 0.0);
+  EXPECT_NEAR(a[kCO], 1.0, 1e-15);
+  EXPECT_NEAR(a[kH2], 2.0, 1e-15);
+  EXPECT_NEAR(a[kH2O], 0.0, 1e-15);
+  for (const FuelProperties& fuel : {kPropane, kOctane, kPetrol, kBenzene}) {
+    const double richest = 2.0 * fuel.stoich_o2 / fuel.carbon_atoms;
+    const std::optional<Mixture> r = shiftingEquilibrium(fuel, 2000.0, 50.0, richest);
+    ASSERT_TRUE(r.has_value()) << fuel.carbon_atoms;
+    expectElementBalances(fuel, richest, amountsOf(r->x, r->n));
+  }
+}
+
+TEST(ShiftingEquilibrium, NothingWhereNoCarbonMonoxideAmountIsBracketed) {
+  EXPECT_FALSE(shiftingEquilibrium(kMethane, 2500.0, 50.0, 4.5).has_value());  // too rich
+  EXPECT_FALSE(shiftingEquilibrium(kOctane, kNaN, 50.0, 1.0).has_value());
+  EXPECT_FALSE(shiftingEquilibrium(kOctane, 2500.0, kNaN, 1.0).has_value());
+  EXPECT_FALSE(shiftingEquilibrium(kOctane, -2500.0, 50.0, 1.0).has_value());
+  EXPECT_FALSE(shiftingEquilibrium(kOctane, 2500.0, 0.0, 1.0).has_value());
+}
+
+TEST(ShiftingEquilibrium, CarbonFreeFuelTakesPareq6sWaterEquilibrium) {
+  for (double phi : {0.6, 1.0, 1.25, 2.0}) {
+    for (double T : {900.0, 1500.0, 2500.0, 3600.0}) {
+      RecordingReport report;
+      SpeciesVector x;
+      double nprod = 0.0;
+      PAREQ6(kHydrogen, T, 100.0, phi, report, x, nprod);
+      const std::optional<Mixture> m = shiftingEquilibrium(kHydrogen, T, 100.0, phi);
+      ASSERT_TRUE(m.has_value());
+      EXPECT_EQ(m->n, nprod);
+      for (int s = 0; s < kSpeciesCount; ++s) EXPECT_EQ(m->x[s], x[s]) << kSpeciesLabels[s];
+    }
+  }
+}
+
+// ---------------------------------------------------------------- entropy
+
+SpeciesVector pure(int j) {
+  SpeciesVector x{};
+  x[j] = 1.0;
+  return x;
+}
+
+TEST(Entropy, PureSpeciesAtTheReferenceStateHasItsStandardEntropy) {
+  const double T = 298.15, n = 2.5;
+  const double V = n * R * T / kStandardPressure;
+  for (int j = 0; j < kHC; ++j) {
+    expectRelative(speciesEntropy(kInitialSpeciesData, j, T), kStandardEntropy[j], 1e-15, kSpeciesLabels[j]);
+    expectRelative(productEntropy(kInitialSpeciesData, pure(j), n, T, V), n * kStandardEntropy[j], 1e-12,
+                   kSpeciesLabels[j]);
+  }
+}
+
+// Mixing gases each at the mixture's pressure adds -R sum n_j ln x_j;
+// doubling the volume adds n R ln 2.
+TEST(Entropy, MixingAndVolumeTerms) {
+  const SpeciesVector x = {0.12, 0.01, 0.13, 0.004, 0.006, 0.73, 0.0};
+  const double n = 60.0, T = 2200.0, V = 40.0;
+  const double S = productEntropy(kInitialSpeciesData, x, n, T, V);
+  double separate = 0.0, mixing = 0.0;
+  for (int j = 0; j < kHC; ++j) {
+    separate += productEntropy(kInitialSpeciesData, pure(j), x[j] * n, T, V * x[j]);
+    mixing += -R * (x[j] * n) * std::log(x[j]);
+  }
+  expectRelative(S - separate, mixing, 1e-9, "mixing");
+  expectRelative(productEntropy(kInitialSpeciesData, x, n, T, 2.0 * V) - S, n * R * std::log(2.0), 1e-9,
+                 "volume");
+}
+
+// At constant volume dS/dT = n cv / T, with the cv PROPS gives from the same table.
+TEST(Entropy, RisesWithTemperatureByTheHeatCapacity) {
+  const SpeciesVector x = {0.1, 0.02, 0.12, 0.01, 0.03, 0.72, 0.0};
+  const double n = 55.0, V = 25.0, h = 1e-3;
+  for (double T : {300.0, 1000.0, 2000.0, 3000.0}) {
+    const double slope = (productEntropy(kInitialSpeciesData, x, n, T + h, V) -
+                          productEntropy(kInitialSpeciesData, x, n, T - h, V)) /
+                         (2.0 * h);
+    double cv, u;
+    PROPS(kInitialSpeciesData, x, T, cv, u);
+    expectRelative(slope, n * cv / T, 1e-7, "dS/dT");
+  }
+}
+
+TEST(Entropy, AbsentSpeciesAndFuelVapourContributeNothing) {
+  const SpeciesVector x = {0.125, 0.0, 0.14, 0.0, 0.005, 0.73, 0.0};
+  const double S = productEntropy(kInitialSpeciesData, x, 50.0, 1800.0, 30.0);
+  ASSERT_TRUE(std::isfinite(S));
+  SpeciesData poisoned = kInitialSpeciesData;
+  for (int k = 0; k < kColumnCount; ++k) poisoned.row[kCO][k] = poisoned.row[kH2][k] = kNaN;
+  SpeciesVector with_vapour = x;
+  with_vapour[kHC] = 0.3;
+  EXPECT_EQ(productEntropy(poisoned, x, 50.0, 1800.0, 30.0), S);
+  EXPECT_EQ(productEntropy(kInitialSpeciesData, with_vapour, 50.0, 1800.0, 30.0), S);
+}
+
+// With the table's enthalpies, the entropies give -dG/RT close to the tabulated
+// ln KP1 and ln KP2 (CO and H2 were set for that).
+TEST(Entropy, AgreesWithTheEquilibriumConstantTables) {
+  auto g = [](int j, double T) {
+    const double* c = kInitialSpeciesData.row[j];
+    const double h = c[kE] + R * T * (c[kA] + T * (c[kB] + T * (c[kC] + T * c[kD])));
+    return h - T * speciesEntropy(kInitialSpeciesData, j, T);
+  };
+  double sum1 = 0.0, sum2 = 0.0;
+  for (int i = 0; i < kKpPoints; ++i) {
+    const double T = kKpTables.temperature[i];
+    const double dg1 = (g(kCO2, T) + g(kH2, T)) - (g(kCO, T) + g(kH2O, T));
+    const double dg2 = g(kCO2, T) - (g(kCO, T) + 0.5 * g(kO2, T));
+    sum1 += std::fabs(kKpTables.ln_kp1[i] + dg1 / (R * T));
+    sum2 += std::fabs(kKpTables.ln_kp2[i] + dg2 / (R * T));
+  }
+  EXPECT_LT(sum1 / kKpPoints, 0.002);
+  EXPECT_LT(sum2 / kKpPoints, 0.005);
 }
 
 }  // namespace

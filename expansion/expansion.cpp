@@ -1,0 +1,247 @@
+// Expansion from the end of combustion to bottom dead centre, and the cycle's
+// work, efficiency and mean effective pressure.
+#include "expansion/expansion.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "chemistry/bisection.h"
+
+namespace adiabat {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Ratio of heat capacities of the air-standard cycle the efficiency is set
+// beside. A constant of that comparison, not of the model's data: a plain double.
+constexpr double kAirStandardGamma = 1.4;
+
+// How far the bracket of a state's temperature may be widened from T3:
+// halvings below it, doublings above it.
+constexpr int kBracketSteps = 64;
+
+// The law's balance at temperature T and volume V, whose root is the state on
+// the path; not a number where the products are not found.
+struct LawResidual {
+  const ExpansionPath& path;
+  double V;
+  double P;  // polytropic: the pressure the law gives at V
+
+  double operator()(double T) const {
+    const std::optional<Mixture> products = expansionProducts(path, T, V);
+    if (!products) return kNaN;
+    if (path.polytropic_index) return ((products->n * R) * T) - P * V;
+    return productEntropy(*path.species, products->x, products->n, T, V) - path.S3;
+  }
+};
+
+// Every evaluation goes to the observer; one that is not a number is remembered.
+struct ObservedResidual {
+  const LawResidual& residual;
+  ExpansionObserver* observer;
+  bool& failed;
+
+  double operator()(double T) const {
+    const double value = residual(T);
+    if (std::isnan(value)) failed = true;
+    if (observer) observer->tried(residual.V, T, value);
+    return value;
+  }
+};
+
+// The temperature where the residual changes sign, bracketed from T3 outwards.
+std::optional<double> lawTemperature(const ExpansionPath& path, const LawResidual& residual,
+                                     ExpansionObserver* observer) {
+  bool failed = false;
+  const ObservedResidual f{residual, observer, failed};
+  double a = path.T3;
+  double fa = f(a);
+  if (fa == 0.0) return a;
+  if (failed || !(a > 0.0) || !std::isfinite(a)) return std::nullopt;
+  // The residual rises with T: widen towards the root until the sign changes.
+  const bool downward = fa > 0.0;
+  double b = a;
+  double fb = fa;
+  for (int step = 0;; ++step) {
+    if (step == kBracketSteps) return std::nullopt;
+    b = downward ? 0.5 * b : 2.0 * b;
+    fb = f(b);
+    if (failed) return std::nullopt;
+    if (fb == 0.0) return b;
+    if (oppositeSigns(fa, fb)) break;
+    a = b;
+    fa = fb;
+  }
+  if (downward) {
+    std::swap(a, b);
+    std::swap(fa, fb);
+  }
+  const double T = bisect(f, a, b, fa, fb);
+  if (failed) return std::nullopt;
+  return T;
+}
+
+}  // namespace
+
+ExpansionPath expansionPath(const CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
+                            const ExpansionOptions& options) {
+  ExpansionPath path;
+  path.fuel = &fuel;
+  path.species = &species;
+  path.phi = state.phi;
+  if (!state.dissociation)
+    path.products = ExpansionProducts::complete;
+  else
+    path.products = options.frozen ? ExpansionProducts::frozen : ExpansionProducts::shifting;
+  path.polytropic_index = options.polytropic_index;
+  path.T3 = state.T3;
+  path.V3 = state.constant_pressure ? state.V3 : state.V2;
+  path.P3 = state.P3;
+  path.products3.x = state.x_products;
+  path.products3.n = state.n_products;
+  path.S3 = productEntropy(species, path.products3.x, path.products3.n, path.T3, path.V3);
+  double cv3, u3;
+  PROPS(species, path.products3.x, path.T3, cv3, u3);
+  path.U3 = path.products3.n * u3;
+  path.V4 = state.V1;
+  return path;
+}
+
+std::optional<Mixture> expansionProducts(const ExpansionPath& path, double T, double V) {
+  switch (path.products) {
+    case ExpansionProducts::complete: {
+      Mixture complete;
+      PRDCTS(*path.fuel, path.phi, complete.x, complete.n);
+      return complete;
+    }
+    case ExpansionProducts::frozen:
+      return path.products3;
+    case ExpansionProducts::shifting:
+      break;
+  }
+  return shiftingEquilibrium(*path.fuel, T, V, path.phi);
+}
+
+std::optional<ExpansionPoint> expansionState(const ExpansionPath& path, double V, ExpansionObserver* observer) {
+  LawResidual residual{path, V, kNaN};
+  if (path.polytropic_index) residual.P = path.P3 * std::pow(path.V3 / V, *path.polytropic_index);
+  const std::optional<double> T = lawTemperature(path, residual, observer);
+  if (!T) return std::nullopt;
+  const std::optional<Mixture> products = expansionProducts(path, *T, V);
+  if (!products) return std::nullopt;
+  ExpansionPoint point;
+  point.V = V;
+  point.T = *T;
+  point.products = *products;
+  point.P = path.polytropic_index ? residual.P : ((products->n * R) * point.T) / V;
+  if (!std::isfinite(point.P)) return std::nullopt;
+  return point;
+}
+
+std::vector<ExpansionPoint> expansionCurve(const ExpansionPath& path, int points, ExpansionObserver* observer) {
+  std::vector<ExpansionPoint> curve;
+  if (!(path.V3 < path.V4)) return curve;
+  const int count = points < 2 ? 2 : points;
+  const double log_ratio = std::log(path.V4 / path.V3);
+  curve.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    double V;
+    if (i == 0)
+      V = path.V3;
+    else if (i == count - 1)
+      V = path.V4;
+    else
+      V = path.V3 * std::exp(log_ratio * i / (count - 1));
+    const std::optional<ExpansionPoint> point = expansionState(path, V, observer);
+    if (!point) return {};
+    curve.push_back(*point);
+  }
+  return curve;
+}
+
+const char* cycleVerdictText(CycleVerdict verdict) {
+  switch (verdict) {
+    case CycleVerdict::valid:
+      return "";
+    case CycleVerdict::combustionNotValid:
+      return "no cycle: the end of combustion is not a sound state";
+    case CycleVerdict::noExpansionStroke:
+      return "no expansion stroke: V3 >= V1";
+    case CycleVerdict::endNotFound:
+      return "end of expansion not found";
+  }
+  return "";
+}
+
+CycleFigures cycleFigures(const CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
+                          bool combustion_valid, const ExpansionOptions& options, ExpansionObserver* observer) {
+  CycleFigures f;
+  f.state4.V = state.V1;
+  f.state4.P = kNaN;
+  f.state4.T = kNaN;
+  f.state4.products.x.fill(kNaN);
+  f.state4.products.n = kNaN;
+
+  const double r = state.compression_ratio;
+  const double k = state.compression_index;
+  f.efficiency_otto = 1.0 - std::pow(r, 1.0 - kAirStandardGamma);
+  if (k == 1.0)
+    f.W12 = (state.P1 * state.V1) * std::log(r);
+  else
+    f.W12 = (state.P2 * state.V2 - state.P1 * state.V1) / (k - 1.0);
+  f.Q = ((fuel.n_fuel * fuel.molar_mass) * fuel.lcv) * 1000.0;
+
+  if (!combustion_valid) {
+    f.verdict = CycleVerdict::combustionNotValid;
+    return f;
+  }
+  const ExpansionPath path = expansionPath(state, fuel, species, options);
+  f.S3 = path.S3;
+  f.U3 = path.U3;
+  f.W23 = state.constant_pressure ? state.P3 * (path.V3 - state.V2) : 0.0;
+  if (!(path.V3 < path.V4)) {
+    f.verdict = CycleVerdict::noExpansionStroke;
+    return f;
+  }
+  const std::optional<ExpansionPoint> end = expansionState(path, path.V4, observer);
+  if (!end) {
+    f.verdict = CycleVerdict::endNotFound;
+    return f;
+  }
+  f.state4 = *end;
+  f.P4_bar = displayBar(end->P);
+  double cv4, u4;
+  PROPS(species, end->products.x, end->T, cv4, u4);
+  f.U4 = end->products.n * u4;
+
+  if (!path.polytropic_index) {
+    f.W34 = f.U3 - f.U4;
+  } else {
+    const double m = *path.polytropic_index;
+    if (m == 1.0)
+      f.W34 = (path.P3 * path.V3) * std::log(path.V4 / path.V3);
+    else
+      f.W34 = (path.P3 * path.V3 - end->P * path.V4) / (m - 1.0);
+  }
+  f.W_net = (f.W34 + f.W23) - f.W12;
+  f.efficiency = f.W_net / f.Q;
+  f.imep = f.W_net / (state.V1 - state.V2);
+  f.imep_bar = displayBar(f.imep);
+  f.kp_held = path.products == ExpansionProducts::shifting && end->T < kKpTableStart;
+  f.verdict = CycleVerdict::valid;
+  return f;
+}
+
+std::string cycleNotes(const CycleFigures& figures) {
+  std::string notes = cycleVerdictText(figures.verdict);
+  if (figures.kp_held) {
+    if (!notes.empty()) notes += "; ";
+    notes += "the shifting equilibrium ends below 1100 K, where the equilibrium constants are held at their "
+             "1100 K values";
+  }
+  return notes;
+}
+
+}  // namespace adiabat
