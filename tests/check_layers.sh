@@ -14,7 +14,8 @@ declare -A allowed=(
   [chemistry]="chemistry"
   [fuel]="fuel chemistry console"
   [driver]="driver fuel chemistry console"
-  [sweep]="sweep driver fuel chemistry console"
+  [expansion]="expansion driver fuel chemistry"
+  [sweep]="sweep expansion driver fuel chemistry console"
 )
 # Single headers a layer includes beyond its graph for now, as "LAYER HEADER".
 # Remove a line once the header has moved where the graph allows it.
@@ -24,7 +25,7 @@ exceptions=(
 
 failed=0
 declare -A used=()
-for layer in console chemistry fuel driver sweep; do
+for layer in console chemistry fuel driver expansion sweep; do
   while IFS= read -r file; do
     while IFS=: read -r line text; do
       header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1/' <<<"$text")
