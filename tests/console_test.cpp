@@ -1,5 +1,8 @@
 // Console record layer: field editing, records, list and edit-format reads,
 // the output buffer, and the misuse of edit formats.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -12,6 +15,7 @@
 
 #include "console/console.h"
 #include "console/number_text.h"
+#include "console/record_io.h"
 #include "tests/number_cases.h"
 
 namespace adiabat {
@@ -504,6 +508,73 @@ TEST_F(Console, LongRecords) {
   editRead(consoleInput(), kA8, {EditInItem(name, 8)});
   EXPECT_EQ(std::string(name, 8), "PETROLEU");
   std::fclose(in);
+}
+
+// ---- Interrupts ------------------------------------------------------------------
+
+// An interrupt writes the finished statements, not the one being written,
+// then its line; SIGTERM writes them and ends the process by SIGTERM.
+TEST_F(ConsoleDeathTest, InterruptsWriteTheFinishedStatements) {
+  auto interruptedRun = [this](int signal_number) {
+    installInterruptHandlers();
+    listWrite({"first"});
+    listWrite({"second", 2.0});
+    putOutput(" half a statement", 17);
+    raise(signal_number);
+  };
+  const std::string finished = " first\n second   2.00000000000000     \n";
+  EXPECT_EXIT(interruptedRun(SIGINT), ::testing::ExitedWithCode(200),
+              "^error \\(200\\): program aborting due to control-C event\n$");
+  EXPECT_EQ(written(), finished);
+  EXPECT_EXIT(interruptedRun(SIGQUIT), ::testing::ExitedWithCode(200), "control-BREAK event");
+  EXPECT_EXIT(interruptedRun(SIGHUP), ::testing::ExitedWithCode(200), "window-CLOSE event");
+  EXPECT_EXIT(interruptedRun(SIGTERM), ::testing::KilledBySignal(SIGTERM), "^$");
+  EXPECT_EQ(written(), finished + finished + finished + finished);
+}
+
+// An interrupt while the buffer is being written waits for that write: the
+// statements go out once, whole, and then the line.
+TEST(ConsoleInterrupts, DuringAWriteTheWriteFinishesFirst) {
+  int channel[2], errors[2];
+  ASSERT_EQ(pipe(channel), 0);
+  ASSERT_EQ(pipe(errors), 0);
+  fcntl(channel[1], F_SETPIPE_SZ, 4096);  // full after a page
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) expected += " statement " + std::to_string(1000 + i) + "\n";
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    close(errors[0]);
+    dup2(errors[1], STDERR_FILENO);
+    ConsoleStreams streams;
+    streams.text = "";
+    streams.output = channel[1];
+    setConsoleStreams(streams);
+    installInterruptHandlers();
+    for (int i = 0; i < 1000; ++i) listWrite({("statement " + std::to_string(1000 + i)).c_str()});
+    flushConsoleOutput();  // blocks on the full pipe until the interrupt has come
+    listWrite({"never written"});
+    flushConsoleOutput();
+    _exit(0);
+  }
+  close(channel[1]);
+  close(errors[1]);
+  usleep(200000);  // the child is blocked in its write
+  kill(child, SIGINT);
+  usleep(50000);
+  std::string output;
+  char chunk[4096];
+  for (ssize_t n; (n = read(channel[0], chunk, sizeof chunk)) > 0;) output.append(chunk, static_cast<std::size_t>(n));
+  std::string error;
+  for (ssize_t n; (n = read(errors[0], chunk, sizeof chunk)) > 0;) error.append(chunk, static_cast<std::size_t>(n));
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(channel[0]);
+  close(errors[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 200) << status;
+  EXPECT_EQ(output, expected);
+  EXPECT_EQ(error, "error (200): program aborting due to control-C event\n");
 }
 
 // ---- Misuse of edit formats: each kind stops the program with a message ---------
