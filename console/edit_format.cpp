@@ -249,12 +249,18 @@ void editWrite(const EditFormat& format, std::initializer_list<EditOutItem> item
     // When the items are used up, the statement stops at the next data descriptor.
     if (isData(d) && item == items.end()) break;
     switch (d.kind) {
-      case EditKind::kText:
-        for (int k = 0; k < d.text_length; ++k) {
-          *record.at(1) = format.text()[d.text + k];
-          if (format.text()[d.text + k] == '\'') ++k;  // a doubled quote stands for one
+      case EditKind::kText: {
+        const char* text = format.text() + d.text;
+        const char* end = text + d.text_length;
+        while (text < end) {
+          // Up to and including a quote; a doubled quote stands for one.
+          const char* quote = static_cast<const char*>(std::memchr(text, '\'', static_cast<std::size_t>(end - text)));
+          const char* stop = quote ? quote + 1 : end;
+          std::memcpy(record.at(static_cast<int>(stop - text)), text, static_cast<std::size_t>(stop - text));
+          text = quote ? quote + 2 : end;
         }
         break;
+      }
       case EditKind::kSkip:
         record.position += d.w;
         break;
