@@ -120,8 +120,8 @@ struct OutRecord {
   }
 };
 
-// The characters of a number's text that stand before its exponent, or the
-// whole text, for the F and E editors; as long as the widest field.
+// Room for a number's text in the F and E editors: the widest field and a
+// few characters more, which tell that a text is too wide for its field.
 struct NumberText {
   char chars[kMaxEditRecord + 4];
 };
