@@ -1,6 +1,14 @@
 // Timings of a whole pass in each mode, the chemistry routines, the list
-// output of a double and a scripted run of many passes.
+// output of a double and scripted runs of many passes: in this process, and
+// as whole programs writing to /dev/null, a file and a pipe. Set
+// ADIABAT_BASELINE to another build of the program to time it beside this one
+// on the same script.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -81,20 +89,29 @@ void BM_PROPS(benchmark::State& bench) {
 }
 BENCHMARK(BM_PROPS);
 
-std::FILE* devNull() {
-  static std::FILE* out = std::fopen("/dev/null", "w");
-  return out;
+int devNull() {
+  static int fd = open("/dev/null", O_WRONLY);
+  return fd;
+}
+
+// Console output to /dev/null, console input from `text` (kept by the caller).
+void consoleOnText(const std::string& text) {
+  ConsoleStreams streams;
+  streams.text = text.data();
+  streams.text_size = text.size();
+  streams.output = devNull();
+  setConsoleStreams(streams);
 }
 
 // A record of a text and one double, written to /dev/null.
 void BM_ListOutputDouble(benchmark::State& bench) {
-  setConsoleStreams(nullptr, devNull());
+  consoleOnText("");
   double value = 2841.123456789012;
   for (auto _ : bench) {
     benchmark::DoNotOptimize(value);
     listWrite({"Temperature  =", value});
   }
-  setConsoleStreams(nullptr, nullptr);
+  setConsoleStreams(ConsoleStreams{});
 }
 BENCHMARK(BM_ListOutputDouble);
 
@@ -109,34 +126,138 @@ void BM_FormatListNumber(benchmark::State& bench) {
 }
 BENCHMARK(BM_FormatListNumber);
 
+void BM_FormatGasComposition(benchmark::State& bench) {
+  char field[11];
+  double value = 0.12345678901234;
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(value);
+    formatExponent(value, 11, 4, field);
+    benchmark::DoNotOptimize(field);
+  }
+}
+BENCHMARK(BM_FormatGasComposition);
+
+constexpr int kScriptPasses = 10000;
+
+// PETROL, 1 bar, 350 K, compression ratio 10, constant volume, then 10,000
+// passes with dissociation, the ratio going round 0.7, 0.8, ..., 1.2.
+const std::string& script() {
+  static const std::string text = [] {
+    std::string s = "PETROL\n1\n350\n10\n1.3\nV\n";
+    const char* const ratios[] = {"0.7", "0.8", "0.9", "1", "1.1", "1.2"};
+    for (int i = 0; i < kScriptPasses; ++i) s += std::string(ratios[i % 6]) + "\ny\n";
+    return s + "0\n";
+  }();
+  return text;
+}
+
+void perPass(benchmark::State& bench) {
+  bench.counters["per_pass"] = benchmark::Counter(kScriptPasses, benchmark::Counter::kIsIterationInvariantRate |
+                                                                      benchmark::Counter::kInvert);
+}
+
 struct RunEnded {};
 void ended() { throw RunEnded{}; }
 void failed(Diagnostic, const char*, int, const char*) { throw RunEnded{}; }
 
-// The whole program on a script of 10,000 passes (with dissociation), output to /dev/null.
-void BM_ScriptedRun10000Passes(benchmark::State& bench) {
-  std::string script = "METHANE\n1\n300\n8\n1.3\nV\n";
-  for (int i = 0; i < 10000; ++i) script += "1.0\ny\n";
-  script += "0\n";
+// The dialogue in this process on the script, output to /dev/null.
+void BM_ScriptedRun(benchmark::State& bench) {
   RunHandlers handlers;
   handlers.ended = ended;
   handlers.failed = failed;
   setRunHandlers(handlers);
   for (auto _ : bench) {
-    std::FILE* in = fmemopen(&script[0], script.size(), "r");
-    setConsoleStreams(in, devNull());
+    consoleOnText(script());
     try {
       runCycle();
     } catch (const RunEnded&) {
     }
-    setConsoleStreams(nullptr, nullptr);
-    std::fclose(in);
   }
+  setConsoleStreams(ConsoleStreams{});
   setRunHandlers(RunHandlers{});
+  perPass(bench);
 }
-BENCHMARK(BM_ScriptedRun10000Passes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptedRun)->Unit(benchmark::kMillisecond);
+
+enum class Sink { dev_null, file, pipe };
+
+const char* scriptFile() {
+  static std::string path = [] {
+    char name[] = "/tmp/adiabat-bench-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0 || write(fd, script().data(), script().size()) != static_cast<ssize_t>(script().size())) std::abort();
+    close(fd);
+    return std::string(name);
+  }();
+  return path.c_str();
+}
+
+// One whole run of `program` on the script file, its output to `sink`.
+void runProgram(const char* program, Sink sink) {
+  static const std::string out_path = std::string(scriptFile()) + ".out";
+  int channel[2] = {-1, -1};
+  int out = -1;
+  if (sink == Sink::pipe) {
+    if (pipe(channel) != 0) std::abort();
+    out = channel[1];
+  } else {
+    out = sink == Sink::file ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600) : devNull();
+  }
+  pid_t child = fork();
+  if (child == 0) {
+    int in = open(scriptFile(), O_RDONLY);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(devNull(), STDERR_FILENO);
+    execl(program, program, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (sink == Sink::pipe) {
+    close(channel[1]);
+    static char drain[1 << 16];
+    while (read(channel[0], drain, sizeof drain) > 0) {
+    }
+    close(channel[0]);
+  } else if (sink == Sink::file) {
+    close(out);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+}
+
+void BM_Program(benchmark::State& bench, const char* program, Sink sink) {
+  for (auto _ : bench) runProgram(program, sink);
+  perPass(bench);
+}
+
+void registerPrograms() {
+  struct Program {
+    const char* name;
+    const char* path;
+  } programs[] = {{"this", ADIABAT_PROGRAM}, {"baseline", std::getenv("ADIABAT_BASELINE")}};
+  const std::pair<const char*, Sink> sinks[] = {
+      {"dev_null", Sink::dev_null}, {"file", Sink::file}, {"pipe", Sink::pipe}};
+  for (const auto& [sink_name, sink] : sinks)
+    for (const Program& program : programs) {
+      if (!program.path || !*program.path) continue;
+      std::string name = std::string("BM_Program/") + sink_name + "/" + program.name;
+      benchmark::RegisterBenchmark(name.c_str(), BM_Program, program.path, sink)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+}
 
 }  // namespace
 }  // namespace adiabat
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  adiabat::registerPrograms();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::remove(adiabat::scriptFile());
+  std::remove((std::string(adiabat::scriptFile()) + ".out").c_str());
+  return 0;
+}

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <initializer_list>
+
+#include "console/edit_format.h"
 
 namespace adiabat {
 
@@ -41,11 +42,28 @@ enum Diagnostic {
 // Waits for Enter; any other line typed is run as a command first.
 void pauseRun();
 
-// Console interrupts (SIGINT, SIGQUIT, SIGHUP) end the run with status 200.
+// Console interrupts (SIGINT, SIGQUIT, SIGHUP) write the finished statements
+// and end the run with status 200; SIGTERM writes them and then ends the
+// process as SIGTERM does.
 void installInterruptHandlers();
 
-// Redirects console reads and writes (tests); null restores the standard streams.
-void setConsoleStreams(std::FILE* in, std::FILE* out);
+// Where the console reads and writes: by default standard input and output.
+// Console output waits in a buffer and is written before a read that would
+// wait for input, before a pause command, a diagnostic or an interrupt line,
+// at the end of the run and when the buffer is full.
+struct ConsoleStreams {
+  int input = 0;                 // the descriptor read, when `text` is null
+  const char* text = nullptr;    // else the whole console input, read in place
+  std::size_t text_size = 0;
+  int output = 1;                // the descriptor written
+};
+
+// Redirects the console (tests, fuzzers, programs that embed the layer). The
+// finished statements go to the old output first; buffered input is dropped.
+void setConsoleStreams(const ConsoleStreams& streams);
+
+// Writes the finished statements now.
+void flushConsoleOutput();
 
 // How a run ends, for programs that embed the layer. By default a failure
 // writes its diagnostic line to standard error and exits with its number, the
@@ -84,35 +102,47 @@ void formatListNumber(double value, char field[kListNumberWidth]);
 bool listRead(double& value);
 
 // ---- Edit formats ---------------------------------------------------------------
+//
+// Every mismatch between a format and its items (an item of the wrong kind,
+// an A item whose length is not the width, items left over, an output-only
+// descriptor in a read, E without 1P in a write) ends the program with a
+// message naming the format.
 
-// One item of an edit-format write: characters (for A) or a double (for F, E).
+enum class EditItemKind : unsigned char { kChars, kDouble };
+
+// One item of an edit-format write: characters (for Aw, exactly w) or a double (for F, E).
 struct EditOutItem {
   EditOutItem(const char* text);
-  EditOutItem(const char* chars, int length) : chars(chars), length(length), value(0.0) {}
-  EditOutItem(double value) : chars(nullptr), length(0), value(value) {}
-  const char* chars;
-  int length;
-  double value;
+  EditOutItem(const char* chars, int length) : kind(EditItemKind::kChars), chars(chars), length(length) {}
+  EditOutItem(double value) : kind(EditItemKind::kDouble), value(value) {}
+  EditItemKind kind;
+  const char* chars = nullptr;
+  int length = 0;
+  double value = 0.0;
 };
 
-// Writes one edit-format statement, e.g. "(/'  Carbon  ',F6.1)", to the console.
-void editWrite(const char* format, std::initializer_list<EditOutItem> items);
+// Writes one edit-format statement to the console.
+void editWrite(const EditFormat& format, std::initializer_list<EditOutItem> items);
 
-// One item of an edit-format read: a character buffer of `length` or a double.
+// One item of an edit-format read: a character buffer of `length` (for Aw,
+// exactly w) or a double (for F, E).
 struct EditInItem {
-  EditInItem(char* chars, int length) : chars(chars), length(length), value(nullptr) {}
-  EditInItem(double& value) : chars(nullptr), length(0), value(&value) {}
-  char* chars;
-  int length;
-  double* value;
+  EditInItem(char* chars, int length) : kind(EditItemKind::kChars), chars(chars), length(length) {}
+  EditInItem(double& value) : kind(EditItemKind::kDouble), value(&value) {}
+  EditItemKind kind;
+  char* chars = nullptr;
+  int length = 0;
+  double* value = nullptr;
 };
 
 // Reads one edit-format statement from `unit`.
-void editRead(InputUnit& unit, const char* format, std::initializer_list<EditInItem> items);
+void editRead(InputUnit& unit, const EditFormat& format, std::initializer_list<EditInItem> items);
 
-// Field editing, exposed for reuse and tests. Each writes exactly w characters.
+// Field editing, exposed for reuse and tests. Each writes exactly w
+// characters, 1 <= w <= kMaxEditRecord and d >= 0 (else the program ends with
+// a message). formatExponent is Ew.d under the scale factor 1P.
 void formatFixed(double value, int w, int d, char* field);
-void formatExponent(double value, int w, int d, int scale, char* field);
+void formatExponent(double value, int w, int d, char* field);
 
 // Reads a number from an F or E input field of the characters [field, field+w)
 // with d implied decimals; false when it is not a number.

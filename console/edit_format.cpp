@@ -1,10 +1,11 @@
-// Edit formats: a format text such as "(3F6.1,2E10.2)" is read into a flat
-// list of descriptors, repeat groups unrolled, then applied to the items.
+// Edit formats applied to their items: the format was parsed once (see
+// edit_format.h); each statement checks its items against it before it
+// writes or reads anything.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "console/console.h"
 #include "console/field_text.h"
@@ -14,128 +15,115 @@
 namespace adiabat {
 
 EditOutItem::EditOutItem(const char* text)
-    : chars(text), length(static_cast<int>(std::strlen(text))), value(0.0) {}
+    : kind(EditItemKind::kChars), chars(text), length(text ? static_cast<int>(std::strlen(text)) : 0) {}
 
 namespace {
 
-struct Descriptor {
-  char kind;  // 'A', 'F', 'E' (data); '\'' text; 'X'; 'P'; '/'
-  int w;      // width; for A without width, -1
-  int d;      // decimals; for X the count, for P the scale
-  const char* text;
-  int text_length;  // characters of the quoted text, quotes doubled
+// A misuse message, built without the C library's number formatting.
+class Message {
+ public:
+  Message& operator<<(const char* text) {
+    std::size_t n = std::strlen(text);
+    if (n > sizeof text_ - 1 - length_) n = sizeof text_ - 1 - length_;
+    std::memcpy(text_ + length_, text, n);
+    length_ += n;
+    return *this;
+  }
+  Message& operator<<(int number) {
+    char digits[16];
+    *std::to_chars(digits, digits + sizeof digits - 1, number).ptr = '\0';
+    return *this << digits;
+  }
+  [[noreturn]] void fail() {
+    text_[length_] = '\0';
+    std::fprintf(stderr, "adiabat: %s\n", text_);
+    std::fflush(stderr);
+    std::abort();
+  }
+
+ private:
+  char text_[1400];
+  std::size_t length_ = 0;
 };
 
-constexpr int kMaxDescriptors = 64;
-
-struct Descriptors {
-  Descriptor item[kMaxDescriptors];
-  int count = 0;
-};
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-int readInt(const char*& p) {
-  int n = 0;
-  while (isDigit(*p)) n = n * 10 + (*p++ - '0');
-  return n;
+[[noreturn]] void misuse(const EditFormat& format, const char* what, int item = 0, const EditDescriptor* d = nullptr) {
+  Message message;
+  message << "edit format " << format.text() << ": ";
+  if (item > 0) message << "item " << item << " ";
+  message << what;
+  if (d) {
+    message << " (" << (d->kind == EditKind::kChars ? "A" : d->kind == EditKind::kFixed ? "F" : "E") << d->w;
+    if (d->kind != EditKind::kChars) message << "." << d->d;
+    message << ")";
+  }
+  message.fail();
 }
 
-void add(Descriptors& out, const Descriptor& d) {
-  if (out.count < kMaxDescriptors) out.item[out.count++] = d;
+[[noreturn]] void fieldMisuse(const char* routine, int w, int d) {
+  Message message;
+  message << routine << ": no field of width " << w << " with " << d << " decimals";
+  message.fail();
 }
 
-// Parses the items of a parenthesised list starting after '('; returns at its ')'.
-void parseList(const char*& p, Descriptors& out) {
-  while (*p && *p != ')') {
-    if (*p == ',' || *p == ' ') {
-      ++p;
-      continue;
-    }
-    if (*p == '/') {
-      add(out, {'/', 0, 0, nullptr, 0});
-      ++p;
-      continue;
-    }
-    if (*p == '\'') {
-      const char* start = ++p;
-      while (*p && !(*p == '\'' && p[1] != '\'')) p += (*p == '\'') ? 2 : 1;
-      add(out, {'\'', 0, 0, start, static_cast<int>(p - start)});
-      if (*p) ++p;
-      continue;
-    }
-    bool has_count = isDigit(*p);
-    int count = has_count ? readInt(p) : 1;
-    char c = *p;
-    if (c == '(') {
-      ++p;
-      int first = out.count;
-      parseList(p, out);
-      if (*p == ')') ++p;
-      int last = out.count;
-      for (int r = 1; r < count; ++r)
-        for (int i = first; i < last; ++i) add(out, out.item[i]);
-      continue;
-    }
-    ++p;
-    switch (c) {
-      case 'X': case 'x':
-        add(out, {'X', 0, has_count ? count : 1, nullptr, 0});
-        break;
-      case 'P': case 'p':
-        add(out, {'P', 0, count, nullptr, 0});
-        break;
-      case 'A': case 'a': {
-        int w = isDigit(*p) ? readInt(p) : -1;
-        for (int r = 0; r < count; ++r) add(out, {'A', w, 0, nullptr, 0});
-        break;
-      }
-      case 'F': case 'f': case 'E': case 'e': {
-        int w = readInt(p);
-        int d = 0;
-        if (*p == '.') {
-          ++p;
-          d = readInt(p);
-        }
-        char kind = (c == 'F' || c == 'f') ? 'F' : 'E';
-        for (int r = 0; r < count; ++r) add(out, {kind, w, d, nullptr, 0});
-        break;
-      }
-      default:
-        break;
+bool isData(const EditDescriptor& d) {
+  return d.kind == EditKind::kChars || d.kind == EditKind::kFixed || d.kind == EditKind::kExponent;
+}
+
+// The data descriptor at or after i; i moves past it.
+const EditDescriptor* nextData(const EditFormat& format, int& i) {
+  for (; i < format.size(); ++i)
+    if (isData(format[i])) return &format[i++];
+  return nullptr;
+}
+
+bool lacksTarget(const EditOutItem&) { return false; }
+bool lacksTarget(const EditInItem& item) { return item.kind == EditItemKind::kDouble && !item.value; }
+
+// Every item against its descriptor, before anything is written or read.
+template <typename Item>
+void checkItems(const EditFormat& format, std::initializer_list<Item> items) {
+  if (static_cast<int>(items.size()) > format.dataCount())
+    misuse(format, items.size() - format.dataCount() == 1 ? "1 item left over" : "items left over");
+  int i = 0;
+  int number = 0;
+  for (const Item& item : items) {
+    const EditDescriptor* d = nextData(format, i);
+    ++number;
+    if (d->kind == EditKind::kChars) {
+      if (item.kind != EditItemKind::kChars) misuse(format, "is a double, not characters", number, d);
+      if (item.length != d->w || !item.chars) misuse(format, "is not as long as its field", number, d);
+    } else if (item.kind != EditItemKind::kDouble || lacksTarget(item)) {
+      misuse(format, "is characters, not a double", number, d);
     }
   }
 }
-
-Descriptors parseFormat(const char* format) {
-  Descriptors out;
-  const char* p = format;
-  while (*p == ' ') ++p;
-  if (*p == '(') ++p;
-  parseList(p, out);
-  return out;
-}
-
-bool isData(const Descriptor& d) { return d.kind == 'A' || d.kind == 'F' || d.kind == 'E'; }
 
 // The record being written by an edit-format statement.
 struct OutRecord {
-  char chars[512];
+  char chars[kMaxEditRecord];
   int length = 0;  // characters written
   int position = 0;
 
-  void put(const char* text, int n) {
-    if (position + n > static_cast<int>(sizeof chars)) return;
+  // Room for n characters at the position; positions passed over become blanks.
+  char* at(int n) {
     if (position > length) std::memset(chars + length, ' ', static_cast<std::size_t>(position - length));
-    std::memcpy(chars + position, text, static_cast<std::size_t>(n));
+    char* field = chars + position;
     position += n;
     if (position > length) length = position;
+    return field;
   }
   void end() {
-    emitRecord(chars, static_cast<std::size_t>(length));
+    putOutput(chars, static_cast<std::size_t>(length));
+    endRecord();
     length = 0;
     position = 0;
   }
+};
+
+// Room for a number's text in the F and E editors: the widest field and a
+// few characters more, which tell that a text is too wide for its field.
+struct NumberText {
+  char chars[kMaxEditRecord + 4];
 };
 
 }  // namespace
@@ -164,11 +152,25 @@ bool nonFiniteField(double value, int w, char* field) {
   return false;
 }
 
+void editFormatError(const char* format, const char* what, int column) {
+  Message message;
+  message << "edit format " << format << ": " << what;
+  if (column > 0) message << " at column " << column;
+  message.fail();
+}
+
 void formatFixed(double value, int w, int d, char* field) {
+  if (w < 1 || w > kMaxEditRecord || d < 0) fieldMisuse("formatFixed", w, d);
   if (nonFiniteField(value, w, field)) return;
-  char text[400];
-  int length = std::snprintf(text + 1, sizeof text - 2, "%.*f", d, std::fabs(value));
-  char* start = text + 1;
+  // Room for the digits of a field one wider than w: a leading "0" may be dropped.
+  NumberText buffer;
+  char* start = buffer.chars + 1;
+  std::to_chars_result result = std::to_chars(start, start + w + 1, std::fabs(value), std::chars_format::fixed, d);
+  if (result.ec != std::errc()) {
+    std::memset(field, '*', static_cast<std::size_t>(w));
+    return;
+  }
+  int length = static_cast<int>(result.ptr - start);
   if (d == 0) start[length++] = '.';
   if (value < 0.0) {
     // Drop the optional zero before the point when only that makes it fit.
@@ -185,100 +187,98 @@ void formatFixed(double value, int w, int d, char* field) {
   rightJustify(start, length, w, field);
 }
 
-void formatExponent(double value, int w, int d, int scale, char* field) {
+void formatExponent(double value, int w, int d, char* field) {
+  if (w < 1 || w > kMaxEditRecord || d < 0) fieldMisuse("formatExponent", w, d);
   if (nonFiniteField(value, w, field)) return;
-  char text[64];
+  // Under 1P: one digit before the point, d after it, then the exponent as
+  // E+dd, or as +ddd without the letter beyond 99.
+  NumberText buffer;
+  char* text = buffer.chars;
   int length = 0;
-  int exponent = 0;
-  char mantissa[72];
+  if (value < 0.0) text[length++] = '-';
+  char* mantissa = text + length;
+  char* exponent_end = nullptr;
   if (value == 0.0) {
+    if (length + 2 + d + 4 > w) {
+      std::memset(field, '*', static_cast<std::size_t>(w));
+      return;
+    }
     mantissa[0] = '0';
     mantissa[1] = '.';
     std::memset(mantissa + 2, '0', static_cast<std::size_t>(d));
-    mantissa[2 + d] = '\0';
-  } else if (scale > 0) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*E", d, std::fabs(value));
-    char* e = std::strchr(buffer, 'E');
-    exponent = std::atoi(e + 1);
-    *e = '\0';
-    std::snprintf(mantissa, sizeof mantissa, "%s", buffer);
+    std::memcpy(mantissa + 2 + d, "e+00", 4);
+    exponent_end = mantissa + 2 + d + 4;
   } else {
-    // 0.ddd form: d significant digits.
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*E", d > 0 ? d - 1 : 0, std::fabs(value));
-    char* e = std::strchr(buffer, 'E');
-    exponent = std::atoi(e + 1) + 1;
-    *e = '\0';
-    int m = 0;
-    mantissa[m++] = '0';
-    mantissa[m++] = '.';
-    for (const char* q = buffer; *q; ++q)
-      if (*q != '.') mantissa[m++] = *q;
-    mantissa[m] = '\0';
+    // "d.dddde+XX" needs at most d + 7 characters; a field narrower than
+    // that holds asterisks.
+    std::to_chars_result result =
+        std::to_chars(mantissa, text + w + 1, std::fabs(value), std::chars_format::scientific, d);
+    if (result.ec != std::errc()) {
+      std::memset(field, '*', static_cast<std::size_t>(w));
+      return;
+    }
+    exponent_end = result.ptr;
   }
-  int magnitude = std::abs(exponent);
-  if (value < 0.0) text[length++] = '-';
-  length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), "%s", mantissa);
-  if (magnitude <= 99)
-    length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), "E%c%02d",
-                            exponent < 0 ? '-' : '+', magnitude);
-  else
-    length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), "%c%03d",
-                            exponent < 0 ? '-' : '+', magnitude);
+  char* e = exponent_end - 1;
+  while (*e != 'e') --e;
+  length = static_cast<int>(e - text);
+  const std::ptrdiff_t exponent_digits = exponent_end - (e + 2);
+  const char sign = e[1];
+  if (exponent_digits == 2) {
+    text[length++] = 'E';
+    text[length++] = sign;
+    text[length++] = e[2];
+    text[length++] = e[3];
+  } else {
+    const char hundreds = e[2], tens = e[3], units = e[4];
+    text[length++] = sign;
+    text[length++] = hundreds;
+    text[length++] = tens;
+    text[length++] = units;
+  }
   rightJustify(text, length, w, field);
 }
 
-void editWrite(const char* format, std::initializer_list<EditOutItem> items) {
-  Descriptors descriptors = parseFormat(format);
+void editWrite(const EditFormat& format, std::initializer_list<EditOutItem> items) {
+  checkItems(format, items);
+  if (format.unscaledExponent()) misuse(format, "has an E descriptor without 1P before it");
   OutRecord record;
   const EditOutItem* item = items.begin();
-  int scale = 0;
-  char field[512];
-  for (int i = 0; i < descriptors.count; ++i) {
-    const Descriptor& d = descriptors.item[i];
+  for (int i = 0; i < format.size(); ++i) {
+    const EditDescriptor& d = format[i];
+    // When the items are used up, the statement stops at the next data descriptor.
     if (isData(d) && item == items.end()) break;
     switch (d.kind) {
-      case '\'':
-        for (int k = 0; k < d.text_length; ++k) {
-          record.put(d.text + k, 1);
-          if (d.text[k] == '\'') ++k;  // a doubled quote stands for one
+      case EditKind::kText: {
+        const char* text = format.text() + d.text;
+        const char* end = text + d.text_length;
+        while (text < end) {
+          // Up to and including a quote; a doubled quote stands for one.
+          const char* quote = static_cast<const char*>(std::memchr(text, '\'', static_cast<std::size_t>(end - text)));
+          const char* stop = quote ? quote + 1 : end;
+          std::memcpy(record.at(static_cast<int>(stop - text)), text, static_cast<std::size_t>(stop - text));
+          text = quote ? quote + 2 : end;
         }
-        break;
-      case 'X':
-        record.position += d.d;
-        break;
-      case 'P':
-        scale = d.d;
-        break;
-      case '/':
-        record.end();
-        break;
-      case 'A': {
-        int length = item->length;
-        int w = d.w < 0 ? length : d.w;
-        if (w > length) {
-          std::memset(field, ' ', static_cast<std::size_t>(w - length));
-          record.put(field, w - length);
-          record.put(item->chars, length);
-        } else {
-          record.put(item->chars, w);
-        }
-        ++item;
         break;
       }
-      case 'F':
-        if (d.w <= static_cast<int>(sizeof field)) {
-          formatFixed(item->value, d.w, d.d, field);
-          record.put(field, d.w);
-        }
+      case EditKind::kSkip:
+        record.position += d.w;
+        break;
+      case EditKind::kScale:
+        break;
+      case EditKind::kSlash:
+        record.end();
+        break;
+      case EditKind::kChars:
+        std::memcpy(record.at(d.w), item->chars, static_cast<std::size_t>(d.w));
         ++item;
         break;
-      case 'E':
-        if (d.w <= static_cast<int>(sizeof field)) {
-          formatExponent(item->value, d.w, d.d, scale, field);
-          record.put(field, d.w);
-        }
+      case EditKind::kFixed:
+        formatFixed(item->value, d.w, d.d, record.at(d.w));
+        ++item;
+        break;
+      case EditKind::kExponent:
+        formatExponent(item->value, d.w, d.d, record.at(d.w));
         ++item;
         break;
     }
@@ -288,13 +288,11 @@ void editWrite(const char* format, std::initializer_list<EditOutItem> items) {
 }
 
 bool readNumberField(const char* field, int w, int d, double& value) {
-  char compact[512];
+  char compact[kMaxEditRecord];
+  if (w < 0 || w > kMaxEditRecord) return false;
   std::size_t length = 0;
-  for (int i = 0; i < w; ++i) {
-    if (field[i] == ' ') continue;
-    if (length >= sizeof compact) return false;
-    compact[length++] = field[i];
-  }
+  for (int i = 0; i < w; ++i)
+    if (field[i] != ' ') compact[length++] = field[i];
   if (length == 0) {
     value = 0.0;
     return true;
@@ -302,48 +300,27 @@ bool readNumberField(const char* field, int w, int d, double& value) {
   return parseNumberText(compact, length, d, value);
 }
 
-void editRead(InputUnit& unit, const char* format, std::initializer_list<EditInItem> items) {
-  static std::string line;  // reused across reads
-  Descriptors descriptors = parseFormat(format);
+void editRead(InputUnit& unit, const EditFormat& format, std::initializer_list<EditInItem> items) {
+  if (format.outputOnly()) misuse(format, "holds text, X, P or / and cannot be read");
+  checkItems(format, items);
+  Record line;
   if (!readRecord(unit, line)) failRun(kEndOfFile, unit);
-  const EditInItem* item = items.begin();
   std::size_t position = 0;
-  char field[512];
-  for (int i = 0; i < descriptors.count; ++i) {
-    const Descriptor& d = descriptors.item[i];
-    if (isData(d) && item == items.end()) break;
-    if (d.kind == 'X') {
-      position += static_cast<std::size_t>(d.d);
-      continue;
-    }
-    if (d.kind == '/') {
-      if (!readRecord(unit, line)) failRun(kEndOfFile, unit);
-      position = 0;
-      continue;
-    }
-    if (!isData(d)) continue;
-    int w = d.w < 0 ? item->length : d.w;
-    if (w > static_cast<int>(sizeof field)) w = static_cast<int>(sizeof field);
+  char field[kMaxEditRecord];
+  int i = 0;
+  for (const EditInItem& item : items) {
+    const EditDescriptor& d = *nextData(format, i);
+    const std::size_t w = static_cast<std::size_t>(d.w);
     // The field, blank-filled past the end of the record.
-    for (int k = 0; k < w; ++k) {
-      std::size_t at = position + static_cast<std::size_t>(k);
-      field[k] = at < line.size() ? line[at] : ' ';
-    }
-    position += static_cast<std::size_t>(w);
-    if (d.kind == 'A') {
-      int length = item->length;
-      if (w >= length) {
-        std::memcpy(item->chars, field + (w - length), static_cast<std::size_t>(length));
-      } else {
-        std::memcpy(item->chars, field, static_cast<std::size_t>(w));
-        std::memset(item->chars + w, ' ', static_cast<std::size_t>(length - w));
-      }
+    for (std::size_t k = 0; k < w; ++k) field[k] = position + k < line.length ? line.chars[position + k] : ' ';
+    position += w;
+    if (d.kind == EditKind::kChars) {
+      std::memcpy(item.chars, field, w);
     } else {
       double value = 0.0;
-      if (!readNumberField(field, w, d.d, value)) failRun(kInputConversionError, unit);
-      *item->value = value;
+      if (!readNumberField(field, d.w, d.d, value)) failRun(kInputConversionError, unit);
+      *item.value = value;
     }
-    ++item;
   }
 }
 

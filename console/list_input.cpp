@@ -1,6 +1,5 @@
 // List input: one value from free-form console text.
-#include <cstdlib>
-#include <string>
+#include <cstddef>
 
 #include "console/console.h"
 #include "console/number_text.h"
@@ -17,21 +16,22 @@ bool isLogicalLetter(char c) { return c == 'T' || c == 't' || c == 'F' || c == '
 }  // namespace
 
 bool listRead(double& value) {
-  static std::string line;  // reused across reads
   InputUnit& unit = consoleInput();
+  Record record;
   std::size_t p = 0;
   for (;;) {
-    if (!readRecord(unit, line)) failRun(kEndOfFile, unit);
+    if (!readRecord(unit, record)) failRun(kEndOfFile, unit);
     p = 0;
-    while (p < line.size() && isBlank(line[p])) ++p;
-    if (p < line.size()) break;  // empty lines and lines of blanks are skipped
+    while (p < record.length && isBlank(record.chars[p])) ++p;
+    if (p < record.length) break;  // empty lines and lines of blanks are skipped
   }
+  const char* line = record.chars;
   // A comma before any value is a null value; a slash ends the read.
   if (line[p] == ',' || line[p] == '/') return false;
 
   std::size_t end = p;
-  while (end < line.size() && !isSeparator(line[end])) ++end;
-  const char* token = line.data() + p;
+  while (end < record.length && !isSeparator(line[end])) ++end;
+  const char* token = line + p;
   std::size_t length = end - p;
 
   // r* (r null values) or r*c (c repeated r times).

@@ -1,9 +1,7 @@
 // List output: records of up to 80 characters, texts and 24-character number fields.
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "console/console.h"
 #include "console/field_text.h"
@@ -13,72 +11,91 @@ namespace adiabat {
 
 namespace {
 
-// Rewrites C's exponent ("e-06") as the letter E, its sign and three digits.
-int exponentForm(double value, char* out) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.15e", value);
-  char* e = std::strchr(buffer, 'e');
-  int exponent = std::atoi(e + 1);
-  int mantissa = static_cast<int>(e - buffer);
-  std::memcpy(out, buffer, static_cast<std::size_t>(mantissa));
-  return mantissa + std::snprintf(out + mantissa, 8, "E%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
-}
+// Magnitudes whose 15 significant digits have a decimal exponent from -1 to
+// 14 are written in fixed-point form: from the smallest double that rounds
+// up to 0.1 (0.09999999999999995004) to below 999999999999999.5, which
+// rounds (to even) to 10^15.
+constexpr double kFixedLow = 0x1.9999999999996p-4;
+constexpr double kFixedHigh = 999999999999999.5;
 
 }  // namespace
 
 void formatListNumber(double value, char field[kListNumberWidth]) {
-  char text[48];
   if (nonFiniteField(value, kListNumberWidth, field)) return;
   if (value == 0.0) {
-    rightJustify("0.000000000000000E+000", 22, kListNumberWidth, field);
+    std::memcpy(field, "  0.000000000000000E+000", kListNumberWidth);
     return;
   }
-  // The decimal exponent of the value rounded to 15 significant digits.
-  char rounded[32];
-  std::snprintf(rounded, sizeof rounded, "%.14e", value);
-  int exponent = std::atoi(std::strchr(rounded, 'e') + 1);
-  if (exponent >= -1 && exponent <= 14) {
-    int length = std::snprintf(text, sizeof text, "%.*f", 14 - exponent, value);
-    if (exponent == 14) text[length++] = '.';
+  const double magnitude = std::fabs(value);
+  char digits[32];
+  char text[kListNumberWidth];
+  int length = 0;
+  if (value < 0.0) text[length++] = '-';
+  if (magnitude >= kFixedLow && magnitude < kFixedHigh) {
+    // The 15 significant digits "d.dddddddddddddde+XX", placed around the
+    // point as "%.*f" with 14 - XX decimals places them.
+    std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::scientific, 14);
+    const int exponent = digits[17] == '-' ? -1 : (digits[18] - '0') * 10 + (digits[19] - '0');
+    if (exponent < 0) {
+      text[length++] = '0';
+      text[length++] = '.';
+      text[length++] = digits[0];
+      std::memcpy(text + length, digits + 2, 14);
+      length += 14;
+    } else {
+      text[length++] = digits[0];
+      std::memcpy(text + length, digits + 2, static_cast<std::size_t>(exponent));
+      length += exponent;
+      text[length++] = '.';
+      std::memcpy(text + length, digits + 2 + exponent, static_cast<std::size_t>(14 - exponent));
+      length += 14 - exponent;
+    }
     rightJustify(text, length, kListNumberWidth - 5, field);
     std::memset(field + kListNumberWidth - 5, ' ', 5);
     return;
   }
-  int length = exponentForm(value, text);
+  // 16 significant digits and a three-digit exponent: "d.ddddddddddddddde-XXX"
+  // becomes "d.dddddddddddddddE-XXX".
+  const char* end = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::scientific, 15).ptr;
+  std::memcpy(text + length, digits, 17);
+  length += 17;
+  text[length++] = 'E';
+  text[length++] = digits[18];
+  const char* exponent = digits + 19;
+  for (std::ptrdiff_t n = end - exponent; n < 3; ++n) text[length++] = '0';
+  while (exponent < end) text[length++] = *exponent++;
   rightJustify(text, length, kListNumberWidth, field);
 }
 
 void listWrite(std::initializer_list<ListItem> items) {
-  static std::string record;  // reused: grows only for a text wider than a record
-  record.clear();
-  int room = kRecordWidth;
+  long room = kRecordWidth;  // below 0 after a text longer than the record
   bool at_start = true;
-  auto newRecord = [&] {
-    emitRecord(record.data(), record.size());
-    record.clear();
-    room = kRecordWidth;
-    at_start = true;
-  };
   for (const ListItem& item : items) {
     if (item.text) {
-      int text_length = static_cast<int>(std::strlen(item.text));
-      if (!at_start && text_length > room) newRecord();
+      const std::size_t text_length = std::strlen(item.text);
+      if (!at_start && static_cast<long>(text_length) > room) {
+        endRecord();
+        room = kRecordWidth;
+        at_start = true;
+      }
       if (at_start) {
-        record.push_back(' ');
+        putOutput(" ", 1);
         --room;
       }
-      record.append(item.text, static_cast<std::size_t>(text_length));
-      room -= text_length;
+      putOutput(item.text, text_length);
+      room -= static_cast<long>(text_length);
     } else {
-      if (room < kListNumberWidth) newRecord();
-      char field[kListNumberWidth];
-      formatListNumber(item.value, field);
-      record.append(field, kListNumberWidth);
+      if (room < kListNumberWidth) {
+        endRecord();
+        room = kRecordWidth;
+      }
+      formatListNumber(item.value, outputRoom(kListNumberWidth));
+      outputAdvance(kListNumberWidth);
       room -= kListNumberWidth;
     }
     at_start = false;
   }
-  emitRecord(record.data(), record.size());
+  endRecord();
   endStatement();
 }
 

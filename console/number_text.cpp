@@ -1,7 +1,7 @@
 #include "console/number_text.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
+#include <limits>
 
 namespace adiabat {
 
@@ -12,10 +12,10 @@ bool isExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 
 }  // namespace
 
 bool parseNumberText(const char* text, std::size_t length, int implied_decimals, double& value) {
-  // Rebuilt as "[-]digitsE[-]exponent" for strtod, which rounds to nearest.
-  // Leading zeros only move the exponent. Past kMaxDigits significant digits
-  // (more than any double needs for correct rounding) the rest count only as
-  // a final 1 when one of them is not zero.
+  // Rebuilt as "[-]digitse[-]exponent" for from_chars, which rounds to
+  // nearest. Leading zeros only move the exponent. Past kMaxDigits significant
+  // digits (more than any double needs for correct rounding) the rest count
+  // only as a final 1 when one of them is not zero.
   constexpr std::size_t kMaxDigits = 800;
   char buffer[kMaxDigits + 40];
   std::size_t out = 0;
@@ -70,9 +70,16 @@ bool parseNumberText(const char* text, std::size_t length, int implied_decimals,
   }
   if (!point && implied_decimals > 0) exponent -= implied_decimals;
   exponent += shift;
-  int written = std::snprintf(buffer + out, sizeof buffer - out, "e%ld", exponent);
-  if (written < 0 || static_cast<std::size_t>(written) >= sizeof buffer - out) return false;
-  value = std::strtod(buffer, nullptr);
+  buffer[out++] = 'e';
+  char* end = std::to_chars(buffer + out, buffer + sizeof buffer, exponent).ptr;
+  double result = 0.0;
+  if (std::from_chars(buffer, end, result, std::chars_format::scientific).ec == std::errc::result_out_of_range) {
+    // Too large for a double, or too small for its smallest subnormal: the
+    // digits kept stand before the point at 10^(exponent + kept).
+    result = exponent + static_cast<long>(kept) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    if (buffer[0] == '-') result = -result;
+  }
+  value = result;
   return true;
 }
 

@@ -2,20 +2,39 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "console/console.h"
 
 namespace adiabat {
 
-// Reads the next record (line without its end, a CR before LF dropped) into
-// `line`; false at the end of the unit.
-bool readRecord(InputUnit& unit, std::string& line);
+// An input record: a line without its end (a CR before LF dropped), valid
+// until the next read of its unit.
+struct Record {
+  const char* chars = nullptr;
+  std::size_t length = 0;
+};
 
-// Adds one output record to the current statement.
-void emitRecord(const char* chars, std::size_t length);
+// Reads the next record of `unit`; false at its end. A console read that
+// finds no complete line buffered writes the finished statements first.
+bool readRecord(InputUnit& unit, Record& record);
 
-// Writes the statement's records out to the console before returning.
+// The statement being written: its characters go into the console output
+// buffer after the finished statements.
+
+// Room for n (at most kMaxOutputRoom) characters of the statement; the caller
+// fills some of them and passes their count to outputAdvance.
+constexpr std::size_t kMaxOutputRoom = 4096;
+char* outputRoom(std::size_t n);
+void outputAdvance(std::size_t n);
+
+// Adds characters, of any number, to the statement.
+void putOutput(const char* chars, std::size_t length);
+
+// Ends the current output record (a line end).
+void endRecord();
+
+// The statement is finished: from now on it is written out whole, also by an
+// interrupt.
 void endStatement();
 
 }  // namespace adiabat

@@ -1,11 +1,17 @@
-// Units, records, the end of the run, the pause, diagnostics and interrupts.
+// Units, records, the output buffer, the end of the run, the pause,
+// diagnostics and interrupts.
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,29 +21,97 @@
 
 namespace adiabat {
 
+// An input unit reads its descriptor into a store and hands out the lines it
+// holds; memory input is held whole from the start.
 struct InputUnit {
   int number;
-  std::FILE* stream;
   std::string name;
+  int fd;                      // -1: no descriptor (memory input, or not open)
+  char* store;                 // where reads put the bytes
+  std::size_t store_size;
+  const char* data;            // the bytes held: [data + begin, data + end)
+  std::size_t begin = 0, end = 0;
+  std::size_t chunk = 0;       // the bytes asked of each read; 0 until the first
+  bool ended = false;          // the descriptor has reported its end
+  std::string long_record;     // a record longer than the store
 };
 
 namespace {
 
-InputUnit console_in{kConsoleInputUnit, nullptr, "stdin"};
-InputUnit file_unit{0, nullptr, ""};
-std::FILE* console_out = nullptr;
+char console_store[1 << 16];
+char file_store[1 << 13];
+InputUnit console_in{kConsoleInputUnit, "stdin", STDIN_FILENO, console_store, sizeof console_store, console_store,
+                     0, 0, 0, false, {}};
+InputUnit file_unit{0, "", -1, file_store, sizeof file_store, file_store, 0, 0, 0, false, {}};
 
-std::FILE* outStream() { return console_out ? console_out : stdout; }
+// The bytes a read asks for: a stdio stream's buffer size for the descriptor,
+// so that a command run at the pause finds standard input where it always did.
+std::size_t readChunk(int fd) {
+  constexpr std::size_t kStdioBuffer = 8192;
+  struct stat status;
+  if (fstat(fd, &status) == 0 && status.st_blksize > 0 && static_cast<std::size_t>(status.st_blksize) < kStdioBuffer)
+    return static_cast<std::size_t>(status.st_blksize);
+  return kStdioBuffer;
+}
 
-// Output of the statement being written.
-char statement[8192];
-std::size_t statement_length = 0;
+void resetUnit(InputUnit& unit, int fd) {
+  unit.fd = fd;
+  unit.data = unit.store;
+  unit.begin = unit.end = 0;
+  unit.chunk = 0;
+  unit.ended = false;
+}
 
-void flushStatement() {
-  if (statement_length > 0) {
-    std::fwrite(statement, 1, statement_length, outStream());
-    statement_length = 0;
+// ---- Console output ----------------------------------------------------------
+//
+// The statements wait in one buffer: [0, finished) holds finished statements,
+// [finished, length) the one being written. An interrupt handler writes
+// [0, finished) and nothing else, so that it never writes half a statement;
+// while the main line writes the buffer out, a handler leaves the signal for
+// it to act on when the write is done.
+
+constexpr std::size_t kOutputBufferSize = 1 << 16;
+char out_buffer[kOutputBufferSize];
+std::size_t out_length = 0;
+std::atomic<std::size_t> out_finished{0};
+std::atomic<int> out_fd{STDOUT_FILENO};
+std::atomic<int> writing_out{0};
+std::atomic<int> deferred_signal{0};
+static_assert(std::atomic<std::size_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the interrupt handler needs lock-free atomics");
+
+// Writes all of [chars, chars + length) unless the descriptor fails; safe in a
+// signal handler.
+void writeAll(int fd, const char* chars, std::size_t length) {
+  while (length > 0) {
+    ssize_t n = write(fd, chars, length);
+    if (n > 0) {
+      chars += n;
+      length -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{fd, POLLOUT, 0};
+      poll(&ready, 1, -1);
+    } else {
+      return;  // nothing more can be written there
+    }
   }
+}
+
+extern "C" void onSignal(int signal_number);
+
+// Writes [0, length) of the buffer out with a handler's signal held back.
+void writeBuffered(std::size_t length) {
+  writing_out.store(1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  writeAll(out_fd.load(), out_buffer, length);
+  std::memmove(out_buffer, out_buffer + length, out_length - length);
+  out_length -= length;
+  out_finished.store(0);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  writing_out.store(0);
+  if (int signal_number = deferred_signal.exchange(0)) onSignal(signal_number);
 }
 
 const char* diagnosticText(Diagnostic number) {
@@ -57,6 +131,7 @@ RunHandlers handlers;
 void runCommand(const char* line) {
   pid_t child = fork();
   if (child == 0) {
+    for (int signal_number : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) std::signal(signal_number, SIG_DFL);
     execl("/bin/sh", "sh", "-c", line, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -71,57 +146,108 @@ void runCommand(const char* line) {
 
 void setRunHandlers(const RunHandlers& replacement) { handlers = replacement; }
 
-InputUnit& consoleInput() {
-  if (!console_in.stream) console_in.stream = stdin;
-  return console_in;
+InputUnit& consoleInput() { return console_in; }
+
+void setConsoleStreams(const ConsoleStreams& streams) {
+  flushConsoleOutput();
+  out_length = out_finished.load();  // nothing of an unfinished statement
+  out_fd.store(streams.output);
+  resetUnit(console_in, streams.text ? -1 : streams.input);
+  console_in.long_record.clear();
+  if (streams.text) {
+    console_in.data = streams.text;
+    console_in.end = streams.text_size;
+  }
 }
 
-void setConsoleStreams(std::FILE* in, std::FILE* out) {
-  console_in.stream = in ? in : stdin;
-  console_out = out;
+void flushConsoleOutput() {
+  std::size_t finished = out_finished.load();
+  if (finished > 0) writeBuffered(finished);
 }
 
 InputUnit& openInputFile(int number, const char* path) {
-  if (file_unit.stream) std::fclose(file_unit.stream);
+  if (file_unit.fd >= 0) close(file_unit.fd);
   file_unit.number = number;
   file_unit.name = path;
-  file_unit.stream = std::fopen(path, "r");
-  if (!file_unit.stream) failRun(kFileNotFound, file_unit);
+  int fd = open(path, O_RDONLY);
+  resetUnit(file_unit, fd);
+  file_unit.long_record.clear();
+  if (fd < 0) failRun(kFileNotFound, file_unit);
   return file_unit;
 }
 
-bool readRecord(InputUnit& unit, std::string& line) {
-  std::FILE* in = unit.number == kConsoleInputUnit ? consoleInput().stream : unit.stream;
-  line.clear();
-  int c = getc_unlocked(in);
-  if (c == EOF) return false;
-  while (c != EOF && c != '\n') {
-    line.push_back(static_cast<char>(c));
-    c = getc_unlocked(in);
+bool readRecord(InputUnit& unit, Record& record) {
+  bool long_record = false;
+  for (;;) {
+    const char* start = unit.data + unit.begin;
+    std::size_t held = unit.end - unit.begin;
+    const char* line_end = static_cast<const char*>(std::memchr(start, '\n', held));
+    if (line_end || unit.fd < 0 || unit.ended) {
+      if (!line_end && held == 0 && !long_record) return false;
+      std::size_t length = line_end ? static_cast<std::size_t>(line_end - start) : held;
+      unit.begin += line_end ? length + 1 : length;
+      if (long_record) {
+        unit.long_record.append(start, length);
+        start = unit.long_record.data();
+        length = unit.long_record.size();
+      }
+      if (length > 0 && start[length - 1] == '\r') --length;
+      record = Record{start, length};
+      return true;
+    }
+    // No complete line is held: the read may wait for the user.
+    if (&unit == &console_in) flushConsoleOutput();
+    if (unit.chunk == 0) unit.chunk = readChunk(unit.fd);
+    if (unit.begin > 0) {
+      std::memmove(unit.store, unit.store + unit.begin, held);
+      unit.begin = 0;
+      unit.end = held;
+    }
+    if (unit.store_size - unit.end < unit.chunk) {  // a line longer than the store
+      if (!long_record) unit.long_record.clear();
+      unit.long_record.append(unit.store, unit.end);
+      long_record = true;
+      unit.end = 0;
+    }
+    ssize_t n = read(unit.fd, unit.store + unit.end, unit.chunk);
+    if (n > 0)
+      unit.end += static_cast<std::size_t>(n);
+    else if (n == 0 || errno != EINTR)
+      unit.ended = true;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
 }
 
-void emitRecord(const char* chars, std::size_t length) {
-  if (statement_length + length + 1 > sizeof statement) flushStatement();
-  if (length + 1 > sizeof statement) {
-    std::fwrite(chars, 1, length, outStream());
-    std::fputc('\n', outStream());
-    return;
+char* outputRoom(std::size_t n) {
+  if (out_length + n > kOutputBufferSize) {
+    flushConsoleOutput();
+    // Only a statement longer than the buffer gets here: its first part goes
+    // out unfinished.
+    if (out_length + n > kOutputBufferSize) writeBuffered(out_length);
   }
-  std::memcpy(statement + statement_length, chars, length);
-  statement_length += length;
-  statement[statement_length++] = '\n';
+  return out_buffer + out_length;
 }
 
-void endStatement() {
-  flushStatement();
-  std::fflush(outStream());
+void outputAdvance(std::size_t n) { out_length += n; }
+
+void putOutput(const char* chars, std::size_t length) {
+  while (length > 0) {
+    std::size_t part = length < kMaxOutputRoom ? length : kMaxOutputRoom;
+    std::memcpy(outputRoom(part), chars, part);
+    out_length += part;
+    chars += part;
+    length -= part;
+  }
 }
+
+void endRecord() {
+  *outputRoom(1) = '\n';
+  ++out_length;
+}
+
+void endStatement() { out_finished.store(out_length, std::memory_order_release); }
 
 void failRun(Diagnostic number, const InputUnit& unit) {
-  endStatement();
+  flushConsoleOutput();
   if (handlers.failed) handlers.failed(number, diagnosticText(number), unit.number, unit.name.c_str());
   std::fprintf(stderr, "severe (%d): %s, unit %d, file %s\n", static_cast<int>(number), diagnosticText(number),
                unit.number, unit.name.c_str());
@@ -130,7 +256,7 @@ void failRun(Diagnostic number, const InputUnit& unit) {
 }
 
 void endRun() {
-  endStatement();
+  flushConsoleOutput();
   if (handlers.ended) handlers.ended();
   std::exit(0);
 }
@@ -139,10 +265,13 @@ void pauseRun() {
   static const char kNotice[] = " Paused: type a command, or press Enter alone to continue.";
   constexpr std::size_t kMaxCommand = 1024;
   for (;;) {
-    emitRecord(kNotice, sizeof kNotice - 1);
+    putOutput(kNotice, sizeof kNotice - 1);
+    endRecord();
     endStatement();
-    if (!readRecord(consoleInput(), pause_line) || pause_line.empty()) return;
-    if (pause_line.size() > kMaxCommand) pause_line.resize(kMaxCommand);
+    Record line;
+    if (!readRecord(consoleInput(), line) || line.length == 0) return;
+    pause_line.assign(line.chars, line.length < kMaxCommand ? line.length : kMaxCommand);
+    flushConsoleOutput();
     std::fflush(nullptr);
     (handlers.command ? handlers.command : runCommand)(pause_line.c_str());
   }
@@ -150,24 +279,34 @@ void pauseRun() {
 
 namespace {
 
-void writeAll(const char* text) {
-  std::size_t length = std::strlen(text);
-  while (length > 0) {
-    ssize_t n = write(STDERR_FILENO, text, length);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      return;
-    }
-    text += n;
-    length -= static_cast<std::size_t>(n);
+extern "C" void onSignal(int signal_number) {
+  if (writing_out.load()) {
+    deferred_signal.store(signal_number);
+    return;
   }
-}
-
-extern "C" void onInterrupt(int signal_number) {
-  const char* message = "error (200): program aborting due to control-C event\n";
-  if (signal_number == SIGQUIT) message = "error (200): program aborting due to control-BREAK event\n";
-  if (signal_number == SIGHUP) message = "error (200): program aborting due to window-CLOSE event\n";
-  writeAll(message);
+  std::size_t finished = out_finished.load(std::memory_order_acquire);
+  writeAll(out_fd.load(), out_buffer, finished);
+  if (signal_number == SIGTERM) {
+    struct sigaction fallback;
+    std::memset(&fallback, 0, sizeof fallback);
+    fallback.sa_handler = SIG_DFL;
+    sigaction(SIGTERM, &fallback, nullptr);
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &term, nullptr);
+    raise(SIGTERM);
+    _exit(128 + SIGTERM);  // not reached
+  }
+  static const char kControlC[] = "error (200): program aborting due to control-C event\n";
+  static const char kControlBreak[] = "error (200): program aborting due to control-BREAK event\n";
+  static const char kWindowClose[] = "error (200): program aborting due to window-CLOSE event\n";
+  if (signal_number == SIGQUIT)
+    writeAll(STDERR_FILENO, kControlBreak, sizeof kControlBreak - 1);
+  else if (signal_number == SIGHUP)
+    writeAll(STDERR_FILENO, kWindowClose, sizeof kWindowClose - 1);
+  else
+    writeAll(STDERR_FILENO, kControlC, sizeof kControlC - 1);
   _exit(200);
 }
 
@@ -176,12 +315,13 @@ extern "C" void onInterrupt(int signal_number) {
 void installInterruptHandlers() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
-  action.sa_handler = onInterrupt;
+  action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGQUIT);
-  sigaddset(&action.sa_mask, SIGHUP);
+  for (int signal_number : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) sigaddset(&action.sa_mask, signal_number);
   for (int signal_number : {SIGINT, SIGQUIT, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  // A run started with SIGTERM ignored keeps ignoring it.
+  struct sigaction term;
+  if (sigaction(SIGTERM, nullptr, &term) == 0 && term.sa_handler != SIG_IGN) sigaction(SIGTERM, &action, nullptr);
 }
 
 }  // namespace adiabat

@@ -9,8 +9,10 @@ namespace adiabat {
 
 namespace {
 
+constexpr EditFormat kAnswer("(A1)");
+
 void readAnswer(CycleState& state) {
-  editRead(consoleInput(), "(A1)", {EditInItem(&state.answer, 1)});
+  editRead(consoleInput(), kAnswer, {EditInItem(&state.answer, 1)});
 }
 
 }  // namespace

@@ -8,6 +8,8 @@ namespace {
 
 void blankLine() { listWrite({" "}); }
 
+constexpr EditFormat kGasComposition("(' Gas Composition'/1P,1X,4(A3,' =',E11.4,2X)/1X,3(A3,' =',E11.4,2X))");
+
 }  // namespace
 
 void printPassHeader(const CycleState& state) {
@@ -17,7 +19,7 @@ void printPassHeader(const CycleState& state) {
 }
 
 void printGasComposition(const SpeciesVector& x) {
-  editWrite("(' Gas Composition'/1P,1X,4(A3,' =',E11.4,2X)/1X,3(A3,' =',E11.4,2X))",
+  editWrite(kGasComposition,
             {kSpeciesLabels[kCO2], x[kCO2], kSpeciesLabels[kCO], x[kCO], kSpeciesLabels[kH2O], x[kH2O],
              kSpeciesLabels[kH2], x[kH2], kSpeciesLabels[kO2], x[kO2], kSpeciesLabels[kN2], x[kN2],
              kSpeciesLabels[kHC], x[kHC]});

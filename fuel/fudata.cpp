@@ -7,6 +7,11 @@ namespace adiabat {
 
 namespace {
 constexpr int kFuelFileUnit = 1;
+constexpr EditFormat kFuelFileFirstRecord("(3F6.1,2E10.2)");
+constexpr EditFormat kFuelFileSecondRecord("(4E10.3)");
+constexpr EditFormat kFuelName("(A8)");
+constexpr EditFormat kFuelSummary("(/'  Fuel is ',A8,' of composition:-'//'  Carbon  ',F6.1/'  Hydrogen',F6.1)");
+constexpr EditFormat kCalorificValue("(/'  Lower Calorific Value =',F8.1,' kJ/kg.')");
 }  // namespace
 
 const FuelEntry* findLibraryFuel(const char name[kFuelNameLength]) {
@@ -24,8 +29,8 @@ void takeLibraryFuel(const FuelEntry& entry, FuelProperties& fuel, FuelChoice& c
 }
 
 void readFuelFile(InputUnit& unit, FuelProperties& fuel, FuelChoice& choice) {
-  editRead(unit, "(3F6.1,2E10.2)", {fuel.carbon_atoms, fuel.hydrogen_atoms, fuel.lcv, fuel.aux_value});
-  editRead(unit, "(4E10.3)", {choice.e[0], choice.e[1], choice.e[2], choice.e[3]});
+  editRead(unit, kFuelFileFirstRecord, {fuel.carbon_atoms, fuel.hydrogen_atoms, fuel.lcv, fuel.aux_value});
+  editRead(unit, kFuelFileSecondRecord, {choice.e[0], choice.e[1], choice.e[2], choice.e[3]});
 }
 
 const char* fuelFileName(char* buffer, int size) {
@@ -64,7 +69,7 @@ void deriveFuel(FuelProperties& fuel, FuelChoice& choice, SpeciesData& species) 
 
 void FUDATA(FuelProperties& fuel, FuelChoice& choice, SpeciesData& species) {
   listWrite({"Enter the fuel type ? "});
-  editRead(consoleInput(), "(A8)", {EditInItem(choice.fuel_name, kFuelNameLength)});
+  editRead(consoleInput(), kFuelName, {EditInItem(choice.fuel_name, kFuelNameLength)});
   if (const FuelEntry* entry = findLibraryFuel(choice.fuel_name)) {
     takeLibraryFuel(*entry, fuel, choice);
   } else {
@@ -75,9 +80,9 @@ void FUDATA(FuelProperties& fuel, FuelChoice& choice, SpeciesData& species) {
 }
 
 void FUSHOW(const FuelProperties& fuel, const FuelChoice& choice) {
-  editWrite("(/'  Fuel is ',A8,' of composition:-'//'  Carbon  ',F6.1/'  Hydrogen',F6.1)",
+  editWrite(kFuelSummary,
             {EditOutItem(choice.fuel_name, kFuelNameLength), fuel.carbon_atoms, fuel.hydrogen_atoms});
-  editWrite("(/'  Lower Calorific Value =',F8.1,' kJ/kg.')", {fuel.lcv});
+  editWrite(kCalorificValue, {fuel.lcv});
 }
 
 }  // namespace adiabat

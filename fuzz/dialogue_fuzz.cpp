@@ -22,13 +22,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   adiabat_fuzz::setUp();
   fuelFile().write(data, size);
-  std::FILE* in = adiabat_fuzz::openBytes(data, size);
-  adiabat::setConsoleStreams(in, adiabat_fuzz::sink());
+  adiabat_fuzz::consoleOnBytes(data, size);
   try {
     adiabat::runCycle();
   } catch (const adiabat_fuzz::RunEnded&) {
   }
-  adiabat::setConsoleStreams(nullptr, nullptr);
-  std::fclose(in);
+  adiabat_fuzz::consoleRestored();
   return 0;
 }

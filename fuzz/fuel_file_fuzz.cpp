@@ -18,7 +18,7 @@ struct QuietReport final : adiabat::CombustionReport {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static adiabat_fuzz::ScratchFile file;
   adiabat_fuzz::setUp();
-  adiabat::setConsoleStreams(nullptr, adiabat_fuzz::sink());
+  adiabat_fuzz::consoleOnBytes(nullptr, 0);
   file.write(data, size);
   try {
     adiabat::FuelProperties fuel;
@@ -45,5 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const adiabat_fuzz::RunEnded&) {
   }
+  adiabat_fuzz::consoleRestored();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "console/console.h"
@@ -45,16 +46,18 @@ inline void setUp() {
   adiabat::setRunHandlers(handlers);
 }
 
-inline std::FILE* sink() {
-  static std::FILE* out = std::fopen("/dev/null", "w");
-  return out;
+// The console reads the bytes [data, data + size) in place and writes to /dev/null.
+inline void consoleOnBytes(const std::uint8_t* data, std::size_t size) {
+  static const int sink = open("/dev/null", O_WRONLY);
+  adiabat::ConsoleStreams streams;
+  streams.text = size > 0 ? reinterpret_cast<const char*>(data) : "";
+  streams.text_size = size;
+  streams.output = sink;
+  adiabat::setConsoleStreams(streams);
 }
 
-// A stream reading the bytes [data, data + size); the empty input reads /dev/null.
-inline std::FILE* openBytes(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return std::fopen("/dev/null", "r");
-  return fmemopen(const_cast<std::uint8_t*>(data), size, "r");
-}
+// Back to standard input and output.
+inline void consoleRestored() { adiabat::setConsoleStreams(adiabat::ConsoleStreams{}); }
 
 // A file of the temporary directory that holds the latest bytes written to it.
 class ScratchFile {

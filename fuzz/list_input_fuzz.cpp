@@ -32,8 +32,7 @@ bool plainDecimal(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   adiabat_fuzz::setUp();
-  std::FILE* in = adiabat_fuzz::openBytes(data, size);
-  adiabat::setConsoleStreams(in, adiabat_fuzz::sink());
+  adiabat_fuzz::consoleOnBytes(data, size);
   try {
     for (;;) {
       const double kept = 12345.5;
@@ -43,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const adiabat_fuzz::RunEnded&) {
   }
-  adiabat::setConsoleStreams(nullptr, nullptr);
-  std::fclose(in);
+  adiabat_fuzz::consoleRestored();
 
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (plainDecimal(text)) {

@@ -34,8 +34,9 @@ std::FILE* openOutput(const char* option, const std::string& path) {
   return file;
 }
 
-void writeOutput(std::FILE* file, const std::string& path, const std::string& text) {
-  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+// Ends the writing of a file; any failure of a write to it ends the run.
+void finishOutput(std::FILE* file, const std::string& path) {
+  bool ok = !std::ferror(file);
   ok = (file == stdout ? std::fflush(file) : std::fclose(file)) == 0 && ok;
   if (!ok) fail(kWriteFailed, "writing '" + path + "' failed");
 }
@@ -79,15 +80,28 @@ int main(int argc, char** argv) {
   std::FILE* csv = options.csv.empty() ? stdout : openOutput("--csv", options.csv);
   std::FILE* svg = options.svg.empty() ? nullptr : openOutput("--svg", options.svg);
 
+  // The table goes out as its rows come; the plot needs them all.
   const SweepConditions& conditions = options.conditions;
+  const bool both = options.dissociation == DissociationChoice::both;
   std::vector<SweepRow> rows;
+  if (svg) rows.reserve(options.phis.size() * (both ? 2 : 1));
+  constexpr std::size_t kCsvChunk = 1 << 16;
+  std::string table = kSweepCsvHeader;
+  table.reserve(kCsvChunk + 4096);
+  auto add = [&](SweepRow&& row) {
+    appendCsvRow(table, row, conditions.constant_pressure);
+    if (table.size() >= kCsvChunk) {
+      std::fwrite(table.data(), 1, table.size(), csv);
+      table.clear();
+    }
+    if (svg) rows.push_back(std::move(row));
+  };
   for (double phi : options.phis) {
-    if (options.dissociation != DissociationChoice::yes) rows.push_back(sweepPass(fuel, conditions, phi, false));
-    if (options.dissociation != DissociationChoice::no) rows.push_back(sweepPass(fuel, conditions, phi, true));
+    if (options.dissociation != DissociationChoice::yes) add(sweepPass(fuel, conditions, phi, false));
+    if (options.dissociation != DissociationChoice::no) add(sweepPass(fuel, conditions, phi, true));
   }
-
-  writeOutput(csv, options.csv.empty() ? "standard output" : options.csv,
-              sweepCsv(rows, conditions.constant_pressure));
+  std::fwrite(table.data(), 1, table.size(), csv);
+  finishOutput(csv, options.csv.empty() ? "standard output" : options.csv);
   if (svg) {
     SweepPlotInfo info;
     info.constant_pressure = conditions.constant_pressure;
@@ -95,7 +109,8 @@ int main(int argc, char** argv) {
                  " K, compression ratio " + shortNumber(conditions.compression_ratio) + ", index " +
                  shortNumber(conditions.compression_index) + ", constant " +
                  (conditions.constant_pressure ? "pressure" : "volume");
-    writeOutput(svg, options.svg, sweepSvg(rows, info));
+    writeSweepSvg(rows, info, svg);
+    finishOutput(svg, options.svg);
   }
   return 0;
 }

@@ -43,8 +43,9 @@ bool parseDouble(const std::string& text, double& value) {
 // 0.6 + 3 * 0.1 becomes 0.9, not 0.9000000000000001.
 double asTyped(double value) {
   char text[40];
-  std::snprintf(text, sizeof text, "%.14e", value);
-  return std::strtod(text, nullptr);
+  char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14).ptr;
+  std::from_chars(text, end, value);
+  return value;
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }

@@ -1,62 +1,102 @@
 #include "sweep/svg.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <functional>
+#include <cstring>
 
 namespace adiabat {
 
 namespace {
 
-std::string coordinate(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
+bool needsEscape(char c) {
+  return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' ||
+         (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r');
 }
 
-}  // namespace
-
-std::string xmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
+void appendEscaped(std::string& out, const char* text, std::size_t size) {
+  const char* end = text + size;
+  while (text < end) {
+    const char* plain = text;
+    while (plain < end && !needsEscape(*plain)) ++plain;
+    out.append(text, plain);
+    if (plain == end) return;
+    switch (*plain) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       case '\'': out += "&apos;"; break;
-      default:
-        // Control characters other than tab and line breaks are not allowed in XML.
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
-          out += '?';
-        else
-          out += c;
+      default: out += '?';  // control characters other than tab and line breaks are not allowed in XML
     }
+    text = plain + 1;
   }
+}
+
+// The document goes out to its file in pieces of about this size.
+constexpr std::size_t kSpillSize = 1 << 16;
+
+}  // namespace
+
+std::string xmlEscape(const std::string& text) {
+  std::string out;
+  appendEscaped(out, text.data(), text.size());
   return out;
 }
 
-SvgWriter::Attribute::Attribute(const char* name, double value) : name(name), value(coordinate(value)) {}
+void appendFixed(std::string& out, double value, int decimals) {
+  char text[400];
+  std::to_chars_result result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  if (result.ec != std::errc()) {
+    // Wider than any coordinate or tick label: only a huge value gets here.
+    std::string wide(330 + static_cast<std::size_t>(decimals), '\0');
+    result = std::to_chars(&wide[0], &wide[0] + wide.size(), value, std::chars_format::fixed, decimals);
+    out.append(wide.data(), result.ptr);
+    return;
+  }
+  out.append(text, result.ptr);
+}
 
-SvgWriter::SvgWriter(double width, double height) {
+SvgWriter::Attribute::Attribute(const char* name, const char* value)
+    : name(name), text(value), size(std::strlen(value)) {}
+
+SvgWriter::Attribute::Attribute(const char* name, double value) : name(name), text(nullptr) {
+  size = static_cast<std::size_t>(
+      std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 2).ptr - number);
+}
+
+SvgWriter::SvgWriter(double width, double height, std::FILE* file) : file_(file) {
   out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  std::string box = "0 0 ";
+  appendFixed(box, width, 2);
+  box += ' ';
+  appendFixed(box, height, 2);
   open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
-               {"width", coordinate(width)},
-               {"height", coordinate(height)},
-               {"viewBox", "0 0 " + coordinate(width) + " " + coordinate(height)},
+               {"width", width},
+               {"height", height},
+               {"viewBox", box},
                {"font-family", "sans-serif"},
                {"font-size", "12"}});
 }
 
+void SvgWriter::spill() {
+  if (file_ && out_.size() >= kSpillSize) {
+    std::fwrite(out_.data(), 1, out_.size(), file_);
+    out_.clear();
+  }
+}
+
 void SvgWriter::start(const char* name, std::initializer_list<Attribute> attributes) {
+  spill();
   out_.append(open_.size() * 2, ' ');
-  out_ += "<";
+  out_ += '<';
   out_ += name;
   for (const Attribute& attribute : attributes) {
-    out_ += " ";
+    out_ += ' ';
     out_ += attribute.name;
-    out_ += "=\"" + xmlEscape(attribute.value) + "\"";
+    out_ += "=\"";
+    appendEscaped(out_, attribute.text ? attribute.text : attribute.number, attribute.size);
+    out_ += '"';
   }
 }
 
@@ -68,7 +108,9 @@ void SvgWriter::open(const char* name, std::initializer_list<Attribute> attribut
 
 void SvgWriter::close() {
   out_.append((open_.size() - 1) * 2, ' ');
-  out_ += "</" + open_.back() + ">\n";
+  out_ += "</";
+  out_ += open_.back();
+  out_ += ">\n";
   open_.pop_back();
 }
 
@@ -79,12 +121,19 @@ void SvgWriter::element(const char* name, std::initializer_list<Attribute> attri
 
 void SvgWriter::text(const char* name, std::initializer_list<Attribute> attributes, const std::string& content) {
   start(name, attributes);
-  out_ += ">" + xmlEscape(content) + "</" + name + ">\n";
+  out_ += '>';
+  appendEscaped(out_, content.data(), content.size());
+  out_ += "</";
+  out_ += name;
+  out_ += ">\n";
 }
 
 std::string SvgWriter::finish() {
   while (!open_.empty()) close();
-  return out_;
+  if (!file_) return std::move(out_);
+  std::fwrite(out_.data(), 1, out_.size(), file_);
+  out_.clear();
+  return "";
 }
 
 namespace {
@@ -125,31 +174,51 @@ Axis niceAxis(double low, double high, bool widen) {
   return {std::floor(low / step + 1e-9) * step, std::ceil(high / step - 1e-9) * step, step};
 }
 
-std::string tickLabel(double value, double step) {
-  int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-  char text[40];
-  std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(value) < step * 1e-6 ? 0.0 : value);
+std::string fixedText(double value, int decimals) {
+  std::string text;
+  appendFixed(text, value, decimals);
   return text;
 }
+
+std::string tickLabel(double value, double step) {
+  int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+  return fixedText(std::fabs(value) < step * 1e-6 ? 0.0 : value, decimals);
+}
+
+double endTemperature(const SweepRow& row, int) { return row.T3; }
+double endPressure(const SweepRow& row, int) { return row.P3_bar; }
+double expansionRatio(const SweepRow& row, int) { return row.expansion_ratio; }
+double moleFraction(const SweepRow& row, int k) { return row.x_products[k]; }
 
 struct Series {
   std::string id;  // quantity-setting
   std::string label;
-  std::string colour;
+  const char* colour;
   bool dissociation;
-  std::function<double(const SweepRow&)> value;
+  double (*quantity)(const SweepRow& row, int k);
+  int k;
+  double value(const SweepRow& row) const { return quantity(row, k); }
 };
 
 class Plot {
  public:
-  Plot(const std::vector<SweepRow>& rows, const SweepPlotInfo& info)
-      : rows_(rows), info_(info), svg_(kWidth, kHeight) {
+  Plot(const std::vector<SweepRow>& rows, const SweepPlotInfo& info, std::FILE* file)
+      : rows_(rows), info_(info), svg_(kWidth, kHeight, file) {
     for (const SweepRow& row : rows) {
       phi_low_ = std::min(phi_low_, row.phi);
       phi_high_ = std::max(phi_high_, row.phi);
       (row.dissociation ? with_ : without_) = true;
     }
     phi_axis_ = niceAxis(phi_low_, phi_high_, false);
+    // The rows of each dissociation setting in phi order, for every series.
+    for (bool dissociation : {false, true}) {
+      std::vector<const SweepRow*>& points = points_[dissociation];
+      points.reserve(rows.size());
+      for (const SweepRow& row : rows)
+        if (row.dissociation == dissociation) points.push_back(&row);
+      std::stable_sort(points.begin(), points.end(),
+                       [](const SweepRow* a, const SweepRow* b) { return a->phi < b->phi; });
+    }
   }
 
   std::string draw() {
@@ -158,21 +227,16 @@ class Plot {
                        {"font-weight", "bold"}},
               info_.title);
 
-    std::vector<Series> top = {quantity("T3", "T3", "#b2182b", [](const SweepRow& r) { return r.state.T3; })};
-    drawPanel(0, "End temperature T3 (K)", top, false);
+    drawPanel(0, "End temperature T3 (K)", quantity("T3", "T3", "#b2182b", endTemperature), false);
 
-    std::vector<Series> middle;
     if (info_.constant_pressure)
-      middle = quantity("expansion", "V3/V2", "#2166ac", [](const SweepRow& r) { return r.state.expansion_ratio; });
+      drawPanel(1, "Expansion ratio V3/V2 (-)", quantity("expansion", "V3/V2", "#2166ac", expansionRatio), false);
     else
-      middle = quantity("P3", "P3", "#2166ac", [](const SweepRow& r) { return displayBar(r.state.P3); });
-    drawPanel(1, info_.constant_pressure ? "Expansion ratio V3/V2 (-)" : "End pressure P3 (bar)", middle, false);
+      drawPanel(1, "End pressure P3 (bar)", quantity("P3", "P3", "#2166ac", endPressure), false);
 
     std::vector<Series> bottom;
     for (int k = kCO2; k <= kN2; ++k) {
-      std::vector<Series> species =
-          quantity(kSpeciesNames[k], kSpeciesNames[k], kSpeciesColours[k],
-                   [k](const SweepRow& r) { return r.state.x_products[k]; });
+      std::vector<Series> species = quantity(kSpeciesNames[k], kSpeciesNames[k], kSpeciesColours[k], moleFraction, k);
       bottom.insert(bottom.end(), species.begin(), species.end());
     }
     drawPanel(2, "Product mole fraction (-)", bottom, true);
@@ -186,10 +250,10 @@ class Plot {
 
  private:
   std::vector<Series> quantity(const std::string& name, const std::string& label, const char* colour,
-                               std::function<double(const SweepRow&)> value) {
+                               double (*value)(const SweepRow&, int), int k = 0) {
     std::vector<Series> series;
-    if (without_) series.push_back({name + "-no", label + " without dissociation", colour, false, value});
-    if (with_) series.push_back({name + "-yes", label + " with dissociation", colour, true, value});
+    if (without_) series.push_back({name + "-no", label + " without dissociation", colour, false, value, k});
+    if (with_) series.push_back({name + "-yes", label + " with dissociation", colour, true, value, k});
     return series;
   }
 
@@ -235,7 +299,7 @@ class Plot {
                           {"fill", "none"}, {"stroke", "black"}});
     double middle = top + kPanelHeight / 2.0;
     svg_.text("text", {{"x", 22.0}, {"y", middle}, {"text-anchor", "middle"},
-                       {"transform", "rotate(-90 22 " + coordinate(middle) + ")"}},
+                       {"transform", "rotate(-90 22 " + fixedText(middle, 2) + ")"}},
               y_label);
 
     for (const Series& s : series) drawSeries(s, yOf);
@@ -264,42 +328,43 @@ class Plot {
     svg_.close();
   }
 
+  // Points in phi order; a ratio without a finite value breaks the line. A
+  // piece of one point is a circle, of more a polyline.
   template <typename YOf>
   void drawSeries(const Series& s, YOf yOf) {
-    // Points in phi order; a ratio without a finite value breaks the line.
-    std::vector<const SweepRow*> points;
-    for (const SweepRow& row : rows_)
-      if (row.dissociation == s.dissociation) points.push_back(&row);
-    std::stable_sort(points.begin(), points.end(),
-                     [](const SweepRow* a, const SweepRow* b) { return a->phi < b->phi; });
-
     svg_.open("g", {{"id", s.id}, {"fill", "none"}, {"stroke", s.colour}, {"stroke-width", "1.6"}});
     svg_.text("title", {}, s.label);
-    std::vector<std::string> segment;
+    std::size_t count = 0;
+    double first_x = 0.0, first_y = 0.0;
     auto flush = [&] {
-      if (segment.size() == 1) {
-        std::size_t comma = segment[0].find(',');
-        svg_.element("circle", {{"cx", segment[0].substr(0, comma)},
-                                {"cy", segment[0].substr(comma + 1)},
-                                {"r", "2.5"},
-                                {"fill", s.colour}});
-      } else if (segment.size() > 1) {
-        std::string list;
-        for (const std::string& point : segment) list += (list.empty() ? "" : " ") + point;
+      if (count == 1) {
+        svg_.element("circle", {{"cx", first_x}, {"cy", first_y}, {"r", "2.5"}, {"fill", s.colour}});
+      } else if (count > 1) {
         if (s.dissociation)
-          svg_.element("polyline", {{"points", list}, {"stroke-dasharray", kDash}});
+          svg_.element("polyline", {{"points", line_}, {"stroke-dasharray", kDash}});
         else
-          svg_.element("polyline", {{"points", list}});
+          svg_.element("polyline", {{"points", line_}});
       }
-      segment.clear();
+      count = 0;
+      line_.clear();
     };
-    for (const SweepRow* row : points) {
+    for (const SweepRow* row : points_[s.dissociation]) {
       double v = row->valid ? s.value(*row) : NAN;
       if (!std::isfinite(v)) {
         flush();
         continue;
       }
-      segment.push_back(coordinate(xOf(row->phi)) + "," + coordinate(yOf(v)));
+      double x = xOf(row->phi), y = yOf(v);
+      if (count == 0) {
+        first_x = x;
+        first_y = y;
+      } else {
+        line_ += ' ';
+      }
+      appendFixed(line_, x, 2);
+      line_ += ',';
+      appendFixed(line_, y, 2);
+      ++count;
     }
     flush();
     svg_.close();
@@ -346,10 +411,18 @@ class Plot {
   double phi_low_ = INFINITY, phi_high_ = -INFINITY;
   bool without_ = false, with_ = false;
   Axis phi_axis_{};
+  std::vector<const SweepRow*> points_[2];  // without and with dissociation
+  std::string line_;                        // the points of a polyline
 };
 
 }  // namespace
 
-std::string sweepSvg(const std::vector<SweepRow>& rows, const SweepPlotInfo& info) { return Plot(rows, info).draw(); }
+std::string sweepSvg(const std::vector<SweepRow>& rows, const SweepPlotInfo& info) {
+  return Plot(rows, info, nullptr).draw();
+}
+
+void writeSweepSvg(const std::vector<SweepRow>& rows, const SweepPlotInfo& info, std::FILE* file) {
+  Plot(rows, info, file).draw();
+}
 
 }  // namespace adiabat

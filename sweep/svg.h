@@ -1,6 +1,8 @@
 // A small SVG writer and the sweep's plot.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -12,29 +14,39 @@ namespace adiabat {
 // Text with the five XML special characters escaped.
 std::string xmlEscape(const std::string& text);
 
-// Writes nested elements; attribute values and text are escaped.
+// Appends a number with `decimals` decimals, as "%.*f" writes it in the C locale.
+void appendFixed(std::string& out, double value, int decimals);
+
+// Writes nested elements; attribute values and text are escaped. The
+// document goes to a file as it grows, when one is given.
 class SvgWriter {
  public:
+  // An attribute's value: a text (which must outlive the call it is given
+  // to) or a number written with two decimals.
   struct Attribute {
-    Attribute(const char* name, std::string value) : name(name), value(std::move(value)) {}
-    Attribute(const char* name, const char* value) : name(name), value(value) {}
+    Attribute(const char* name, const char* value);
+    Attribute(const char* name, const std::string& value) : name(name), text(value.data()), size(value.size()) {}
     Attribute(const char* name, double value);
     const char* name;
-    std::string value;
+    const char* text;  // null for a number
+    std::size_t size;
+    char number[320];  // room for any double with two decimals
   };
 
-  SvgWriter(double width, double height);
+  SvgWriter(double width, double height, std::FILE* file = nullptr);
   void open(const char* name, std::initializer_list<Attribute> attributes);
   void close();
   void element(const char* name, std::initializer_list<Attribute> attributes);
   void text(const char* name, std::initializer_list<Attribute> attributes, const std::string& content);
-  // Closes every open element and returns the document.
+  // Closes every open element; returns the document, or "" when it went to a file.
   std::string finish();
 
  private:
   void start(const char* name, std::initializer_list<Attribute> attributes);
+  void spill();
   std::string out_;
-  std::vector<std::string> open_;
+  std::vector<const char*> open_;
+  std::FILE* file_;
 };
 
 struct SweepPlotInfo {
@@ -47,5 +59,8 @@ struct SweepPlotInfo {
 // quantity and dissociation setting, in a group with id "<quantity>-<no|yes>"
 // (quantities T3, P3, expansion, CO2, CO, H2O, H2, O2, N2).
 std::string sweepSvg(const std::vector<SweepRow>& rows, const SweepPlotInfo& info);
+
+// The same plot written to `file` as it is drawn.
+void writeSweepSvg(const std::vector<SweepRow>& rows, const SweepPlotInfo& info, std::FILE* file);
 
 }  // namespace adiabat

@@ -1,8 +1,8 @@
 // One combustion pass per row, in the interactive program's order.
 #include "sweep/sweep.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace adiabat {
@@ -18,8 +18,7 @@ std::string timesText(int count) { return count == 1 ? "" : " (" + std::to_strin
 std::string shortNumber(double value) {
   if (std::isnan(value)) return "NaN";
   char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
+  return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr);
 }
 
 bool takeSweepLibraryFuel(const std::string& name, SweepFuel& fuel) {
@@ -55,7 +54,7 @@ SweepRow sweepPass(SweepFuel& fuel, const SweepConditions& conditions, double ph
     row.notes = "too rich for this fuel: the air cannot burn all its carbon even to CO";
     return row;
   }
-  CycleState& state = row.state;
+  CycleState state;
   state.P1 = conditions.P1;
   state.T1 = conditions.T1;
   state.compression_ratio = conditions.compression_ratio;
@@ -71,6 +70,16 @@ SweepRow sweepPass(SweepFuel& fuel, const SweepConditions& conditions, double ph
   CombustionSteps steps = solveCombustion(state, fuel.properties, fuel.species, report);
   row.newton_steps = steps.first + steps.second;
   row.valid = report.sound();
+  row.T2 = state.T2;
+  row.P2_bar = displayBar(state.P2);
+  row.T3 = state.T3;
+  row.P3_bar = displayBar(state.P3);
+  row.V2 = state.V2;
+  row.V3 = conditions.constant_pressure ? state.V3 : state.V2;
+  row.expansion_ratio = state.expansion_ratio;
+  row.n_charge = state.n_charge;
+  row.n_products = state.n_products;
+  row.x_products = state.x_products;
   row.notes = report.notes();
   return row;
 }

@@ -35,6 +35,7 @@ struct SweepConditions {
   bool constant_pressure = false;
 };
 
+// What a row of the table shows and the plot draws, nothing more.
 struct SweepRow {
   double phi = 0.0;
   bool dissociation = false;
@@ -42,8 +43,13 @@ struct SweepRow {
   // False when too rich, not converged, not physical, or a rejected root was
   // replaced by 0.99 nC: the row's numbers are not a sound end state.
   bool valid = false;
-  CycleState state;
   int newton_steps = 0;
+  double T2 = 0.0, P2_bar = 0.0;  // the start of combustion; pressures as the report shows them
+  double T3 = 0.0, P3_bar = 0.0;  // the end of combustion
+  double V2 = 0.0, V3 = 0.0;      // V3 is V2 at constant volume
+  double expansion_ratio = 0.0;   // constant pressure only
+  double n_charge = 0.0, n_products = 0.0;
+  SpeciesVector x_products{};
   std::string notes;
 };
 

@@ -68,9 +68,12 @@ RunCount measure(const std::string& dialogue, const char* fuel_file) {
   if (child == 0) {
     close(channel[0]);
     if (fuel_file) setenv("TREL1", fuel_file, 1);
-    std::FILE* in = fmemopen(const_cast<char*>(dialogue.data()), dialogue.size(), "r");
     std::FILE* out = std::tmpfile();
-    setConsoleStreams(in, out);
+    ConsoleStreams streams;
+    streams.text = dialogue.data();
+    streams.text_size = dialogue.size();
+    streams.output = fileno(out);
+    setConsoleStreams(streams);
     RunHandlers handlers;
     handlers.failed = failed;
     handlers.ended = ended;
@@ -86,7 +89,7 @@ RunCount measure(const std::string& dialogue, const char* fuel_file) {
       run.allocations = allocations;
       run.status = end.status;
     }
-    run.output_bytes = std::ftell(out);
+    run.output_bytes = lseek(fileno(out), 0, SEEK_CUR);
     if (write(channel[1], &run, sizeof run) != static_cast<ssize_t>(sizeof run)) _exit(1);
     _exit(0);
   }

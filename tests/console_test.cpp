@@ -1,6 +1,13 @@
-// Console record layer: field editing, records, list and edit-format reads.
+// Console record layer: field editing, records, list and edit-format reads,
+// the output buffer, and the misuse of edit formats.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -8,9 +15,14 @@
 
 #include "console/console.h"
 #include "console/number_text.h"
+#include "console/record_io.h"
+#include "tests/number_cases.h"
 
 namespace adiabat {
 namespace {
+
+constexpr EditFormat kA1("(A1)");
+constexpr EditFormat kA8("(A8)");
 
 std::string listField(double value) {
   char field[kListNumberWidth];
@@ -61,7 +73,7 @@ TEST(EditFields, ExponentUnderScaleOne) {
   };
   for (const Case& c : cases) {
     char field[11];
-    formatExponent(c.value, 11, 4, 1, field);
+    formatExponent(c.value, 11, 4, field);
     EXPECT_EQ(std::string(field, 11), c.field) << c.value;
   }
 }
@@ -138,38 +150,42 @@ TEST(NumberText, LongDigitStrings) {
   EXPECT_EQ(value, 12.345);
 }
 
-// Runs console statements against temporary streams.
-class ConsoleStreams : public ::testing::Test {
+// Runs console statements on memory input, with output to a temporary file.
+class Console : public ::testing::Test {
  protected:
   void SetUp() override {
-    in_ = std::tmpfile();
     out_ = std::tmpfile();
-    setConsoleStreams(in_, out_);
+    input("");
   }
   void TearDown() override {
-    setConsoleStreams(nullptr, nullptr);
-    std::fclose(in_);
+    setConsoleStreams(adiabat::ConsoleStreams{});
     std::fclose(out_);
   }
   void input(const std::string& text) {
-    std::fclose(in_);
-    in_ = std::tmpfile();
-    std::fputs(text.c_str(), in_);
-    std::rewind(in_);
-    setConsoleStreams(in_, out_);
+    text_ = text;
+    adiabat::ConsoleStreams streams;
+    streams.text = text_.data();
+    streams.text_size = text_.size();
+    streams.output = fileno(out_);
+    setConsoleStreams(streams);
   }
-  std::string output() {
-    std::fflush(out_);
-    std::rewind(out_);
+  // Everything written to the file so far.
+  std::string written() {
     std::string text;
-    for (int c = std::fgetc(out_); c != EOF; c = std::fgetc(out_)) text.push_back(static_cast<char>(c));
+    char chunk[4096];
+    for (ssize_t n; (n = pread(fileno(out_), chunk, sizeof chunk, static_cast<off_t>(text.size()))) > 0;)
+      text.append(chunk, static_cast<std::size_t>(n));
     return text;
   }
-  std::FILE* in_ = nullptr;
+  std::string output() {
+    flushConsoleOutput();
+    return written();
+  }
+  std::string text_;
   std::FILE* out_ = nullptr;
 };
 
-TEST_F(ConsoleStreams, ListOutputRecords) {
+TEST_F(Console, ListOutputRecords) {
   listWrite({"Enter the fuel type ? "});
   listWrite({"Enthalpy     =", 373.0});
   listWrite({"TEMP =", 2500.0, " KP1 =", 0.5, " KP2 =", 30.0});
@@ -185,25 +201,27 @@ TEST_F(ConsoleStreams, ListOutputRecords) {
             "   4.00000000000000     \n");
 }
 
-TEST_F(ConsoleStreams, LongTextStandsWholeOnItsOwnRecord) {
+TEST_F(Console, LongTextStandsWholeOnItsOwnRecord) {
   std::string long_text(100, 'x');
   listWrite({1.0, long_text.c_str(), "y"});
   EXPECT_EQ(output(), "   1.00000000000000     \n " + long_text + "\n y\n");
 }
 
-TEST_F(ConsoleStreams, EditFormatOutput) {
+TEST_F(Console, EditFormatOutput) {
   char name[8];
   std::memcpy(name, "PETROL  ", 8);
-  editWrite("(/'  Fuel is ',A8,' of composition:-'//'  Carbon  ',F6.1/'  Hydrogen',F6.1)",
-            {EditOutItem(name, 8), 8.0, 17.0});
-  editWrite("(/'  Lower Calorific Value =',F8.1,' kJ/kg.')", {44300.0});
+  static constexpr EditFormat kSummary("(/'  Fuel is ',A8,' of composition:-'//'  Carbon  ',F6.1/'  Hydrogen',F6.1)");
+  static constexpr EditFormat kCalorificValue("(/'  Lower Calorific Value =',F8.1,' kJ/kg.')");
+  editWrite(kSummary, {EditOutItem(name, 8), 8.0, 17.0});
+  editWrite(kCalorificValue, {44300.0});
   EXPECT_EQ(output(),
             "\n  Fuel is PETROL   of composition:-\n\n  Carbon     8.0\n  Hydrogen  17.0\n"
             "\n  Lower Calorific Value = 44300.0 kJ/kg.\n");
 }
 
-TEST_F(ConsoleStreams, GasCompositionFormat) {
-  editWrite("(' Gas Composition'/1P,1X,4(A3,' =',E11.4,2X)/1X,3(A3,' =',E11.4,2X))",
+TEST_F(Console, GasCompositionFormat) {
+  static constexpr EditFormat kGasComposition("(' Gas Composition'/1P,1X,4(A3,' =',E11.4,2X)/1X,3(A3,' =',E11.4,2X))");
+  editWrite(kGasComposition,
             {"CO2", 0.0, " CO", -0.0, "H2O", 0.0, " H2", 0.0, " O2", 0.20999999344348907, " N2", 0.79, " HC",
              1e-120});
   std::string text = output();
@@ -217,7 +235,7 @@ TEST_F(ConsoleStreams, GasCompositionFormat) {
   EXPECT_EQ(text.size() - third - 1, 53u);
 }
 
-TEST_F(ConsoleStreams, ListInputValues) {
+TEST_F(Console, ListInputValues) {
   input("  7.5  \n7.5 8.5\n\n   \n1.5D3\n1.5e+3\n,\n/\n3*\n2*4.25\nT\n.false.\n1.5-2\n  ,  9\n-2\n9/\n");
   double expected[] = {7.5, 7.5, 1500.0, 1500.0, 1500.0, 1500.0, 1500.0, 4.25, -1.0, 0.0, 0.015, 0.015, -2.0, 9.0};
   double value = 0.0;
@@ -227,25 +245,27 @@ TEST_F(ConsoleStreams, ListInputValues) {
   }
 }
 
-TEST_F(ConsoleStreams, CharacterReads) {
+TEST_F(Console, CharacterReads) {
   input("PETROL\nMETHANE GAS\n\nyes\n");
   char name[8];
   char answer[1];
-  editRead(consoleInput(), "(A8)", {EditInItem(name, 8)});
+  editRead(consoleInput(), kA8, {EditInItem(name, 8)});
   EXPECT_EQ(std::string(name, 8), "PETROL  ");
-  editRead(consoleInput(), "(A8)", {EditInItem(name, 8)});
+  editRead(consoleInput(), kA8, {EditInItem(name, 8)});
   EXPECT_EQ(std::string(name, 8), "METHANE ");
-  editRead(consoleInput(), "(A1)", {EditInItem(answer, 1)});
+  editRead(consoleInput(), kA1, {EditInItem(answer, 1)});
   EXPECT_EQ(answer[0], ' ');
-  editRead(consoleInput(), "(A1)", {EditInItem(answer, 1)});
+  editRead(consoleInput(), kA1, {EditInItem(answer, 1)});
   EXPECT_EQ(answer[0], 'y');
 }
 
-TEST_F(ConsoleStreams, FileRecordsWithImpliedDecimals) {
+TEST_F(Console, FileRecordsWithImpliedDecimals) {
   input("     8    18 44880  2.20E-07 garbage\n-1.428E+04     12345-1.400E-01 2.220E-05\r\n");
   double c = 0, h = 0, lcv = 0, aux = 0, e[4] = {};
-  editRead(consoleInput(), "(3F6.1,2E10.2)", {c, h, lcv, aux});
-  editRead(consoleInput(), "(4E10.3)", {e[0], e[1], e[2], e[3]});
+  static constexpr EditFormat kFirst("(3F6.1,2E10.2)");
+  static constexpr EditFormat kSecond("(4E10.3)");
+  editRead(consoleInput(), kFirst, {c, h, lcv, aux});
+  editRead(consoleInput(), kSecond, {e[0], e[1], e[2], e[3]});
   EXPECT_EQ(c, 0.8);
   EXPECT_EQ(h, 1.8);
   EXPECT_EQ(lcv, 4488.0);
@@ -256,7 +276,7 @@ TEST_F(ConsoleStreams, FileRecordsWithImpliedDecimals) {
   EXPECT_EQ(e[3], 2.22e-5);
 }
 
-using ConsoleDeathTest = ConsoleStreams;
+using ConsoleDeathTest = Console;
 
 TEST_F(ConsoleDeathTest, Diagnostics) {
   struct Case {
@@ -278,8 +298,372 @@ TEST_F(ConsoleDeathTest, Diagnostics) {
   }
   input("");
   char answer[1];
-  EXPECT_EXIT(editRead(consoleInput(), "(A1)", {EditInItem(answer, 1)}), ::testing::ExitedWithCode(24),
+  EXPECT_EXIT(editRead(consoleInput(), kA1, {EditInItem(answer, 1)}), ::testing::ExitedWithCode(24),
               "^severe \\(24\\): end-of-file during read, unit -4, file stdin\n$");
+}
+
+// ---- The fields against the C library's printf in the C locale ----------------
+
+std::string justified(const std::string& text, int w) {
+  if (static_cast<int>(text.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+  return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text;
+}
+
+// NaN and infinities are not printf's: the layer writes them as words.
+bool nonFiniteText(double value, int w, std::string& field) {
+  if (std::isnan(value)) field = justified("NaN", w);
+  else if (std::isinf(value)) field = justified(value < 0 ? "-Infinity" : "Infinity", w);
+  else return false;
+  return true;
+}
+
+// The list field as printf makes it: "%.14e" decides between "%.*f" with
+// 14 - exponent decimals and "%.15e" with a three-digit exponent.
+std::string printfListField(double value) {
+  std::string field;
+  if (nonFiniteText(value, kListNumberWidth, field)) return field;
+  if (value == 0.0) return "  0.000000000000000E+000";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.14e", value);
+  int exponent = std::atoi(std::strchr(text, 'e') + 1);
+  if (exponent >= -1 && exponent <= 14) {
+    std::snprintf(text, sizeof text, "%.*f", 14 - exponent, value);
+    std::string fixed = text;
+    if (exponent == 14) fixed += '.';
+    return justified(fixed, kListNumberWidth - 5) + "     ";
+  }
+  std::snprintf(text, sizeof text, "%.15e", value);
+  char* e = std::strchr(text, 'e');
+  int power = std::atoi(e + 1);
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "E%c%03d", power < 0 ? '-' : '+', std::abs(power));
+  return justified(std::string(text, e) + tail, kListNumberWidth);
+}
+
+std::string printfFixed(double value, int w, int d) {
+  std::string field;
+  if (nonFiniteText(value, w, field)) return field;
+  std::vector<char> text(static_cast<std::size_t>(d) + 400);
+  std::snprintf(text.data(), text.size(), "%.*f", d, std::fabs(value));
+  std::string digits = text.data();
+  if (d == 0) digits += '.';
+  bool leading_zero = digits.compare(0, 2, "0.") == 0;
+  if (value < 0.0) {
+    if (leading_zero && static_cast<int>(digits.size()) + 1 > w) digits.erase(0, 1);
+    digits = "-" + digits;
+  } else if (leading_zero && static_cast<int>(digits.size()) > w) {
+    digits.erase(0, 1);
+  }
+  return justified(digits, w);
+}
+
+// Ew.d under 1P: "%.*E", its exponent as E+dd, or +ddd beyond 99.
+std::string printfExponent(double value, int w, int d) {
+  std::string field;
+  if (nonFiniteText(value, w, field)) return field;
+  if (value == 0.0) return justified("0." + std::string(static_cast<std::size_t>(d), '0') + "E+00", w);
+  std::vector<char> text(static_cast<std::size_t>(d) + 64);
+  std::snprintf(text.data(), text.size(), "%.*E", d, std::fabs(value));
+  char* e = std::strchr(text.data(), 'E');
+  int power = std::atoi(e + 1);
+  char tail[16];
+  if (std::abs(power) <= 99)
+    std::snprintf(tail, sizeof tail, "E%c%02d", power < 0 ? '-' : '+', std::abs(power));
+  else
+    std::snprintf(tail, sizeof tail, "%c%03d", power < 0 ? '-' : '+', std::abs(power));
+  return justified((value < 0.0 ? "-" : "") + std::string(text.data(), e) + tail, w);
+}
+
+std::string hex(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%a", value);
+  return text;
+}
+
+TEST(FieldsAgainstPrintf, ListField) {
+  for (double value : adiabat_test::manyDoubles()) {
+    char field[kListNumberWidth];
+    formatListNumber(value, field);
+    ASSERT_EQ(std::string(field, kListNumberWidth), printfListField(value)) << hex(value);
+  }
+}
+
+TEST(FieldsAgainstPrintf, FixedAndExponentFields) {
+  struct Width {
+    int w, d;
+  };
+  // The widths of the system and others, up to E90.70 and F500.100.
+  const Width fixed[] = {{6, 1}, {8, 1}, {3, 0}, {1, 0}, {2, 1}, {5, 2}, {10, 4}, {25, 10}, {40, 17}, {500, 100}};
+  const Width exponent[] = {{11, 4}, {10, 2}, {10, 3}, {6, 0}, {8, 1}, {14, 7}, {25, 16}, {90, 70}};
+  std::vector<char> field(kMaxEditRecord);
+  for (double value : adiabat_test::manyDoubles()) {
+    for (const Width& f : fixed) {
+      formatFixed(value, f.w, f.d, field.data());
+      ASSERT_EQ(std::string(field.data(), static_cast<std::size_t>(f.w)), printfFixed(value, f.w, f.d))
+          << "F" << f.w << "." << f.d << " of " << hex(value);
+    }
+    for (const Width& e : exponent) {
+      formatExponent(value, e.w, e.d, field.data());
+      ASSERT_EQ(std::string(field.data(), static_cast<std::size_t>(e.w)), printfExponent(value, e.w, e.d))
+          << "E" << e.w << "." << e.d << " of " << hex(value);
+    }
+  }
+}
+
+// Text a user may type for a double, read as strtod reads it.
+TEST(NumberText, ReadsAsStrtodDoes) {
+  for (double value : adiabat_test::manyDoubles()) {
+    if (!std::isfinite(value)) continue;
+    for (const char* format : {"%.17g", "%.25e", "%.3e", "%.40f", "%.6g"}) {
+      char text[512];
+      std::snprintf(text, sizeof text, format, value);
+      double read = -1.0;
+      ASSERT_TRUE(parseNumberText(text, std::strlen(text), -1, read)) << text;
+      double expected = std::strtod(text, nullptr);
+      ASSERT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text;
+    }
+  }
+  // Beyond the range of a double: infinity and zero, as strtod gives them.
+  for (const char* text : {"1e309", "-1e400", "1e-400", "-2.4703282292062327e-324", "2.4703282292062328e-324",
+                           "1.7976931348623159e308", "123e99999", "0.000001e-99999"}) {
+    double read = -1.0;
+    ASSERT_TRUE(parseNumberText(text, std::strlen(text), -1, read)) << text;
+    double expected = std::strtod(text, nullptr);
+    EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text;
+  }
+}
+
+TEST(EditFields, WideFieldsDoNotOverflow) {
+  static constexpr EditFormat kWide("(1P,E90.70,F500.100)");
+  std::vector<char> field(kMaxEditRecord);
+  formatExponent(-1.0 / 3.0, 90, 70, field.data());
+  EXPECT_EQ(std::string(field.data(), 90), printfExponent(-1.0 / 3.0, 90, 70));
+  formatFixed(1e300, 500, 100, field.data());
+  EXPECT_EQ(std::string(field.data(), 500), printfFixed(1e300, 500, 100));
+  formatFixed(1.5, 10, 400, field.data());  // more decimals than the field holds
+  EXPECT_EQ(std::string(field.data(), 10), "**********");
+  formatExponent(1.5, 10, 400, field.data());
+  EXPECT_EQ(std::string(field.data(), 10), "**********");
+  ASSERT_EQ(kWide.size(), 3);
+}
+
+// ---- The output buffer --------------------------------------------------------
+
+// Statements wait until a read finds no complete line held, then go out
+// before it: here the second answer is already held, the third is not.
+TEST_F(Console, OutputWaitsUntilAReadWouldWait) {
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  ASSERT_EQ(write(channel[1], "1.5\n2.5\n", 8), 8);
+  adiabat::ConsoleStreams streams;
+  streams.input = channel[0];
+  streams.output = fileno(out_);
+  setConsoleStreams(streams);
+  double value = 0.0;
+  listWrite({"first ?"});
+  listRead(value);
+  EXPECT_EQ(written(), " first ?\n");
+  listWrite({"second ?"});
+  listRead(value);
+  EXPECT_EQ(value, 2.5);
+  listWrite({"third ?"});
+  EXPECT_EQ(written(), " first ?\n");
+  close(channel[1]);
+  EXPECT_EXIT(listRead(value), ::testing::ExitedWithCode(24), "end-of-file");
+  EXPECT_EQ(written(), " first ?\n second ?\n third ?\n");
+  close(channel[0]);
+}
+
+// More output than the buffer holds goes out in whole statements as it fills.
+TEST_F(Console, AFullBufferGoesOutInWholeStatements) {
+  std::string expected;
+  for (int i = 0; i < 5000; ++i) {
+    listWrite({"Temperature  =", 1000.0 + i});
+    expected += " Temperature  =   " + std::to_string(1000 + i) + ".00000000000     \n";
+    if (i % 1000 == 999) {
+      std::string so_far = written();
+      ASSERT_EQ(expected.compare(0, so_far.size(), so_far), 0);
+      ASSERT_EQ(so_far.size() % 40, 0u);  // every statement is 40 characters
+    }
+  }
+  EXPECT_EQ(output(), expected);
+}
+
+// Records longer than the input buffers are read whole, from a descriptor too.
+TEST_F(Console, LongRecords) {
+  std::string digits = "1." + std::string(200000, '0') + "5";
+  std::string text = "   " + digits + "  \r\nPETROLEUM" + std::string(100000, 'x') + "\n";
+  std::FILE* in = std::tmpfile();
+  std::fputs(text.c_str(), in);
+  std::fflush(in);
+  std::rewind(in);
+  adiabat::ConsoleStreams streams;
+  streams.input = fileno(in);
+  streams.output = fileno(out_);
+  setConsoleStreams(streams);
+  double value = 0.0;
+  listRead(value);
+  EXPECT_EQ(value, 1.0);
+  char name[8];
+  editRead(consoleInput(), kA8, {EditInItem(name, 8)});
+  EXPECT_EQ(std::string(name, 8), "PETROLEU");
+  std::fclose(in);
+}
+
+// ---- Interrupts ------------------------------------------------------------------
+
+// An interrupt writes the finished statements, not the one being written,
+// then its line; SIGTERM writes them and ends the process by SIGTERM.
+TEST_F(ConsoleDeathTest, InterruptsWriteTheFinishedStatements) {
+  auto interruptedRun = [this](int signal_number) {
+    installInterruptHandlers();
+    listWrite({"first"});
+    listWrite({"second", 2.0});
+    putOutput(" half a statement", 17);
+    raise(signal_number);
+  };
+  const std::string finished = " first\n second   2.00000000000000     \n";
+  EXPECT_EXIT(interruptedRun(SIGINT), ::testing::ExitedWithCode(200),
+              "^error \\(200\\): program aborting due to control-C event\n$");
+  EXPECT_EQ(written(), finished);
+  EXPECT_EXIT(interruptedRun(SIGQUIT), ::testing::ExitedWithCode(200), "control-BREAK event");
+  EXPECT_EXIT(interruptedRun(SIGHUP), ::testing::ExitedWithCode(200), "window-CLOSE event");
+  EXPECT_EXIT(interruptedRun(SIGTERM), ::testing::KilledBySignal(SIGTERM), "^$");
+  EXPECT_EQ(written(), finished + finished + finished + finished);
+}
+
+// An interrupt while the buffer is being written waits for that write: the
+// statements go out once, whole, and then the line.
+TEST(ConsoleInterrupts, DuringAWriteTheWriteFinishesFirst) {
+  int channel[2], errors[2];
+  ASSERT_EQ(pipe(channel), 0);
+  ASSERT_EQ(pipe(errors), 0);
+  fcntl(channel[1], F_SETPIPE_SZ, 4096);  // full after a page
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) expected += " statement " + std::to_string(1000 + i) + "\n";
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    close(errors[0]);
+    dup2(errors[1], STDERR_FILENO);
+    ConsoleStreams streams;
+    streams.text = "";
+    streams.output = channel[1];
+    setConsoleStreams(streams);
+    installInterruptHandlers();
+    for (int i = 0; i < 1000; ++i) listWrite({("statement " + std::to_string(1000 + i)).c_str()});
+    flushConsoleOutput();  // blocks on the full pipe until the interrupt has come
+    listWrite({"never written"});
+    flushConsoleOutput();
+    _exit(0);
+  }
+  close(channel[1]);
+  close(errors[1]);
+  usleep(200000);  // the child is blocked in its write
+  kill(child, SIGINT);
+  usleep(50000);
+  std::string output;
+  char chunk[4096];
+  for (ssize_t n; (n = read(channel[0], chunk, sizeof chunk)) > 0;) output.append(chunk, static_cast<std::size_t>(n));
+  std::string error;
+  for (ssize_t n; (n = read(errors[0], chunk, sizeof chunk)) > 0;) error.append(chunk, static_cast<std::size_t>(n));
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(channel[0]);
+  close(errors[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 200) << status;
+  EXPECT_EQ(output, expected);
+  EXPECT_EQ(error, "error (200): program aborting due to control-C event\n");
+}
+
+// ---- Misuse of edit formats: each kind stops the program with a message ---------
+
+using EditFormatDeathTest = Console;
+
+TEST_F(EditFormatDeathTest, MalformedFormats) {
+  struct Case {
+    const char* format;
+    const char* message;
+  } cases[] = {
+      {"(I5)", "edit format \\(I5\\): an unknown descriptor at column 2"},
+      {"(A8,G10.3)", "an unknown descriptor at column 5"},
+      {"A8", "a format begins with '\\('"},
+      {"(A8", "'\\)' missing"},
+      {"(2(A8)", "'\\)' missing"},
+      {"(A8))", "characters after the closing '\\)'"},
+      {"('text)", "a quoted text is not closed"},
+      {"(A)", "a field without a width"},
+      {"(F6)", "F and E need w.d"},
+      {"(F0.1)", "a field width of 0"},
+      {"(0X)", "a repeat count of 0"},
+      {"(2P,E11.4)", "a scale factor other than 1P"},
+  };
+  for (const Case& c : cases) EXPECT_DEATH(EditFormat{c.format}, c.message) << c.format;
+}
+
+TEST_F(EditFormatDeathTest, FormatsBeyondTheLimits) {
+  struct Case {
+    const char* format;
+    const char* message;
+  } cases[] = {
+      {"(65A1)", "more than 64 descriptors"},
+      {"(8(8(A1,X)))", "more than 64 descriptors"},
+      {"(2F600.1)", "a record longer than 1024 characters"},
+      {"('x',1024X,'y')", "a record longer than 1024 characters"},
+      {"(F10000.1)", "a number above 9999"},
+      {"(((((((((((A1))))))))))", "groups nested more than 8 deep"},
+  };
+  for (const Case& c : cases) EXPECT_DEATH(EditFormat{c.format}, c.message) << c.format;
+}
+
+TEST_F(EditFormatDeathTest, ItemsOfTheWrongKind) {
+  static constexpr EditFormat kSummary("(A8,F6.1)");
+  char name[8] = {'P', 'E', 'T', 'R', 'O', 'L', ' ', ' '};
+  double value = 0.0;
+  EXPECT_DEATH(editWrite(kSummary, {8.0, 8.0}), "edit format \\(A8,F6.1\\): item 1 is a double, not characters \\(A8\\)");
+  EXPECT_DEATH(editWrite(kSummary, {EditOutItem(name, 8), "8"}), "item 2 is characters, not a double \\(F6.1\\)");
+  EXPECT_DEATH(editWrite(kSummary, {"PETROL", 8.0}), "item 1 is not as long as its field \\(A8\\)");
+  EXPECT_DEATH(editRead(consoleInput(), kSummary, {value, value}), "item 1 is a double, not characters \\(A8\\)");
+  EXPECT_DEATH(editRead(consoleInput(), kSummary, {EditInItem(name, 8), EditInItem(name, 1)}),
+               "item 2 is characters, not a double \\(F6.1\\)");
+  EXPECT_DEATH(editRead(consoleInput(), kA1, {EditInItem(name, 8)}), "item 1 is not as long as its field \\(A1\\)");
+  EXPECT_DEATH(editWrite(kA1, {EditOutItem(nullptr)}), "item 1 is not as long as its field \\(A1\\)");
+}
+
+TEST_F(EditFormatDeathTest, ItemsLeftOver) {
+  static constexpr EditFormat kOne("('  Carbon  ',F6.1)");
+  char answer[2];
+  EXPECT_DEATH(editWrite(kOne, {8.0, 17.0}), "edit format \\('  Carbon  ',F6.1\\): 1 item left over");
+  EXPECT_DEATH(editRead(consoleInput(), kA1, {EditInItem(answer, 1), EditInItem(answer + 1, 1)}),
+               "edit format \\(A1\\): 1 item left over");
+  // Fewer items than descriptors is no misuse: the statement stops at the next data descriptor.
+  input("  8.0  17.0 999.0\n");
+  static constexpr EditFormat kThree("(3F6.1)");
+  double c = 0.0, h = 0.0;
+  editRead(consoleInput(), kThree, {c, h});
+  EXPECT_EQ(h, 17.0);
+  static constexpr EditFormat kTwo("('  Carbon  ',F6.1,' and',F6.1)");
+  editWrite(kTwo, {8.0});
+  EXPECT_EQ(output(), "  Carbon     8.0 and\n");
+}
+
+// Text, X, P and / only write; an E that writes needs 1P before it.
+TEST_F(EditFormatDeathTest, DescriptorsOfTheOtherDirection) {
+  char answer[1];
+  for (const char* text : {"(1X,A1)", "(A1/A1)", "('y',A1)", "(1P,E10.3)"}) {
+    EditFormat format(text);
+    EXPECT_DEATH(editRead(consoleInput(), format, {EditInItem(answer, 1)}), "cannot be read") << text;
+  }
+  static constexpr EditFormat kUnscaled("(E11.4)");
+  EXPECT_DEATH(editWrite(kUnscaled, {0.5}), "edit format \\(E11.4\\): has an E descriptor without 1P before it");
+}
+
+TEST_F(EditFormatDeathTest, FieldEditorsOutsideTheirLimits) {
+  char field[8];
+  EXPECT_DEATH(formatFixed(1.0, 0, 1, field), "formatFixed: no field of width 0 with 1 decimals");
+  EXPECT_DEATH(formatFixed(1.0, 6, -1, field), "formatFixed: no field of width 6 with -1 decimals");
+  EXPECT_DEATH(formatExponent(1.0, kMaxEditRecord + 1, 4, field), "formatExponent: no field of width 1025");
 }
 
 }  // namespace

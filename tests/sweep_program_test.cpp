@@ -113,7 +113,7 @@ std::string listField(const std::string& csv_number) {
 
 std::string fractionField(const std::string& csv_number) {
   char field[11];
-  formatExponent(std::strtod(csv_number.c_str(), nullptr), 11, 4, 1, field);
+  formatExponent(std::strtod(csv_number.c_str(), nullptr), 11, 4, field);
   return std::string(field, 11);
 }
 
