@@ -16,16 +16,12 @@
 #include "console/console.h"
 #include "driver/cycle.h"
 #include "fuel/fuel.h"
+#include "tests/support.h"
 
 namespace adiabat {
 namespace {
 
-struct QuietReport final : CombustionReport {
-  void outOfRange(double) override {}
-  double rejectedRoot(const RejectedRoot& rejected) override { return rejected.nC * 0.99; }
-  void notConverged() override {}
-  void notPhysical() override {}
-};
+using adiabat_test::CountingReport;
 
 struct Methane {
   FuelProperties fuel;
@@ -40,20 +36,18 @@ struct Methane {
 // One pass: charge, compression, charge energy and the combustion solution.
 void BM_Pass(benchmark::State& bench, bool constant_pressure, bool dissociation) {
   Methane methane;
-  QuietReport report;
+  CountingReport report;
+  CycleInputs inputs;
+  inputs.P1 = pascalsFromBar(1.0);
+  inputs.T1 = 300.0;
+  inputs.compression_ratio = 8.0;
+  inputs.compression_index = single(1.3f);
+  inputs.constant_pressure = constant_pressure;
+  inputs.dissociation = dissociation;
+  inputs.phi = 1.0;
   CycleState state;
-  state.P1 = 100000.0;
-  state.T1 = 300.0;
-  state.compression_ratio = 8.0;
-  state.compression_index = single(1.3f);
-  state.constant_pressure = constant_pressure;
-  state.dissociation = dissociation;
-  state.phi = 1.0;
   for (auto _ : bench) {
-    prepareCharge(state, methane.fuel);
-    compressCharge(state);
-    chargeEnergy(state, methane.species);
-    benchmark::DoNotOptimize(solveCombustion(state, methane.fuel, methane.species, report));
+    benchmark::DoNotOptimize(runPass(inputs, methane.fuel, methane.species, report, state));
     benchmark::DoNotOptimize(state.T3);
   }
 }
@@ -65,7 +59,7 @@ BENCHMARK_CAPTURE(BM_Pass, constant_pressure_dissociation, true, true);
 void BM_PAREQ6(benchmark::State& bench) {
   Methane methane;
   methane.fuel.n_fuel = 1.0;
-  QuietReport report;
+  CountingReport report;
   SpeciesVector products{};
   double nprod = 0.0;
   double T = 2800.0;
@@ -156,16 +150,11 @@ void perPass(benchmark::State& bench) {
                                                                       benchmark::Counter::kInvert);
 }
 
-struct RunEnded {};
-void ended() { throw RunEnded{}; }
-void failed(Diagnostic, const char*, int, const char*) { throw RunEnded{}; }
+using adiabat_test::RunEnded;
 
 // The dialogue in this process on the script, output to /dev/null.
 void BM_ScriptedRun(benchmark::State& bench) {
-  RunHandlers handlers;
-  handlers.ended = ended;
-  handlers.failed = failed;
-  setRunHandlers(handlers);
+  adiabat_test::installThrowingHandlers();
   for (auto _ : bench) {
     consoleOnText(script());
     try {

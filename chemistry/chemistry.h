@@ -5,12 +5,19 @@
 #include <optional>
 
 #include "chemistry/species.h"
-#include "fuel/fuel_properties.h"
+#include "model/model.h"
 
 namespace adiabat {
 
 // The standard pressure of the equilibrium constants and of the entropies, Pa.
 constexpr double kStandardPressure = 101300.0;
+
+// kmol of N2 the air brings with each kmol of O2.
+constexpr double kNitrogenPerOxygen = single(3.76f);
+
+// The CO2 amount taken for a rejected root of the dissociation equation, as a
+// share of the carbon atoms.
+constexpr double kRejectedRootShare = single(0.99f);
 
 // A gas mixture: mole fractions and amount (kmol).
 struct Mixture {
@@ -75,23 +82,26 @@ struct CarbonMonoxideBalance {
 // not fall from above 0 at y = 0 to below 0 at y = nC.
 std::optional<double> bracketedCarbonMonoxide(const CarbonMonoxideBalance& balance);
 
-// What PAREQ6 met, for whoever drives it to report and decide.
+// A root PAREQ6 rejected, and the CO2 amount it goes on with instead.
 struct RejectedRoot {
   double T;
   KpValues kp;
-  double root;     // the root QUART returned
-  double coef[5];  // the quartic
+  double root;        // the root QUART returned
+  double coef[5];     // the quartic
   double nC;
+  double substitute;  // nC * kRejectedRootShare
 };
 
+// What PAREQ6 meets, for whoever drives it to show; PAREQ6 itself writes
+// nothing and goes on when the report returns.
 class DissociationReport {
  public:
   virtual ~DissociationReport() = default;
   // T lies outside the range of the equilibrium tables.
   virtual void outOfRange(double T) = 0;
   // QUART's root lies outside [0, nC] or is not a number, and the balance in
-  // the CO amount brackets no root either; returns the CO2 amount to go on with.
-  virtual double rejectedRoot(const RejectedRoot& rejected) = 0;
+  // the CO amount brackets no root either.
+  virtual void rejectedRoot(const RejectedRoot& rejected) = 0;
 };
 
 // Which CO2 amount PAREQ6 went on with.
@@ -99,7 +109,7 @@ enum class RootRule {
   accepted,             // QUART's root: in [0, nC], the oxygen balance kept
   bracketedOutside,     // QUART's root outside [0, nC]: the bracketed CO amount
   bracketedUnbalanced,  // QUART's root loses oxygen: the bracketed CO amount
-  rejected,             // outside [0, nC], nothing bracketed: the report's substitute
+  rejected,             // outside [0, nC], nothing bracketed: nC * kRejectedRootShare
   keptUnbalanced,       // in [0, nC] but unbalanced, nothing bracketed: QUART's root
   carbonFree,           // no carbon: the water equilibrium alone
 };
@@ -107,7 +117,9 @@ enum class RootRule {
 // Products with dissociation at temperature T and volume V. QUART's root is
 // taken when it lies in [0, nC] and keeps the oxygen balance; otherwise the CO
 // amount bracketed by CarbonMonoxideBalance; only when neither exists is a
-// root outside [0, nC] handed to the report.
+// root outside [0, nC] reported and replaced by nC * kRejectedRootShare.
+// nprod is per kmol of fuel: unlike PRDCTS's it is not multiplied by n_fuel,
+// which only the equilibrium constant's pressure term sees (n_fuel is 1).
 RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, DissociationReport& report,
             SpeciesVector& products, double& nprod);
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "chemistry/bisection.h"
-#include "chemistry/chemistry.h"
+#include "chemistry/dissociation.h"
 
 namespace adiabat {
 
@@ -16,35 +16,6 @@ constexpr int kMaxNewtonSteps = 100;
 double quarticValue(const double coef[5], double x) {
   return (((coef[0] * x + coef[1]) * x + coef[2]) * x + coef[3]) * x + coef[4];
 }
-
-// A carbon-free fuel's products as functions of one unknown v, whichever
-// of H2 and O2 is the small amount.
-struct HydrogenBalance {
-  double half_h;   // nH * 0.5
-  double surplus;  // oxygen atoms beyond those all hydrogen as H2O takes
-  double g;        // K3^2 * R * T * n_fuel / (V * kStandardPressure)
-
-  void amounts(double v, double& h2o, double& h2, double& o2) const {
-    if (surplus >= 0.0) {
-      h2o = half_h - v;
-      h2 = v;
-      o2 = (surplus + v) / 2.0;
-    } else {
-      h2o = (half_h + surplus) - v;
-      h2 = v - surplus;
-      o2 = v / 2.0;
-    }
-  }
-
-  double upperEnd() const { return surplus >= 0.0 ? half_h : half_h + surplus; }
-
-  // Residual of H2 + 1/2 O2 <=> H2O.
-  double operator()(double v) const {
-    double h2o, h2, o2;
-    amounts(v, h2o, h2, o2);
-    return h2o * h2o - g * h2 * h2 * o2;
-  }
-};
 
 // Whether QUART's root in [0, nC] keeps the oxygen balance: all carbon as CO2
 // needs oxygen for it, and otherwise the H2 amount the oxygen balance gives,
@@ -60,20 +31,15 @@ bool rootBalances(const CarbonMonoxideBalance& b, double root, double phi) {
   return h2 >= -margin && h2 <= 0.5 * b.nH + margin;
 }
 
-void fractions(const double amount[6], SpeciesVector& products, double& nprod) {
+}  // namespace
+
+void productFractions(const double amount[6], SpeciesVector& products, double& nprod) {
   double total = amount[0];
   for (int i = 1; i < 6; ++i) total = total + amount[i];
   nprod = total;
   for (int i = 0; i < 6; ++i) products[i] = amount[i] / total;
   products[kHC] = 0.0;
 }
-
-// PAREQ6's derived values at T, V and phi.
-struct Dissociation {
-  KpValues kp;
-  CarbonMonoxideBalance balance;
-  double n2;  // kmol N2 per kmol of fuel
-};
 
 Dissociation dissociationAt(const FuelProperties& fuel, double T, double V, double phi) {
   const double nC = fuel.carbon_atoms;
@@ -90,39 +56,10 @@ Dissociation dissociationAt(const FuelProperties& fuel, double T, double V, doub
   const double oxygen_surplus = (nC + 0.25 * nH) * 2.0 / phi - (nC + 0.5 * nH);
   const double kp1_term = 1.0 / KP1 - 1.0;
   d.balance = CarbonMonoxideBalance{nC, nH, oxygen_surplus, kp2_factor, kp1_term};
-  d.n2 = (nC + 0.25 * nH) * single(3.76f) / phi;
+  d.n2 = (nC + 0.25 * nH) * kNitrogenPerOxygen / phi;
   return d;
 }
 
-// No carbon: only H2 + 1/2 O2 <=> H2O, with K3 = KP2 / KP1.
-void carbonFreeProducts(const FuelProperties& fuel, double T, double V, const Dissociation& d,
-                        SpeciesVector& products, double& nprod) {
-  const double K3 = d.kp.kp2 / d.kp.kp1;
-  HydrogenBalance balance;
-  balance.half_h = d.balance.nH * 0.5;
-  balance.surplus = d.balance.oxygen_surplus;
-  balance.g = K3 * K3 * R * T * fuel.n_fuel / (V * kStandardPressure);
-
-  const double lo = 0.0;
-  const double hi = balance.upperEnd();
-  const double f_lo = balance(lo);
-  const double f_hi = balance(hi);
-  double v;
-  if (oppositeSigns(f_lo, f_hi)) {
-    v = bisect(balance, lo, hi);
-  } else {
-    v = std::fabs(f_lo) <= std::fabs(f_hi) ? lo : hi;
-  }
-  double A[6];  // CO2, CO, H2O, H2, O2, N2 in kmol per kmol of fuel
-  A[kCO2] = 0.0;
-  A[kCO] = 0.0;
-  balance.amounts(v, A[kH2O], A[kH2], A[kO2]);
-  A[kN2] = d.n2;
-  fractions(A, products, nprod);
-}
-
-// The amounts that follow from the CO2 and CO amounts (the oxygen by the CO
-// equilibrium, then the hydrogen by the oxygen balance), and the fractions.
 void productsFromCarbon(const Dissociation& d, double co2, double co, SpeciesVector& products, double& nprod) {
   const CarbonMonoxideBalance& b = d.balance;
   double A[6];  // CO2, CO, H2O, H2, O2, N2 in kmol per kmol of fuel
@@ -141,10 +78,8 @@ void productsFromCarbon(const Dissociation& d, double co2, double co, SpeciesVec
     A[kH2O] = 0.5 * b.nH - A[kH2];
   }
   A[kN2] = d.n2;
-  fractions(A, products, nprod);
+  productFractions(A, products, nprod);
 }
-
-}  // namespace
 
 void QUART(const double coef[5], double& root, double start) {
   root = start;
@@ -232,7 +167,9 @@ RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, Diss
     rejected.root = root;
     for (int i = 0; i < 5; ++i) rejected.coef[i] = coef[i];
     rejected.nC = nC;
-    co2 = report.rejectedRoot(rejected);
+    rejected.substitute = nC * kRejectedRootShare;
+    report.rejectedRoot(rejected);
+    co2 = rejected.substitute;
     co = nC - co2;
   } else {
     rule = RootRule::keptUnbalanced;

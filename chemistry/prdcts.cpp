@@ -33,7 +33,7 @@ void PRDCTS(const FuelProperties& fuel, double phi, SpeciesVector& products, dou
     amount[kO2] = excess;
     if (amount[kO2] < 0.0 || std::isnan(amount[kO2])) amount[kO2] = 0.0;
   }
-  amount[kN2] = (s * single(3.76f)) / phi;
+  amount[kN2] = (s * kNitrogenPerOxygen) / phi;
 
   double total = amount[0];
   for (int i = 1; i < 6; ++i) total = total + amount[i];

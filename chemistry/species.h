@@ -3,10 +3,9 @@
 
 #include <array>
 
-namespace adiabat {
+#include "model/model.h"
 
-// A decimal constant as the program holds it: its single-precision value, widened.
-constexpr double single(float value) { return static_cast<double>(value); }
+namespace adiabat {
 
 // Mole fractions in the fixed order CO2, CO, H2O, H2, O2, N2, HC (fuel vapour).
 using SpeciesVector = std::array<double, 7>;

@@ -1,4 +1,4 @@
-// Charge preparation, compression and the combustion temperature solution.
+// One pass: charge preparation, compression and the combustion temperature solution.
 #include <cmath>
 
 #include "driver/cycle.h"
@@ -12,7 +12,7 @@ constexpr int kMaxNewtonSteps = 100;
 
 // The stopping rule; true when the loop ends. T3 moves by dT otherwise.
 bool newtonStep(CycleState& state, int step, CombustionReport& report) {
-  if (std::fabs(state.dT) < kTolerance) return true;
+  if (correctionConverged(state.dT)) return true;
   if (!std::isfinite(state.dT) || step >= kMaxNewtonSteps) {
     report.notConverged();
     return true;
@@ -38,6 +38,8 @@ void productVolume(CycleState& state) {
 }
 
 }  // namespace
+
+bool correctionConverged(double dT) { return std::fabs(dT) < kTolerance; }
 
 bool tooRich(const FuelProperties& fuel, double phi) { return phi * fuel.carbon_atoms > 2.0 * fuel.stoich_o2; }
 
@@ -112,6 +114,22 @@ CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, c
   state.P3 = state.P2;
   state.expansion_ratio = state.V3 / state.V2;
   return steps;
+}
+
+CombustionSteps runPass(const CycleInputs& inputs, FuelProperties& fuel, const SpeciesData& species,
+                        CombustionReport& report, CycleState& state) {
+  state.P1 = inputs.P1;
+  state.T1 = inputs.T1;
+  state.compression_ratio = inputs.compression_ratio;
+  state.compression_index = inputs.compression_index;
+  state.constant_pressure = inputs.constant_pressure;
+  state.phi = inputs.phi;
+  state.dissociation = inputs.dissociation;
+  prepareCharge(state, fuel);
+  compressCharge(state);
+  chargeEnergy(state, species);
+  report.combustionStarts(state);
+  return solveCombustion(state, fuel, species, report);
 }
 
 }  // namespace adiabat

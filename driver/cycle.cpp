@@ -15,61 +15,71 @@ void readAnswer(CycleState& state) {
   editRead(consoleInput(), kAnswer, {EditInItem(&state.answer, 1)});
 }
 
+// The dialogue's view of a pass: the fuel summary, the pass header and the
+// start block once the charge is compressed, then the solver's messages.
+class DialoguePass final : public ConsoleMessages {
+ public:
+  DialoguePass(const FuelProperties& fuel, const FuelChoice& choice) : fuel_(fuel), choice_(choice) {}
+
+  void combustionStarts(CycleState& state) override {
+    FUSHOW(fuel_, choice_);
+    printPassHeader(state);
+    printStartBlock(state);
+  }
+
+ private:
+  const FuelProperties& fuel_;
+  const FuelChoice& choice_;
+};
+
 }  // namespace
 
 void runCycle() {
-  // Everything the run keeps lives here, for the whole run.
+  // Everything the run keeps lives here, for the whole run. It is set afresh
+  // at every start, so that a program embedding the dialogue (the fuzzer, the
+  // benchmark) can run it again and again in one process.
   static FuelProperties fuel;
   static FuelChoice choice;
   static SpeciesData species = kInitialSpeciesData;
+  static CycleInputs inputs;
   static CycleState state;
   fuel = FuelProperties{};
   choice = FuelChoice{};
   species = kInitialSpeciesData;
+  inputs = CycleInputs{};  // the presets, and no ratio yet
   state = CycleState{};
   std::memset(choice.fuel_name, ' ', kFuelNameLength);
 
   FUDATA(fuel, choice, species);
 
-  state.compression_ratio = kPresetCompressionRatio;
-  state.compression_index = kPresetCompressionIndex;
-  state.T1 = kPresetT1;
-  state.P1 = kPresetP1;
-
   listWrite({"Enter the initial pressure     ? "});
   double pressure_bar = 0.0;
   // An answer without a value keeps the preset, which is already in Pa.
-  if (listRead(pressure_bar)) state.P1 = pressure_bar * 100000.0;
+  if (listRead(pressure_bar)) inputs.P1 = pascalsFromBar(pressure_bar);
   listWrite({"Enter the initial temperature  ? "});
-  listRead(state.T1);
+  listRead(inputs.T1);
   listWrite({"Enter the compresssion ratio   ? "});
-  listRead(state.compression_ratio);
+  listRead(inputs.compression_ratio);
   listWrite({"Enter the compresssion index   ? "});
-  listRead(state.compression_index);
+  listRead(inputs.compression_index);
   listWrite({"Enter 'P' for constant pressure combustion ?"});
   readAnswer(state);
-  state.constant_pressure = state.answer == 'P' || state.answer == 'p';
+  inputs.constant_pressure = state.answer == 'P' || state.answer == 'p';
 
+  DialoguePass pass(fuel, choice);
   for (;;) {
     listWrite({"Enter the equivalence ratio    ? "});
-    listRead(state.phi);
-    if (state.phi <= 0.0) endRun();
-    if (tooRich(fuel, state.phi)) {
+    listRead(inputs.phi);
+    if (inputs.phi <= 0.0) endRun();
+    if (tooRich(fuel, inputs.phi)) {
       listWrite({"Equivalence ratio too rich for this fuel"});
       continue;
     }
     listWrite({"Do you want to take account of dissociation ? "});
     readAnswer(state);
-    state.dissociation = state.answer == 'Y' || state.answer == 'y';
+    inputs.dissociation = state.answer == 'Y' || state.answer == 'y';
 
-    prepareCharge(state, fuel);
-    FUSHOW(fuel, choice);
-    printPassHeader(state);
-    compressCharge(state);
-
-    chargeEnergy(state, species);
-    printStartBlock(state);
-    solveCombustion(state, fuel, species, consoleReport());
+    runPass(inputs, fuel, species, pass, state);
     printEndBlock(state);
   }
 }

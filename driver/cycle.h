@@ -4,9 +4,35 @@
 
 #include "chemistry/chemistry.h"
 #include "chemistry/species.h"
-#include "fuel/fuel_properties.h"
+#include "model/model.h"
 
 namespace adiabat {
+
+// The dialogue's presets, kept when an answer supplies no value.
+constexpr double kPresetP1 = 101325.0;  // Pa
+constexpr double kPresetT1 = 373.0;     // K
+constexpr double kPresetCompressionRatio = 5.0;
+constexpr double kPresetCompressionIndex = single(1.3f);
+
+// A pressure answered in bar, in Pa.
+constexpr double kPascalPerBar = 100000.0;
+inline double pascalsFromBar(double bar) { return bar * kPascalPerBar; }
+
+// A pressure in Pa as the report shows it, in bar: by the single-precision
+// factor 1e-5, not a division by kPascalPerBar (they differ from about the
+// ninth digit on).
+inline double displayBar(double pascals) { return pascals * single(1.0e-5f); }
+
+// What one pass starts from: the run's fixed answers and the pass's own.
+struct CycleInputs {
+  double P1 = kPresetP1;  // Pa
+  double T1 = kPresetT1;  // K
+  double compression_ratio = kPresetCompressionRatio;
+  double compression_index = kPresetCompressionIndex;
+  bool constant_pressure = false;
+  double phi = 0.0;
+  bool dissociation = false;
+};
 
 struct CycleState {
   double P1 = 0.0;  // Pa
@@ -43,18 +69,13 @@ struct CycleState {
   double P_display = 0.0;  // bar
 };
 
-// The dialogue's presets, kept when an answer supplies no value.
-constexpr double kPresetP1 = 101325.0;  // Pa
-constexpr double kPresetT1 = 373.0;     // K
-constexpr double kPresetCompressionRatio = 5.0;
-constexpr double kPresetCompressionIndex = single(1.3f);
-
-// A pressure in Pa as the report shows it, in bar.
-inline double displayBar(double pascals) { return pascals * single(1.0e-5f); }
-
-// Trouble met while solving for the end of combustion, reported as it happens.
+// What a pass meets, reported as it happens: the solver's trouble, and the
+// moment combustion starts (the dialogue prints its blocks there).
 class CombustionReport : public DissociationReport {
  public:
+  // The charge is compressed and its energy known: the start of combustion.
+  // The report may set state.P_display, a field of the report's own.
+  virtual void combustionStarts(CycleState& state) { (void)state; }
   // A Newton loop stopped without meeting its stopping rule.
   virtual void notConverged() = 0;
   // The end state is not physical: T3 is not above 0, or the energy balance
@@ -86,15 +107,31 @@ void chargeEnergy(CycleState& state, const SpeciesData& species);
 CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
                                 CombustionReport& report);
 
+// Whether a Newton correction ends its loop: |dT| below 0.1 K, strictly.
+bool correctionConverged(double dT);
+
+// One pass, the one sequence that the dialogue, the sweep, the tests, the
+// fuzzers and the benchmark all run: the inputs copied into state, the charge
+// (n_fuel set to 1), its compression and energy, report.combustionStarts, and
+// the end of combustion.
+CombustionSteps runPass(const CycleInputs& inputs, FuelProperties& fuel, const SpeciesData& species,
+                        CombustionReport& report, CycleState& state);
+
 // Report blocks; each sets P_display first.
 void printPassHeader(const CycleState& state);
 void printStartBlock(CycleState& state);
 void printEndBlock(CycleState& state);
 void printGasComposition(const SpeciesVector& x);
 
-// The report that writes the solver's trouble to the console and pauses on a
-// rejected root.
-CombustionReport& consoleReport();
+// The solver's trouble as the dialogue shows it: its records on the console,
+// and a pause after a rejected root.
+class ConsoleMessages : public CombustionReport {
+ public:
+  void outOfRange(double T) override;
+  void rejectedRoot(const RejectedRoot& rejected) override;
+  void notConverged() override;
+  void notPhysical() override;
+};
 
 // The whole interactive run; never returns.
 [[noreturn]] void runCycle();

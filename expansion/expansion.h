@@ -10,7 +10,7 @@
 
 #include "chemistry/chemistry.h"
 #include "driver/cycle.h"
-#include "fuel/fuel_properties.h"
+#include "model/model.h"
 
 namespace adiabat {
 

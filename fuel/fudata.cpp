@@ -6,7 +6,6 @@
 namespace adiabat {
 
 namespace {
-constexpr int kFuelFileUnit = 1;
 constexpr EditFormat kFuelFileFirstRecord("(3F6.1,2E10.2)");
 constexpr EditFormat kFuelFileSecondRecord("(4E10.3)");
 constexpr EditFormat kFuelName("(A8)");

@@ -4,11 +4,14 @@
 
 #include "chemistry/species.h"
 #include "console/console.h"
-#include "fuel/fuel_properties.h"
+#include "model/model.h"
 
 namespace adiabat {
 
 constexpr int kFuelNameLength = 8;
+
+// The unit number the fuel data file is read through (diagnostics show it).
+constexpr int kFuelFileUnit = 1;
 
 struct FuelEntry {
   char name[kFuelNameLength + 1];  // blank-padded to 8 characters

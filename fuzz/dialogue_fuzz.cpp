@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   adiabat_fuzz::consoleOnBytes(data, size);
   try {
     adiabat::runCycle();
-  } catch (const adiabat_fuzz::RunEnded&) {
+  } catch (const adiabat_test::RunEnded&) {
   }
   adiabat_fuzz::consoleRestored();
   return 0;

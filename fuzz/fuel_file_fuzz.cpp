@@ -3,17 +3,7 @@
 #include "driver/cycle.h"
 #include "fuel/fuel.h"
 #include "fuzz/harness.h"
-
-namespace {
-
-struct QuietReport final : adiabat::CombustionReport {
-  void outOfRange(double) override {}
-  double rejectedRoot(const adiabat::RejectedRoot& rejected) override { return rejected.nC * 0.99; }
-  void notConverged() override {}
-  void notPhysical() override {}
-};
-
-}  // namespace
+#include "tests/support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static adiabat_fuzz::ScratchFile file;
@@ -24,26 +14,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     adiabat::FuelProperties fuel;
     adiabat::FuelChoice choice{};
     adiabat::SpeciesData species = adiabat::kInitialSpeciesData;
-    adiabat::readFuelFile(adiabat::openInputFile(1, file.path()), fuel, choice);
+    adiabat::readFuelFile(adiabat::openInputFile(adiabat::kFuelFileUnit, file.path()), fuel, choice);
     adiabat::deriveFuel(fuel, choice, species);
     adiabat::FUSHOW(fuel, choice);
-    QuietReport report;
+    adiabat_test::CountingReport report;
     for (bool constant_pressure : {false, true}) {
+      adiabat::CycleInputs inputs;
+      inputs.compression_ratio = 8.0;
+      inputs.compression_index = 1.3;
+      inputs.constant_pressure = constant_pressure;
+      inputs.phi = 1.0;
+      inputs.dissociation = true;
       adiabat::CycleState state;
-      state.P1 = adiabat::kPresetP1;
-      state.T1 = adiabat::kPresetT1;
-      state.compression_ratio = 8.0;
-      state.compression_index = 1.3;
-      state.constant_pressure = constant_pressure;
-      state.phi = 1.0;
-      state.dissociation = true;
-      adiabat::prepareCharge(state, fuel);
-      adiabat::compressCharge(state);
-      adiabat::chargeEnergy(state, species);
-      adiabat::solveCombustion(state, fuel, species, report);
+      adiabat::runPass(inputs, fuel, species, report, state);
       adiabat::printEndBlock(state);
     }
-  } catch (const adiabat_fuzz::RunEnded&) {
+  } catch (const adiabat_test::RunEnded&) {
   }
   adiabat_fuzz::consoleRestored();
   return 0;

@@ -1,5 +1,6 @@
 // Shared harness of the fuzz targets: the console fed from the fuzzer's bytes,
-// its output thrown away, and a run's end turned into an exception.
+// its output thrown away, and a run's end turned into an exception
+// (tests/support.h).
 #pragma once
 
 #include <cstdint>
@@ -11,39 +12,17 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "tests/support.h"
 
 namespace adiabat_fuzz {
 
-// Thrown where the program would end its process.
-struct RunEnded {
-  int status;
-};
-
-inline void failed(adiabat::Diagnostic number, const char*, int, const char*) {
-  switch (number) {
-    case adiabat::kEndOfFile:
-    case adiabat::kFileNotFound:
-    case adiabat::kListSyntaxError:
-    case adiabat::kInputConversionError:
-      throw RunEnded{static_cast<int>(number)};
-  }
-  std::abort();  // a diagnostic the program does not define
-}
-
-inline void ended() { throw RunEnded{0}; }
-
-inline void ignoreCommand(const char*) {}
-
-// Installs the handlers and opens the sink for console output once.
+// A run's end throws adiabat_test::RunEnded; commands typed at the pause are
+// not run. Installed once.
 inline void setUp() {
   static bool done = false;
   if (done) return;
   done = true;
-  adiabat::RunHandlers handlers;
-  handlers.failed = failed;
-  handlers.ended = ended;
-  handlers.command = ignoreCommand;
-  adiabat::setRunHandlers(handlers);
+  adiabat_test::installThrowingHandlers();
 }
 
 // The console reads the bytes [data, data + size) in place and writes to /dev/null.

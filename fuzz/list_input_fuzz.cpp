@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // A read without a value leaves the item as it was.
       if (!adiabat::listRead(value) && value != kept) std::abort();
     }
-  } catch (const adiabat_fuzz::RunEnded&) {
+  } catch (const adiabat_test::RunEnded&) {
   }
   adiabat_fuzz::consoleRestored();
 

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   std::FILE* svg = options.svg.empty() ? nullptr : openOutput("--svg", options.svg);
 
   // The table goes out as its rows come; the plot needs them all.
-  const SweepConditions& conditions = options.conditions;
+  const CycleInputs& conditions = options.conditions;
   const bool both = options.dissociation == DissociationChoice::both;
   std::vector<SweepRow> rows;
   if (svg) rows.reserve(options.phis.size() * (both ? 2 : 1));

@@ -130,7 +130,7 @@ std::string parseSweepOptions(int argc, const char* const* argv, SweepOptions& o
       options.fuel_file = value;
     } else if (name == "--pressure") {
       error = positive(options.pressure_bar);
-      options.conditions.P1 = options.pressure_bar * 100000.0;
+      options.conditions.P1 = pascalsFromBar(options.pressure_bar);
     } else if (name == "--temperature") {
       error = positive(options.conditions.T1);
     } else if (name == "--compression-ratio") {

@@ -13,8 +13,10 @@ enum class DissociationChoice { no, yes, both };
 struct SweepOptions {
   std::string fuel;       // library name; empty when not given
   std::string fuel_file;  // fuel data file; empty when not given
-  double pressure_bar = kPresetP1 / 100000.0;
-  SweepConditions conditions;  // P1 is the preset, or pressure_bar * 100000.0 when given
+  double pressure_bar = kPresetP1 / kPascalPerBar;
+  // The fixed answers of every pass (phi and dissociation are the rows' own);
+  // P1 is the preset, or pascalsFromBar(pressure_bar) when given.
+  CycleInputs conditions;
   std::vector<double> phis;
   DissociationChoice dissociation = DissociationChoice::both;
   std::string csv;  // empty: standard output

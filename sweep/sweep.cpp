@@ -9,8 +9,6 @@ namespace adiabat {
 
 namespace {
 
-constexpr int kFuelFileUnit = 1;
-
 std::string timesText(int count) { return count == 1 ? "" : " (" + std::to_string(count) + " times)"; }
 
 }  // namespace
@@ -45,7 +43,7 @@ void readSweepFuelFile(const std::string& path, SweepFuel& fuel) {
   fuel.label = path;
 }
 
-SweepRow sweepPass(SweepFuel& fuel, const SweepConditions& conditions, double phi, bool dissociation) {
+SweepRow sweepPass(SweepFuel& fuel, const CycleInputs& conditions, double phi, bool dissociation) {
   SweepRow row;
   row.phi = phi;
   row.dissociation = dissociation;
@@ -54,20 +52,12 @@ SweepRow sweepPass(SweepFuel& fuel, const SweepConditions& conditions, double ph
     row.notes = "too rich for this fuel: the air cannot burn all its carbon even to CO";
     return row;
   }
+  CycleInputs inputs = conditions;
+  inputs.phi = phi;
+  inputs.dissociation = dissociation;
   CycleState state;
-  state.P1 = conditions.P1;
-  state.T1 = conditions.T1;
-  state.compression_ratio = conditions.compression_ratio;
-  state.compression_index = conditions.compression_index;
-  state.constant_pressure = conditions.constant_pressure;
-  state.phi = phi;
-  state.dissociation = dissociation;
-
-  prepareCharge(state, fuel.properties);
-  compressCharge(state);
-  chargeEnergy(state, fuel.species);
   NotingReport report;
-  CombustionSteps steps = solveCombustion(state, fuel.properties, fuel.species, report);
+  const CombustionSteps steps = runPass(inputs, fuel.properties, fuel.species, report, state);
   row.newton_steps = steps.first + steps.second;
   row.valid = report.sound();
   row.T2 = state.T2;
@@ -90,10 +80,9 @@ void NotingReport::outOfRange(double T) {
   ++out_of_range_;
 }
 
-double NotingReport::rejectedRoot(const RejectedRoot& rejected) {
+void NotingReport::rejectedRoot(const RejectedRoot& rejected) {
   ++rejected_;
   last_rejected_ = rejected;
-  return rejected.nC * single(0.99f);
 }
 
 void NotingReport::notConverged() { ++not_converged_; }

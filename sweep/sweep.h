@@ -26,15 +26,6 @@ bool takeSweepLibraryFuel(const std::string& name, SweepFuel& fuel);
 // handlers, which name the file.
 void readSweepFuelFile(const std::string& path, SweepFuel& fuel);
 
-// What stays fixed for a whole sweep.
-struct SweepConditions {
-  double P1 = kPresetP1;  // Pa
-  double T1 = kPresetT1;  // K
-  double compression_ratio = kPresetCompressionRatio;
-  double compression_index = kPresetCompressionIndex;
-  bool constant_pressure = false;
-};
-
 // What a row of the table shows and the plot draws, nothing more.
 struct SweepRow {
   double phi = 0.0;
@@ -53,18 +44,19 @@ struct SweepRow {
   std::string notes;
 };
 
-// One pass. A ratio too rich for the fuel gives a row with a note only.
-SweepRow sweepPass(SweepFuel& fuel, const SweepConditions& conditions, double phi, bool dissociation);
+// One pass at the conditions' fixed answers with the given ratio and
+// dissociation setting. A ratio too rich for the fuel gives a row with a note only.
+SweepRow sweepPass(SweepFuel& fuel, const CycleInputs& conditions, double phi, bool dissociation);
 
 // A number in six significant digits, for notes and titles.
 std::string shortNumber(double value);
 
 // Gathers the solver's trouble as notes instead of printing it. A rejected
-// root is replaced by 0.99 nC, as in the dialogue, but without the pause.
+// root is replaced as in the dialogue, without the pause.
 class NotingReport final : public CombustionReport {
  public:
   void outOfRange(double T) override;
-  double rejectedRoot(const RejectedRoot& rejected) override;
+  void rejectedRoot(const RejectedRoot& rejected) override;
   void notConverged() override;
   void notPhysical() override;
 

@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "driver/cycle.h"
+#include "tests/support.h"
 
 extern "C" {
 void* __libc_malloc(std::size_t size);
@@ -44,13 +45,7 @@ extern "C" void* realloc(void* pointer, std::size_t size) {
 namespace adiabat {
 namespace {
 
-struct RunEnded {
-  int status;
-};
-
-void failed(Diagnostic number, const char*, int, const char*) { throw RunEnded{static_cast<int>(number)}; }
-void ended() { throw RunEnded{0}; }
-void ignoreCommand(const char*) {}
+using adiabat_test::RunEnded;
 
 struct RunCount {
   long allocations = -1;
@@ -74,11 +69,7 @@ RunCount measure(const std::string& dialogue, const char* fuel_file) {
     streams.text_size = dialogue.size();
     streams.output = fileno(out);
     setConsoleStreams(streams);
-    RunHandlers handlers;
-    handlers.failed = failed;
-    handlers.ended = ended;
-    handlers.command = ignoreCommand;
-    setRunHandlers(handlers);
+    adiabat_test::installThrowingHandlers();
     RunCount run;
     allocations = 0;
     counting = true;

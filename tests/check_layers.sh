@@ -10,22 +10,20 @@ cd "$root" || exit 2
 
 # The folders a layer's sources may include from.
 declare -A allowed=(
+  [model]="model"
   [console]="console"
-  [chemistry]="chemistry"
-  [fuel]="fuel chemistry console"
-  [driver]="driver fuel chemistry console"
-  [expansion]="expansion driver fuel chemistry"
-  [sweep]="sweep expansion driver fuel chemistry console"
+  [chemistry]="chemistry model"
+  [fuel]="fuel chemistry console model"
+  [driver]="driver fuel chemistry console model"
+  [expansion]="expansion driver fuel chemistry model"
+  [sweep]="sweep expansion driver fuel chemistry console model"
 )
-# Single headers a layer includes beyond its graph for now, as "LAYER HEADER".
-# Remove a line once the header has moved where the graph allows it.
-exceptions=(
-  "chemistry fuel/fuel_properties.h"
-)
+# Single headers a layer includes beyond its graph, as "LAYER HEADER"; none today.
+exceptions=()
 
 failed=0
 declare -A used=()
-for layer in console chemistry fuel driver expansion sweep; do
+for layer in model console chemistry fuel driver expansion sweep; do
   while IFS= read -r file; do
     while IFS=: read -r line text; do
       header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1/' <<<"$text")
@@ -41,7 +39,7 @@ for layer in console chemistry fuel driver expansion sweep; do
       fi
       ok=0
       for use in ${allowed[$layer]}; do [ "$top" = "$use" ] && ok=1; done
-      for exception in "${exceptions[@]}"; do
+      for exception in "${exceptions[@]+"${exceptions[@]}"}"; do
         [ "$exception" = "$layer $header" ] && { ok=1; used[$exception]=1; }
       done
       if [ $ok = 0 ]; then
@@ -51,7 +49,7 @@ for layer in console chemistry fuel driver expansion sweep; do
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file")
   done < <(find "$layer" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 done
-for exception in "${exceptions[@]}"; do
+for exception in "${exceptions[@]+"${exceptions[@]}"}"; do
   if [ -z "${used[$exception]+set}" ]; then
     echo "exception no longer needed, remove it from $0: $exception"
     failed=1

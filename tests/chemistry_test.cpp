@@ -53,26 +53,14 @@ void expectRelative(double actual, double expected, double tol, const char* what
   expectRelative(actual, expected, tol, expected, what);
 }
 
-// A report that records what PAREQ6 tells it and answers with a chosen substitute.
+// A report that records what PAREQ6 tells it.
 class RecordingReport : public DissociationReport {
  public:
-  explicit RecordingReport(double substitute = kNaN, bool scaled = true)
-      : substitute_(substitute), scaled_(scaled) {}
-
   void outOfRange(double T) override { out_of_range.push_back(T); }
-  double rejectedRoot(const RejectedRoot& rejected) override {
-    rejections.push_back(rejected);
-    // By default: the console front end's choice, 0.99 * nC.
-    if (std::isnan(substitute_)) return rejected.nC * single(0.99f);
-    return scaled_ ? rejected.nC * substitute_ : substitute_;
-  }
+  void rejectedRoot(const RejectedRoot& rejected) override { rejections.push_back(rejected); }
 
   std::vector<double> out_of_range;
   std::vector<RejectedRoot> rejections;
-
- private:
-  double substitute_;
-  bool scaled_;
 };
 
 // ---------------------------------------------------------------- PROPS
@@ -567,8 +555,7 @@ struct Dissociated {
   RootRule rule;
   RecordingReport report;
 
-  Dissociated(const DissociationCase& c, double substitute = kNaN, bool scaled = true)
-      : report(substitute, scaled) {
+  explicit Dissociated(const DissociationCase& c) {
     rule = PAREQ6(c.fuel, c.T, c.V, c.phi, report, x, nprod);
     amounts = amountsOf(x, nprod);
   }
@@ -724,16 +711,10 @@ TEST(Pareq6, RootOutsideWithNothingBracketedIsReportedAndReplaced) {
   EXPECT_EQ(r.coef[4], -((2.0 * (2.0 * 2.0 / 4.0 - 3.0) + 4.0) * 1.0 * 1.0 * 1.0));
 
   // Going on with 0.99 * nC: CO is about 0.01 * nC.
+  EXPECT_EQ(r.substitute, 0.9900000095367432);
   EXPECT_NEAR(d.amounts[kCO2], single(0.99f), 1e-12);
   EXPECT_NEAR(d.amounts[kCO], 1.0 - single(0.99f), 1e-12);
   EXPECT_EQ(d.x[kHC], 0.0);
-}
-
-TEST(Pareq6, GoesOnWithTheRootTheReportReturns) {
-  Dissociated d(kRejected, 0.25, false);
-  ASSERT_EQ(d.report.rejections.size(), 1u);
-  EXPECT_NEAR(d.amounts[kCO2], 0.25, 1e-12);
-  EXPECT_NEAR(d.amounts[kCO], 0.75, 1e-12);
 }
 
 // Benzene at its richest ratio, 1300 K, 500 m3: Newton's root lies in [0, nC]
@@ -770,13 +751,6 @@ TEST(Pareq6, RootEqualToCarbonAtomsLeavesNoCarbonMonoxide) {
   EXPECT_TRUE(d.report.out_of_range.empty());
   expectAllCarbonBurnt(kOctane, 0.8, d.x, d.nprod);
   EXPECT_NEAR(d.x[kO2] * d.nprod, 3.125, 1e-12);
-}
-
-TEST(Pareq6, SubstituteEqualToCarbonAtomsTakesTheSameAmounts) {
-  Dissociated d(kRejected, 1.0);  // answers with nC itself
-  ASSERT_EQ(d.report.rejections.size(), 1u);
-  expectAllCarbonBurnt(kMethane, 4.0, d.x, d.nprod);
-  EXPECT_EQ(d.x[kO2], 0.0);  // rich: the surplus does not cover the CO2
 }
 
 // Built-in fuels from phi 0.3 to the richest ratio each can burn (step 0.05),

@@ -7,6 +7,7 @@
 
 #include "driver/cycle.h"
 #include "fuel/fuel.h"
+#include "tests/support.h"
 
 namespace adiabat {
 namespace {
@@ -54,18 +55,9 @@ TEST(FuelDerivation, LibraryFuels) {
   }
 }
 
-// Counts what the solver reports; no console.
-struct CountingReport final : CombustionReport {
-  void outOfRange(double) override { ++out_of_range; }
-  double rejectedRoot(const RejectedRoot& r) override {
-    ++rejected;
-    return r.nC * 0.99;
-  }
-  void notConverged() override { ++not_converged; }
-  void notPhysical() override { ++not_physical; }
-  int out_of_range = 0, rejected = 0, not_converged = 0, not_physical = 0;
-};
+using adiabat_test::CountingReport;
 
+// One pass of a library fuel, as the dialogue runs it.
 struct Pass {
   CycleState state;
   FuelProperties fuel;
@@ -78,17 +70,15 @@ struct Pass {
     FuelChoice choice;
     takeLibraryFuel(*findLibraryFuel(name), fuel, choice);
     deriveFuel(fuel, choice, species);
-    state.P1 = P1;
-    state.T1 = T1;
-    state.compression_ratio = ratio;
-    state.compression_index = index;
-    state.constant_pressure = constant_pressure;
-    state.phi = phi;
-    state.dissociation = dissociation;
-    prepareCharge(state, fuel);
-    compressCharge(state);
-    chargeEnergy(state, species);
-    steps = solveCombustion(state, fuel, species, report);
+    CycleInputs inputs;
+    inputs.P1 = P1;
+    inputs.T1 = T1;
+    inputs.compression_ratio = ratio;
+    inputs.compression_index = index;
+    inputs.constant_pressure = constant_pressure;
+    inputs.phi = phi;
+    inputs.dissociation = dissociation;
+    steps = runPass(inputs, fuel, species, report, state);
   }
 };
 
@@ -129,7 +119,7 @@ TEST(Combustion, WorkedPasses) {
     EXPECT_EQ(pass.steps.second, c.second_steps);
     EXPECT_GT(s.T3, c.t3_low);
     EXPECT_LT(s.T3, c.t3_high);
-    EXPECT_EQ(pass.report.out_of_range + pass.report.rejected + pass.report.not_converged, 0);
+    EXPECT_EQ(pass.report.out_of_range + pass.report.trouble(), 0);
     EXPECT_EQ(s.x_products[kHC], 0.0);
     if (c.constant_pressure) {
       EXPECT_EQ(s.P3, s.P2);

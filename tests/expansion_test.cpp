@@ -11,6 +11,7 @@
 
 #include "expansion/expansion.h"
 #include "fuel/fuel.h"
+#include "tests/support.h"
 
 namespace adiabat {
 namespace {
@@ -21,18 +22,6 @@ void expectRelative(double actual, double expected, double tol, const char* what
   EXPECT_LE(std::fabs(actual - expected), tol * std::fabs(expected))
       << what << ": actual " << actual << ", expected " << expected;
 }
-
-// Counts what the combustion solver reports; no console.
-struct CountingReport final : CombustionReport {
-  void outOfRange(double) override {}
-  double rejectedRoot(const RejectedRoot& r) override {
-    ++trouble;
-    return r.nC * single(0.99f);
-  }
-  void notConverged() override { ++trouble; }
-  void notPhysical() override { ++trouble; }
-  int trouble = 0;
-};
 
 struct PassSetting {
   const char* fuel;
@@ -53,19 +42,17 @@ struct Pass {
     FuelChoice choice;
     takeLibraryFuel(*findLibraryFuel(s.fuel), fuel, choice);
     deriveFuel(fuel, choice, species);
-    state.P1 = 1.0e5;
-    state.T1 = 300.0;
-    state.compression_ratio = s.ratio;
-    state.compression_index = index;
-    state.constant_pressure = s.constant_pressure;
-    state.phi = s.phi;
-    state.dissociation = s.dissociation;
-    prepareCharge(state, fuel);
-    compressCharge(state);
-    chargeEnergy(state, species);
-    CountingReport report;
-    solveCombustion(state, fuel, species, report);
-    valid = report.trouble == 0;
+    CycleInputs inputs;
+    inputs.P1 = pascalsFromBar(1.0);
+    inputs.T1 = 300.0;
+    inputs.compression_ratio = s.ratio;
+    inputs.compression_index = index;
+    inputs.constant_pressure = s.constant_pressure;
+    inputs.phi = s.phi;
+    inputs.dissociation = s.dissociation;
+    adiabat_test::CountingReport report;
+    runPass(inputs, fuel, species, report, state);
+    valid = report.trouble() == 0;
   }
 
   CycleFigures figures(const ExpansionOptions& options = {}) const {

@@ -158,10 +158,10 @@ RejectedRoot quartic(double c0, double c4, double nC) {
   return rejected;
 }
 
-TEST(NotingReport, RejectedRootTakesNinetyNinePercentOfTheCarbonAtoms) {
+TEST(NotingReport, RejectedRootMakesTheRowUnsound) {
   NotingReport report;
   EXPECT_TRUE(report.sound());
-  EXPECT_EQ(report.rejectedRoot(quartic(1.0, -16.0, 3.0)), 3.0 * 0.9900000095367432);
+  report.rejectedRoot(quartic(1.0, -16.0, 3.0));
   EXPECT_FALSE(report.sound());
   EXPECT_EQ(report.notes(),
             "no root of the dissociation equation between 0 and the carbon atoms (last -1.5 at 2500 K): CO2 taken "
@@ -195,8 +195,8 @@ TEST(NotingReport, EachFaultAloneMakesTheRowInvalid) {
   EXPECT_FALSE(physical.sound());
 }
 
-SweepConditions answers(bool constant_pressure) {
-  SweepConditions conditions;
+CycleInputs answers(bool constant_pressure) {
+  CycleInputs conditions;
   conditions.P1 = 100000.0;
   conditions.T1 = 300.0;
   conditions.compression_ratio = 8.0;
@@ -405,7 +405,7 @@ NumberTexts numberTexts() {
   }
   SweepFuel fuel;
   takeSweepLibraryFuel("PETROL", fuel);
-  SweepConditions conditions;
+  CycleInputs conditions;
   std::vector<SweepRow> rows;
   for (double phi : {0.7, 1.0, 1.3}) rows.push_back(sweepPass(fuel, conditions, phi, true));
   texts.csv = sweepCsv(rows, false);

@@ -1,7 +1,11 @@
-// The fuel's properties as the rest of the program reads them.
+// What every layer of the model shares: how its decimal constants are held,
+// and the fuel's properties as the rest of the program reads them.
 #pragma once
 
 namespace adiabat {
+
+// A decimal constant as the program holds it: its single-precision value, widened.
+constexpr double single(float value) { return static_cast<double>(value); }
 
 struct FuelProperties {
   double lcv = 0.0;             // lower calorific value, kJ/kg

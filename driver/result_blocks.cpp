@@ -1,4 +1,5 @@
-// The pass header and the start and end blocks of the report.
+// The printed blocks of a pass: its header, and the conditions at the start
+// and at the end of combustion with their gas composition.
 #include "console/console.h"
 #include "driver/cycle.h"
 

@@ -1,0 +1,30 @@
+// What the dissociation solvers of the chemistry share: the derived values
+// at a temperature, volume and ratio, and the amounts that follow from the
+// carbon's share. Internal to the chemistry.
+#pragma once
+
+#include "chemistry/chemistry.h"
+
+namespace adiabat {
+
+// PAREQ6's derived values at T, V and phi.
+struct Dissociation {
+  KpValues kp;
+  CarbonMonoxideBalance balance;
+  double n2;  // kmol N2 per kmol of fuel
+};
+
+Dissociation dissociationAt(const FuelProperties& fuel, double T, double V, double phi);
+
+// The amounts that follow from the CO2 and CO amounts (the oxygen by the CO
+// equilibrium, then the hydrogen by the oxygen balance), and the fractions.
+void productsFromCarbon(const Dissociation& d, double co2, double co, SpeciesVector& products, double& nprod);
+
+// A fuel without carbon: only H2 + 1/2 O2 <=> H2O, with K3 = KP2 / KP1.
+void carbonFreeProducts(const FuelProperties& fuel, double T, double V, const Dissociation& d,
+                        SpeciesVector& products, double& nprod);
+
+// Fractions and total of six amounts (CO2 to N2, kmol per kmol of fuel); HC is 0.
+void productFractions(const double amount[6], SpeciesVector& products, double& nprod);
+
+}  // namespace adiabat
