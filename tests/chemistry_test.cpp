@@ -3,8 +3,10 @@
 // entropy.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
+#include <string>
 #include <ostream>
 #include <vector>
 
@@ -63,6 +65,16 @@ class RecordingReport : public DissociationReport {
   std::vector<RejectedRoot> rejections;
 };
 
+// A number for a test's name: "1099_9", "Minus50", "PlusInfinity".
+std::string nameOf(double value) {
+  if (std::isinf(value)) return value < 0 ? "MinusInfinity" : "PlusInfinity";
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", std::fabs(value));
+  std::string name = value < 0 ? "Minus" : "";
+  for (const char* c = text; *c; ++c) name += (*c == '.') ? '_' : *c;
+  return name;
+}
+
 // ---------------------------------------------------------------- PROPS
 
 struct PureSpeciesCase {
@@ -104,7 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PureSpeciesCase{kH2, 0.0}, PureSpeciesCase{kO2, 0.0}, PureSpeciesCase{kN2, 0.0},
                       PureSpeciesCase{kCO2, 2500.0}, PureSpeciesCase{kCO, 1800.0},
                       PureSpeciesCase{kH2O, 300.0}, PureSpeciesCase{kH2, 3000.0},
-                      PureSpeciesCase{kO2, 1000.0}, PureSpeciesCase{kN2, 700.0}));
+                      PureSpeciesCase{kO2, 1000.0}, PureSpeciesCase{kN2, 700.0}),
+    [](const ::testing::TestParamInfo<PureSpeciesCase>& info) {
+      std::string label = kSpeciesLabels[info.param.species];
+      label.erase(0, label.find_first_not_of(' '));
+      return label + "At" + nameOf(info.param.T) + "K";
+    });
 
 TEST(Props, CarbonDioxideAtZeroKelvinHoldsTheTableValues) {
   SpeciesVector x{};
@@ -299,7 +316,10 @@ INSTANTIATE_TEST_SUITE_P(
                       InterpolationCase{5.0, 2, 120.0, 3},  // beyond: last interval extended
                       InterpolationCase{1.5, 3, 15.0, 3},   // start above: no backward search
                       InterpolationCase{-1.0, 1, -10.0, 1}, // below: first interval extended
-                      InterpolationCase{0.5, 0, 5.0, 1}));  // start below point 1
+                      InterpolationCase{0.5, 0, 5.0, 1}),   // start below point 1
+    [](const ::testing::TestParamInfo<InterpolationCase>& info) {
+      return "At" + nameOf(info.param.x) + "FromPoint" + std::to_string(info.param.start);
+    });
 
 TEST(Intang, SecondCallFromTheIndexLeftMakesNoSearchStep) {
   double y1 = 0.0, y2 = 0.0;
@@ -348,7 +368,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Outside the table: the end point values.
                       GridPointCase{1099.9, 1}, GridPointCase{300.0, 1}, GridPointCase{0.0, 1},
                       GridPointCase{-50.0, 1}, GridPointCase{-kInf, 1}, GridPointCase{4000.1, 26},
-                      GridPointCase{6000.0, 26}, GridPointCase{kInf, 26}));
+                      GridPointCase{6000.0, 26}, GridPointCase{kInf, 26}),
+    [](const ::testing::TestParamInfo<GridPointCase>& info) {
+      return nameOf(info.param.T) + "KGivesPoint" + std::to_string(info.param.point);
+    });
 
 struct MidpointCase {
   double T;
@@ -374,7 +397,10 @@ TEST_P(LookupBetweenPoints, GivesTheMeanOfTheIntervalEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Temperatures, LookupBetweenPoints,
                          ::testing::Values(MidpointCase{1150.0, 1}, MidpointCase{2550.0, 15},
-                                           MidpointCase{3450.0, 24}, MidpointCase{3750.0, 25}));
+                                           MidpointCase{3450.0, 24}, MidpointCase{3750.0, 25}),
+                         [](const ::testing::TestParamInfo<MidpointCase>& info) {
+                           return nameOf(info.param.T) + "KAfterPoint" + std::to_string(info.param.left);
+                         });
 
 TEST(Lookup, NotANumberGivesConstantsThatAreNotNumbers) {
   const KpValues kp = lookupKp(kNaN);
@@ -429,6 +455,16 @@ TEST(Quart, CyclingNewtonFallsBackToTheBracketedRoot) {
   EXPECT_LT(root, 3.0);
   EXPECT_NEAR(quarticValue(coef, root), 0.0, 1e-12);
   EXPECT_EQ(bracketedQuarticRoot(coef, 3.0), std::optional<double>(root));
+}
+
+TEST(Quart, StopsAfterItsHundredthStep) {
+  // z^4 from 1: each step takes three quarters of the iterate and the
+  // relative step is always 1/4, so only the limit ends it; 0 and 1 bracket
+  // no sign change, and the 100th iterate stays.
+  const double coef[5] = {1.0, 0.0, 0.0, 0.0, 0.0};
+  double root = kNaN;
+  QUART(coef, root, 1.0);
+  expectRelative(root, std::pow(0.75, 100), 1e-12, "root");
 }
 
 TEST(Quart, CyclingNewtonWithoutBracketKeepsTheLastIterate) {
@@ -613,7 +649,7 @@ TEST(Pareq6, RichestRatioCanBurnAllCarbonToCarbonMonoxide) {
   EXPECT_EQ(d.amounts[kO2], 0.0);
 }
 
-TEST(Pareq6, WorkedOctaneCase) {
+TEST(Pareq6, OctaneAt2500KStoichiometricAndLean) {
   RecordingReport report;
   SpeciesVector x1, x08;
   double n1 = 0.0, n08 = 0.0;
@@ -677,7 +713,10 @@ INSTANTIATE_TEST_SUITE_P(Temperatures, Pareq6Range,
                          ::testing::Values(RangeCase{1099.9, true}, RangeCase{1100.0, false},
                                            RangeCase{2500.0, false}, RangeCase{4000.0, false},
                                            RangeCase{4000.1, true}, RangeCase{500.0, true},
-                                           RangeCase{6000.0, true}));
+                                           RangeCase{6000.0, true}),
+                         [](const ::testing::TestParamInfo<RangeCase>& info) {
+                           return nameOf(info.param.T) + (info.param.reported ? "KReported" : "KNotReported");
+                         });
 
 TEST(Pareq6, NotANumberTemperatureIsNotARangeRecord) {
   RecordingReport report;

@@ -191,6 +191,11 @@ TEST_F(Console, ListOutputRecords) {
   listWrite({"TEMP =", 2500.0, " KP1 =", 0.5, " KP2 =", 30.0});
   listWrite({" "});
   listWrite({1.0, 2.0, 3.0, 4.0});
+  // The leading blank, 55 characters and a 24-character field fill a record
+  // exactly; one character more and the number wraps.
+  const std::string text(55, 't');
+  listWrite({text.c_str(), 1.0});
+  listWrite({(text + "u").c_str(), 1.0});
   EXPECT_EQ(output(),
             " Enter the fuel type ? \n"
             " Enthalpy     =   373.000000000000     \n"
@@ -198,7 +203,8 @@ TEST_F(Console, ListOutputRecords) {
             "   30.0000000000000     \n"
             "  \n"
             "   1.00000000000000        2.00000000000000        3.00000000000000     \n"
-            "   4.00000000000000     \n");
+            "   4.00000000000000     \n" +
+            (" " + text + "   1.00000000000000     \n") + (" " + text + "u\n   1.00000000000000     \n"));
 }
 
 TEST_F(Console, LongTextStandsWholeOnItsOwnRecord) {
@@ -236,12 +242,20 @@ TEST_F(Console, GasCompositionFormat) {
 }
 
 TEST_F(Console, ListInputValues) {
-  input("  7.5  \n7.5 8.5\n\n   \n1.5D3\n1.5e+3\n,\n/\n3*\n2*4.25\nT\n.false.\n1.5-2\n  ,  9\n-2\n9/\n");
-  double expected[] = {7.5, 7.5, 1500.0, 1500.0, 1500.0, 1500.0, 1500.0, 4.25, -1.0, 0.0, 0.015, 0.015, -2.0, 9.0};
+  // Each line one read; whether the read supplied a value (the pressure
+  // prompt's preset hangs on it), and the value after it.
+  input("  7.5  \n7.5 8.5\n\n   \n1.5D3\n1.5e+3\n,\n/\n3*\n2*4.25\nT\n.false.\n1.5-2\n  ,  9\n-2\n9/\n"
+        "\t6.5\t7\n6.25\t7\n");
+  const struct {
+    bool supplied;
+    double value;
+  } expected[] = {{true, 7.5},     {true, 7.5},  {true, 1500.0}, {true, 1500.0}, {false, 1500.0}, {false, 1500.0},
+                  {false, 1500.0}, {true, 4.25}, {true, -1.0},   {true, 0.0},    {true, 0.015},   {false, 0.015},
+                  {true, -2.0},    {true, 9.0},  {true, 6.5},    {true, 6.25}};
   double value = 0.0;
-  for (double e : expected) {
-    listRead(value);
-    EXPECT_EQ(value, e);
+  for (const auto& e : expected) {
+    EXPECT_EQ(listRead(value), e.supplied) << e.value;
+    EXPECT_EQ(value, e.value);
   }
 }
 
@@ -290,6 +304,7 @@ TEST_F(ConsoleDeathTest, Diagnostics) {
       {"1.2.3\n", 59, "^severe \\(59\\): list-directed I/O syntax error"},
       {"5x\n", 59, "^severe \\(59\\): list-directed I/O syntax error"},
       {"'5'\n", 64, "^severe \\(64\\): input conversion error, unit -4, file stdin\n$"},
+      {"0*5\n", 59, "^severe \\(59\\): list-directed I/O syntax error"},  // a repeat count of 0
   };
   for (const Case& c : cases) {
     input(c.input);

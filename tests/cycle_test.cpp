@@ -82,7 +82,7 @@ struct Pass {
   }
 };
 
-TEST(Charge, MethaneWorkedExample) {
+TEST(Charge, MethaneAtCR8OneBar300K) {
   Pass pass("METHANE ", 100000.0, 300.0, 8.0, 1.3, false, 1.0, false);
   const CycleState& s = pass.state;
   double n_air = 2.0 * 4.760000228881836 / 1.0;
@@ -99,7 +99,7 @@ TEST(Charge, MethaneWorkedExample) {
   EXPECT_NEAR(s.P2, 14.93e5, 0.01e5);
 }
 
-TEST(Combustion, WorkedPasses) {
+TEST(Combustion, StoichiometricMethaneAtCR8InEachMode) {
   struct Case {
     bool constant_pressure, dissociation;
     int first_steps, second_steps;
@@ -151,6 +151,34 @@ TEST(Combustion, StartingEstimate) {
     EXPECT_EQ(s.T3, c.phi * 2500.0 + s.T2 - (c.phi > 1.0 ? (c.phi - 1.0) * 700.0 : 0.0)) << c.phi;
     EXPECT_NEAR(s.T3 - s.T2, c.rise, 1e-9);
     EXPECT_EQ(report.not_converged, 1);
+  }
+}
+
+TEST(Combustion, CorrectionOfExactlyTheToleranceGoesOn) {
+  const double tolerance = single(0.1f);
+  for (double dT : {tolerance, -tolerance, 0.2, std::nan("")}) EXPECT_FALSE(correctionConverged(dT)) << dT;
+  for (double dT : {std::nextafter(tolerance, 0.0), -std::nextafter(tolerance, 0.0), 0.0})
+    EXPECT_TRUE(correctionConverged(dT)) << dT;
+}
+
+TEST(Combustion, LoopsStopAfterTheirHundredthStep) {
+  // Products whose energy has no root: u = R T^2 / 1000 above a charge of
+  // -1e9 J. Newton wanders without end; each loop stops at its 100th step.
+  for (bool constant_pressure : {false, true}) {
+    Pass pass("METHANE ", 100000.0, 300.0, 8.0, 1.3, constant_pressure, 1.0, false);
+    SpeciesData species = pass.species;
+    for (int j = 0; j < kHC; ++j) {
+      species.row[j][kE] = 0.0;
+      species.row[j][kA] = 1.0;
+      species.row[j][kB] = 1.0e-3;
+      species.row[j][kC] = species.row[j][kD] = 0.0;
+    }
+    CycleState state = pass.state;
+    state.U_charge = state.H_charge = -1.0e9;
+    CountingReport report;
+    const CombustionSteps steps = solveCombustion(state, pass.fuel, species, report);
+    EXPECT_EQ(steps.first, 100) << constant_pressure;
+    EXPECT_EQ(report.not_converged, 1) << constant_pressure;
   }
 }
 
