@@ -40,8 +40,7 @@ struct HydrogenBalance {
 
 }  // namespace
 
-void carbonFreeProducts(const FuelProperties& fuel, double T, double V, const Dissociation& d,
-                        SpeciesVector& products, double& nprod) {
+void carbonFreeAmounts(const FuelProperties& fuel, double T, double V, const Dissociation& d, double amount[6]) {
   const double K3 = d.kp.kp2 / d.kp.kp1;
   HydrogenBalance balance;
   balance.half_h = d.balance.nH * 0.5;
@@ -58,12 +57,10 @@ void carbonFreeProducts(const FuelProperties& fuel, double T, double V, const Di
   } else {
     v = std::fabs(f_lo) <= std::fabs(f_hi) ? lo : hi;
   }
-  double A[6];  // CO2, CO, H2O, H2, O2, N2 in kmol per kmol of fuel
-  A[kCO2] = 0.0;
-  A[kCO] = 0.0;
-  balance.amounts(v, A[kH2O], A[kH2], A[kO2]);
-  A[kN2] = d.n2;
-  productFractions(A, products, nprod);
+  amount[kCO2] = 0.0;
+  amount[kCO] = 0.0;
+  balance.amounts(v, amount[kH2O], amount[kH2], amount[kO2]);
+  amount[kN2] = d.n2;
 }
 
 }  // namespace adiabat

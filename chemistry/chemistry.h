@@ -50,13 +50,23 @@ struct KpValues {
   double ln_kp2;
   double kp1;
   double kp2;
+  // Where the values come from: interpolated in the interval whose left
+  // point (1-based) is `point`, or, when `held`, taken at `point` itself, the
+  // table's first or last point. 0 when T is not a number.
+  int point = 0;
+  bool held = false;
 };
 
 // Both equilibrium constants at temperature T.
 KpValues lookupKp(double T);
 
-// Newton's method on coef[0]*z^4 + ... + coef[4], from start.
-void QUART(const double coef[5], double& root, double start);
+// Sees the steps of a dissociation solution, for a trace. PAREQ6 asks its
+// report for one once per call; without one, nothing of this is gathered.
+class DissociationObserver;
+
+// Newton's method on coef[0]*z^4 + ... + coef[4], from start; an observer sees
+// every iterate and its step.
+void QUART(const double coef[5], double& root, double start, DissociationObserver* observer = nullptr);
 
 // Root of the quartic in [0, nC] by bisection, when the quartic changes sign
 // there; nothing otherwise.
@@ -102,6 +112,8 @@ class DissociationReport {
   // QUART's root lies outside [0, nC] or is not a number, and the balance in
   // the CO amount brackets no root either.
   virtual void rejectedRoot(const RejectedRoot& rejected) = 0;
+  // Who sees each step of the solution; nobody by default.
+  virtual DissociationObserver* dissociationObserver() { return nullptr; }
 };
 
 // Which CO2 amount PAREQ6 went on with.
@@ -122,6 +134,29 @@ enum class RootRule {
 // which only the equilibrium constant's pressure term sees (n_fuel is 1).
 RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, DissociationReport& report,
             SpeciesVector& products, double& nprod);
+
+// One dissociation solution as PAREQ6 reached it.
+struct DissociationSolution {
+  double T = 0.0, V = 0.0, phi = 0.0;
+  KpValues kp{};
+  double kp2_factor = 0.0;
+  double oxygen_surplus = 0.0;
+  double kp1_term = 0.0;
+  double coef[5] = {};     // the quartic; zeros for a fuel without carbon
+  double quart_root = 0.0;  // what QUART returned; not a number without carbon
+  RootRule rule = RootRule::accepted;
+  double amounts[6] = {};  // CO2, CO, H2O, H2, O2, N2, kmol per kmol of fuel
+  double nprod = 0.0;
+};
+
+class DissociationObserver {
+ public:
+  virtual ~DissociationObserver() = default;
+  // QUART's iterate x and its Newton step (the next iterate is x - step).
+  virtual void quartStep(double x, double step) = 0;
+  // The solution PAREQ6 returns, once per call.
+  virtual void solved(const DissociationSolution& solution) = 0;
+};
 
 // Products in shifting equilibrium at T and V: PAREQ6's amounts with the CO
 // amount the bisection of CarbonMonoxideBalance gives on [0, nC], which keeps

@@ -55,9 +55,13 @@ KpValues lookupKp(double T) {
   } else if (T <= kKpTables.temperature[0]) {
     kp.ln_kp1 = kKpTables.ln_kp1[0];
     kp.ln_kp2 = kKpTables.ln_kp2[0];
+    kp.point = 1;
+    kp.held = true;
   } else if (T >= kKpTables.temperature[kKpPoints - 1]) {
     kp.ln_kp1 = kKpTables.ln_kp1[kKpPoints - 1];
     kp.ln_kp2 = kKpTables.ln_kp2[kKpPoints - 1];
+    kp.point = kKpPoints;
+    kp.held = true;
   } else {
     // The start is the interval holding T or the one below it; the grid
     // step changes to 500 K at 3500 K.
@@ -65,6 +69,7 @@ KpValues lookupKp(double T) {
     if (T < 3500.0) index = static_cast<int>(T * single(0.01f)) - 10;
     INTANG(kKpTables.temperature, kKpTables.ln_kp1, kKpPoints, T, kp.ln_kp1, index);
     INTANG(kKpTables.temperature, kKpTables.ln_kp2, kKpPoints, T, kp.ln_kp2, index);
+    kp.point = index;
   }
   kp.kp1 = std::exp(kp.ln_kp1);
   kp.kp2 = std::exp(kp.ln_kp2);

@@ -60,9 +60,8 @@ Dissociation dissociationAt(const FuelProperties& fuel, double T, double V, doub
   return d;
 }
 
-void productsFromCarbon(const Dissociation& d, double co2, double co, SpeciesVector& products, double& nprod) {
+void amountsFromCarbon(const Dissociation& d, double co2, double co, double A[6]) {
   const CarbonMonoxideBalance& b = d.balance;
-  double A[6];  // CO2, CO, H2O, H2, O2, N2 in kmol per kmol of fuel
   A[kCO2] = co2;
   A[kCO] = co;
   if (A[kCO] == 0.0) {
@@ -78,10 +77,9 @@ void productsFromCarbon(const Dissociation& d, double co2, double co, SpeciesVec
     A[kH2O] = 0.5 * b.nH - A[kH2];
   }
   A[kN2] = d.n2;
-  productFractions(A, products, nprod);
 }
 
-void QUART(const double coef[5], double& root, double start) {
+void QUART(const double coef[5], double& root, double start, DissociationObserver* observer) {
   root = start;
   for (int step = 0; step < kMaxNewtonSteps; ++step) {
     const double x = root;
@@ -89,6 +87,7 @@ void QUART(const double coef[5], double& root, double start) {
     const double p = quarticValue(coef, x);
     const double s = p / d;
     root = x - s;
+    if (observer) observer->quartStep(x, s);
     if (!(std::fabs(s / x) > single(1e-6f))) return;
   }
   // Newton has not settled: take the root bracketed between 0 and the start, if any.
@@ -121,78 +120,101 @@ std::optional<double> bracketedCarbonMonoxide(const CarbonMonoxideBalance& balan
 RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, DissociationReport& report,
                 SpeciesVector& products, double& nprod) {
   const double nC = fuel.carbon_atoms;
+  DissociationObserver* const observer = report.dissociationObserver();
 
   if (T < 1100.0 || T > 4000.0) report.outOfRange(T);
 
   const Dissociation d = dissociationAt(fuel, T, V, phi);
-  if (nC == 0.0) {
-    carbonFreeProducts(fuel, T, V, d, products, nprod);
-    return RootRule::carbonFree;
-  }
-  const CarbonMonoxideBalance& balance = d.balance;
-  const double nH = balance.nH;
-  const double oxygen_surplus = balance.oxygen_surplus;
-  const double kp2_factor = balance.kp2_factor;
-  const double kp1_term = balance.kp1_term;
-
-  double coef[5];
-  coef[0] = 2.0 * kp1_term;
-  coef[1] = (2.0 - 4.0 * kp1_term) * nC +
-            ((4.0 * kp1_term / kp2_factor + nH) - 2.0 * oxygen_surplus * kp1_term);
-  coef[2] = ((((2.0 * kp1_term - 4.0) * nC + 4.0 * oxygen_surplus * kp1_term) - 3.0 * nH) +
-             4.0 / kp2_factor - 2.0 * oxygen_surplus) *
-            nC;
-  coef[3] = (nC * nC) * ((2.0 * (nC - oxygen_surplus * kp1_term) + 4.0 * oxygen_surplus) + 3.0 * nH);
-  coef[4] = -((2.0 * oxygen_surplus + nH) * nC * nC * nC);
-
-  double root;
-  QUART(coef, root, nC);
-  const bool inside = 0.0 <= root && root <= nC;
-
+  double A[6];  // CO2, CO, H2O, H2, O2, N2 in kmol per kmol of fuel
+  double coef[5] = {};
+  double root = std::numeric_limits<double>::quiet_NaN();
   RootRule rule;
-  double co2, co;
-  if (inside && rootBalances(balance, root, phi)) {
-    rule = RootRule::accepted;
-    co2 = root;
-    co = nC - root;
-  } else if (const std::optional<double> bracketed = bracketedCarbonMonoxide(balance)) {
-    rule = inside ? RootRule::bracketedUnbalanced : RootRule::bracketedOutside;
-    co2 = nC - *bracketed;
-    co = *bracketed;
-  } else if (!inside) {
-    rule = RootRule::rejected;
-    RejectedRoot rejected;
-    rejected.T = T;
-    rejected.kp = d.kp;
-    rejected.root = root;
-    for (int i = 0; i < 5; ++i) rejected.coef[i] = coef[i];
-    rejected.nC = nC;
-    rejected.substitute = nC * kRejectedRootShare;
-    report.rejectedRoot(rejected);
-    co2 = rejected.substitute;
-    co = nC - co2;
+  if (nC == 0.0) {
+    rule = RootRule::carbonFree;
+    carbonFreeAmounts(fuel, T, V, d, A);
   } else {
-    rule = RootRule::keptUnbalanced;
-    co2 = root;
-    co = nC - root;
+    const CarbonMonoxideBalance& balance = d.balance;
+    const double nH = balance.nH;
+    const double oxygen_surplus = balance.oxygen_surplus;
+    const double kp2_factor = balance.kp2_factor;
+    const double kp1_term = balance.kp1_term;
+
+    coef[0] = 2.0 * kp1_term;
+    coef[1] = (2.0 - 4.0 * kp1_term) * nC +
+              ((4.0 * kp1_term / kp2_factor + nH) - 2.0 * oxygen_surplus * kp1_term);
+    coef[2] = ((((2.0 * kp1_term - 4.0) * nC + 4.0 * oxygen_surplus * kp1_term) - 3.0 * nH) +
+               4.0 / kp2_factor - 2.0 * oxygen_surplus) *
+              nC;
+    coef[3] = (nC * nC) * ((2.0 * (nC - oxygen_surplus * kp1_term) + 4.0 * oxygen_surplus) + 3.0 * nH);
+    coef[4] = -((2.0 * oxygen_surplus + nH) * nC * nC * nC);
+
+    QUART(coef, root, nC, observer);
+    const bool inside = 0.0 <= root && root <= nC;
+
+    double co2, co;
+    if (inside && rootBalances(balance, root, phi)) {
+      rule = RootRule::accepted;
+      co2 = root;
+      co = nC - root;
+    } else if (const std::optional<double> bracketed = bracketedCarbonMonoxide(balance)) {
+      rule = inside ? RootRule::bracketedUnbalanced : RootRule::bracketedOutside;
+      co2 = nC - *bracketed;
+      co = *bracketed;
+    } else if (!inside) {
+      rule = RootRule::rejected;
+      RejectedRoot rejected;
+      rejected.T = T;
+      rejected.kp = d.kp;
+      rejected.root = root;
+      for (int i = 0; i < 5; ++i) rejected.coef[i] = coef[i];
+      rejected.nC = nC;
+      rejected.substitute = nC * kRejectedRootShare;
+      report.rejectedRoot(rejected);
+      co2 = rejected.substitute;
+      co = nC - co2;
+    } else {
+      rule = RootRule::keptUnbalanced;
+      co2 = root;
+      co = nC - root;
+    }
+    amountsFromCarbon(d, co2, co, A);
   }
-  productsFromCarbon(d, co2, co, products, nprod);
+  productFractions(A, products, nprod);
+
+  if (observer) {
+    DissociationSolution solution;
+    solution.T = T;
+    solution.V = V;
+    solution.phi = phi;
+    solution.kp = d.kp;
+    solution.kp2_factor = d.balance.kp2_factor;
+    solution.oxygen_surplus = d.balance.oxygen_surplus;
+    solution.kp1_term = d.balance.kp1_term;
+    for (int i = 0; i < 5; ++i) solution.coef[i] = coef[i];
+    solution.quart_root = root;
+    solution.rule = rule;
+    for (int i = 0; i < 6; ++i) solution.amounts[i] = A[i];
+    solution.nprod = nprod;
+    observer->solved(solution);
+  }
   return rule;
 }
 
 std::optional<Mixture> shiftingEquilibrium(const FuelProperties& fuel, double T, double V, double phi) {
   const Dissociation d = dissociationAt(fuel, T, V, phi);
   Mixture mixture;
+  double amount[6];
   if (fuel.carbon_atoms == 0.0) {
-    carbonFreeProducts(fuel, T, V, d, mixture.x, mixture.n);
+    carbonFreeAmounts(fuel, T, V, d, amount);
   } else {
     const CarbonMonoxideBalance& balance = d.balance;
     std::optional<double> co = bracketedCarbonMonoxide(balance);
     // At the richest ratio the balance is 0 at y = nC: all carbon as CO.
     if (!co && balance(balance.nC) == 0.0 && balance(0.0) > 0.0) co = balance.nC;
     if (!co) return std::nullopt;
-    productsFromCarbon(d, balance.nC - *co, *co, mixture.x, mixture.n);
+    amountsFromCarbon(d, balance.nC - *co, *co, amount);
   }
+  productFractions(amount, mixture.x, mixture.n);
   if (!(std::isfinite(mixture.n) && mixture.n > 0.0)) return std::nullopt;
   for (int i = 0; i < kHC; ++i)
     if (!(mixture.x[i] >= 0.0)) return std::nullopt;

@@ -27,10 +27,31 @@ void startingEstimate(CycleState& state) {
   state.T3 = state.phi * 2500.0 + state.T2 - state.rich_excess * 700.0;
 }
 
-void productsEnthalpyStep(CycleState& state, const SpeciesData& species) {
+// Shows a step to the observer, if there is one.
+void observeStep(PassObserver* observer, const CycleState& state, int loop, int step, double V, double energy,
+                 double charge_energy, double derivative) {
+  if (!observer) return;
+  NewtonStep seen;
+  seen.loop = loop;
+  seen.step = step;
+  seen.T3 = state.T3;
+  seen.V = V;
+  seen.x = state.x_products;
+  seen.n = state.n_products;
+  seen.energy = energy;
+  seen.charge_energy = charge_energy;
+  seen.derivative = derivative;
+  seen.dT = state.dT;
+  observer->newtonStep(seen);
+}
+
+void productsEnthalpyStep(CycleState& state, const SpeciesData& species, PassObserver* observer, int loop,
+                          int step) {
   PROPS(species, state.x_products, state.T3, state.cv_products, state.u_products);
   state.H_products = (state.T3 * R + state.u_products) * state.n_products;
-  state.dT = (state.H_products - state.H_charge) / ((state.cv_products + R) * state.n_products);
+  const double derivative = (state.cv_products + R) * state.n_products;
+  state.dT = (state.H_products - state.H_charge) / derivative;
+  observeStep(observer, state, loop, step, state.V3, state.H_products, state.H_charge, derivative);
 }
 
 void productVolume(CycleState& state) {
@@ -74,7 +95,9 @@ void chargeEnergy(CycleState& state, const SpeciesData& species) {
 CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
                                 CombustionReport& report) {
   CombustionSteps steps;
+  PassObserver* const observer = report.passObserver();
   startingEstimate(state);
+  if (observer) observer->startingEstimate(state);
   if (!state.constant_pressure) {
     for (int step = 1;; ++step) {
       steps.first = step;
@@ -84,7 +107,9 @@ CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, c
         PRDCTS(fuel, state.phi, state.x_products, state.n_products);
       PROPS(species, state.x_products, state.T3, state.cv_products, state.u_products);
       state.U_products = state.n_products * state.u_products;
-      state.dT = (state.U_products - state.U_charge) / (state.n_products * state.cv_products);
+      const double derivative = state.n_products * state.cv_products;
+      state.dT = (state.U_products - state.U_charge) / derivative;
+      observeStep(observer, state, 1, step, state.V2, state.U_products, state.U_charge, derivative);
       if (newtonStep(state, step, report)) break;
     }
     // The last evaluation was at the final T3.
@@ -98,7 +123,7 @@ CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, c
     steps.first = step;
     productVolume(state);
     PRDCTS(fuel, state.phi, state.x_products, state.n_products);
-    productsEnthalpyStep(state, species);
+    productsEnthalpyStep(state, species, observer, 1, step);
     if (newtonStep(state, step, report)) break;
   }
   if (state.dissociation) {
@@ -106,7 +131,7 @@ CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, c
       steps.second = step;
       productVolume(state);
       PAREQ6(fuel, state.T3, state.V3, state.phi, report, state.x_products, state.n_products);
-      productsEnthalpyStep(state, species);
+      productsEnthalpyStep(state, species, observer, 2, step);
       if (newtonStep(state, step, report)) break;
     }
   }

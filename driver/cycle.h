@@ -69,10 +69,38 @@ struct CycleState {
   double P_display = 0.0;  // bar
 };
 
+// One step of a temperature loop, for a trace.
+struct NewtonStep {
+  int loop = 1;  // 2: the constant-pressure loop with dissociation
+  int step = 0;
+  double T3 = 0.0;             // K, where the products were evaluated
+  double V = 0.0;              // m^3: V2, or the V3 of the step at constant pressure
+  SpeciesVector x{};           // the products' fractions
+  double n = 0.0;              // kmol of products
+  double energy = 0.0;         // J: U_products, or H_products at constant pressure
+  double charge_energy = 0.0;  // J: U_charge or H_charge
+  double derivative = 0.0;     // J/K: n cv, or (cv + R) n at constant pressure
+  double dT = 0.0;             // K: (energy - charge_energy) / derivative
+};
+
+// Sees each step of a pass, for a trace: the starting estimate, every
+// temperature step, and through DissociationObserver every dissociation
+// solution within them.
+class PassObserver : public DissociationObserver {
+ public:
+  // rich_excess and the starting T3 are set.
+  virtual void startingEstimate(const CycleState& state) = 0;
+  virtual void newtonStep(const NewtonStep& step) = 0;
+};
+
 // What a pass meets, reported as it happens: the solver's trouble, and the
 // moment combustion starts (the dialogue prints its blocks there).
 class CombustionReport : public DissociationReport {
  public:
+  // Who sees each step of the pass; nobody by default, and then nothing of a
+  // trace is gathered.
+  virtual PassObserver* passObserver() { return nullptr; }
+  DissociationObserver* dissociationObserver() final { return passObserver(); }
   // The charge is compressed and its energy known: the start of combustion.
   // The report may set state.P_display, a field of the report's own.
   virtual void combustionStarts(CycleState& state) { (void)state; }
