@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <string>
 
 #include "console/edit_format.h"
 
@@ -91,6 +92,9 @@ struct ListItem {
 
 // Writes one list output statement to the console.
 void listWrite(std::initializer_list<ListItem> items);
+
+// The records the same statement would write, each with its line end.
+std::string listText(std::initializer_list<ListItem> items);
 
 // The 24-character list output field of a double (no terminator added).
 void formatListNumber(double value, char field[kListNumberWidth]);

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
 #include "console/field_text.h"
@@ -67,36 +68,77 @@ void formatListNumber(double value, char field[kListNumberWidth]) {
   rightJustify(text, length, kListNumberWidth, field);
 }
 
-void listWrite(std::initializer_list<ListItem> items) {
+namespace {
+
+// Lays out one list output statement: texts and number fields into records of
+// kRecordWidth characters. `out` takes put(chars, n), number(value) and
+// endRecord().
+template <typename Out>
+void layOutList(std::initializer_list<ListItem> items, Out& out) {
   long room = kRecordWidth;  // below 0 after a text longer than the record
   bool at_start = true;
   for (const ListItem& item : items) {
     if (item.text) {
       const std::size_t text_length = std::strlen(item.text);
       if (!at_start && static_cast<long>(text_length) > room) {
-        endRecord();
+        out.endRecord();
         room = kRecordWidth;
         at_start = true;
       }
       if (at_start) {
-        putOutput(" ", 1);
+        out.put(" ", 1);
         --room;
       }
-      putOutput(item.text, text_length);
+      out.put(item.text, text_length);
       room -= static_cast<long>(text_length);
     } else {
       if (room < kListNumberWidth) {
-        endRecord();
+        out.endRecord();
         room = kRecordWidth;
       }
-      formatListNumber(item.value, outputRoom(kListNumberWidth));
-      outputAdvance(kListNumberWidth);
+      out.number(item.value);
       room -= kListNumberWidth;
     }
     at_start = false;
   }
-  endRecord();
+  out.endRecord();
+}
+
+// The console's statement.
+struct ConsoleStatement {
+  void put(const char* chars, std::size_t n) { putOutput(chars, n); }
+  void number(double value) {
+    formatListNumber(value, outputRoom(kListNumberWidth));
+    outputAdvance(kListNumberWidth);
+  }
+  void endRecord() { adiabat::endRecord(); }
+};
+
+// A statement gathered as text.
+struct TextStatement {
+  std::string& text;
+  void put(const char* chars, std::size_t n) { text.append(chars, n); }
+  void number(double value) {
+    char field[kListNumberWidth];
+    formatListNumber(value, field);
+    text.append(field, kListNumberWidth);
+  }
+  void endRecord() { text += '\n'; }
+};
+
+}  // namespace
+
+void listWrite(std::initializer_list<ListItem> items) {
+  ConsoleStatement statement;
+  layOutList(items, statement);
   endStatement();
+}
+
+std::string listText(std::initializer_list<ListItem> items) {
+  std::string text;
+  TextStatement statement{text};
+  layOutList(items, statement);
+  return text;
 }
 
 }  // namespace adiabat

@@ -2,6 +2,8 @@
 // the report.
 #pragma once
 
+#include <string>
+
 #include "chemistry/chemistry.h"
 #include "chemistry/species.h"
 #include "model/model.h"
@@ -150,6 +152,13 @@ void printPassHeader(const CycleState& state);
 void printStartBlock(CycleState& state);
 void printEndBlock(CycleState& state);
 void printGasComposition(const SpeciesVector& x);
+
+// The records the dialogue prints for the solver's trouble, as text (each
+// record with its line end), for a trace; the rejected root's pause is not in it.
+std::string outOfRangeText(double T);
+std::string rejectedRootText(const RejectedRoot& rejected);
+std::string notConvergedText();
+std::string notPhysicalText();
 
 // The solver's trouble as the dialogue shows it: its records on the console,
 // and a pause after a rejected root.

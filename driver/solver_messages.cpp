@@ -1,21 +1,79 @@
-// The solver's trouble as the dialogue shows it.
+// The solver's trouble as the dialogue shows it, written to the console or,
+// for a trace, gathered as the same records.
 #include "console/console.h"
 #include "driver/cycle.h"
 
 namespace adiabat {
 
-void ConsoleMessages::outOfRange(double T) { listWrite({"//PAREQ6// TEMP out of Kp data range", T}); }
+namespace {
+
+// Each message's statements, to `out` (listWrite, or a gatherer of text).
+template <typename Out>
+void outOfRangeMessage(Out&& out, double T) {
+  out({"//PAREQ6// TEMP out of Kp data range", T});
+}
+
+template <typename Out>
+void rejectedRootMessage(Out&& out, const RejectedRoot& rejected) {
+  out({"ERROR IN PAREQ6"});
+  out({"TEMP =", rejected.T, " KP1 =", rejected.kp.kp1, " KP2 =", rejected.kp.kp2});
+  out({"SOLN =", rejected.root});
+  out({"A(1) TAKEN AS ", rejected.substitute});
+}
+
+template <typename Out>
+void notConvergedMessage(Out&& out) {
+  out({"Combustion temperature did not converge"});
+}
+
+template <typename Out>
+void notPhysicalMessage(Out&& out) {
+  out({"Combustion temperature is not physical"});
+}
+
+void write(std::initializer_list<ListItem> items) { listWrite(items); }
+
+// Gathers the statements' records as text.
+struct Gather {
+  std::string& text;
+  void operator()(std::initializer_list<ListItem> items) const { text += listText(items); }
+};
+
+}  // namespace
+
+void ConsoleMessages::outOfRange(double T) { outOfRangeMessage(write, T); }
 
 void ConsoleMessages::rejectedRoot(const RejectedRoot& rejected) {
-  listWrite({"ERROR IN PAREQ6"});
-  listWrite({"TEMP =", rejected.T, " KP1 =", rejected.kp.kp1, " KP2 =", rejected.kp.kp2});
-  listWrite({"SOLN =", rejected.root});
-  listWrite({"A(1) TAKEN AS ", rejected.substitute});
+  rejectedRootMessage(write, rejected);
   pauseRun();
 }
 
-void ConsoleMessages::notConverged() { listWrite({"Combustion temperature did not converge"}); }
+void ConsoleMessages::notConverged() { notConvergedMessage(write); }
 
-void ConsoleMessages::notPhysical() { listWrite({"Combustion temperature is not physical"}); }
+void ConsoleMessages::notPhysical() { notPhysicalMessage(write); }
+
+std::string outOfRangeText(double T) {
+  std::string text;
+  outOfRangeMessage(Gather{text}, T);
+  return text;
+}
+
+std::string rejectedRootText(const RejectedRoot& rejected) {
+  std::string text;
+  rejectedRootMessage(Gather{text}, rejected);
+  return text;
+}
+
+std::string notConvergedText() {
+  std::string text;
+  notConvergedMessage(Gather{text});
+  return text;
+}
+
+std::string notPhysicalText() {
+  std::string text;
+  notPhysicalMessage(Gather{text});
+  return text;
+}
 
 }  // namespace adiabat

@@ -5,13 +5,10 @@
 
 namespace adiabat {
 
-const char kSweepCsvHeader[] =
-    "phi,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
-    "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,valid,notes\n";
-
 namespace {
 
 constexpr int kNumberColumns = 15;  // T2 to x_N2
+constexpr int kCycleColumns = 6;    // T4 to efficiency_otto
 
 void appendRoundTrip(std::string& out, double value) {
   if (std::isnan(value)) {
@@ -28,6 +25,14 @@ void appendNumber(std::string& out, double value) {
 }
 
 }  // namespace
+
+std::string sweepCsvHeader(bool cycle) {
+  std::string header =
+      "phi,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
+      "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,";
+  if (cycle) header += "T4_K,P4_bar,W_net_J,efficiency,imep_bar,efficiency_otto,";
+  return header + "valid,notes\n";
+}
 
 std::string roundTrip(double value) {
   std::string text;
@@ -61,6 +66,14 @@ void appendCsvRow(std::string& out, const SweepRow& row, bool constant_pressure)
     out += ',';
     out.append(steps, std::to_chars(steps, steps + sizeof steps, row.newton_steps).ptr);
   }
+  if (row.cycle) {
+    if (row.valid) {
+      for (double value : {row.T4, row.P4_bar, row.W_net, row.efficiency, row.imep_bar, row.efficiency_otto})
+        appendNumber(out, value);
+    } else {
+      out.append(kCycleColumns, ',');
+    }
+  }
   out += row.valid ? ",true," : ",false,";
   if (row.notes.find_first_of(",\"\r\n") == std::string::npos)
     out += row.notes;
@@ -70,7 +83,9 @@ void appendCsvRow(std::string& out, const SweepRow& row, bool constant_pressure)
 }
 
 std::string sweepCsv(const std::vector<SweepRow>& rows, bool constant_pressure) {
-  std::string out = kSweepCsvHeader;
+  bool cycle = false;
+  for (const SweepRow& row : rows) cycle = cycle || row.cycle;
+  std::string out = sweepCsvHeader(cycle);
   for (const SweepRow& row : rows) appendCsvRow(out, row, constant_pressure);
   return out;
 }

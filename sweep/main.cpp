@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   std::vector<SweepRow> rows;
   if (svg) rows.reserve(options.phis.size() * (both ? 2 : 1));
   constexpr std::size_t kCsvChunk = 1 << 16;
-  std::string table = kSweepCsvHeader;
+  std::string table = sweepCsvHeader(false);
   table.reserve(kCsvChunk + 4096);
   auto add = [&](SweepRow&& row) {
     appendCsvRow(table, row, conditions.constant_pressure);

@@ -43,20 +43,28 @@ void readSweepFuelFile(const std::string& path, SweepFuel& fuel) {
   fuel.label = path;
 }
 
-SweepRow sweepPass(SweepFuel& fuel, const CycleInputs& conditions, double phi, bool dissociation) {
+SweepRow sweepPass(SweepFuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
+                   const SweepCycle& cycle, PvCycle* pv, SweepPassWatcher* watcher) {
   SweepRow row;
   row.phi = phi;
   row.dissociation = dissociation;
+  row.cycle = cycle.on;
+  if (pv) {
+    *pv = PvCycle{};
+    pv->phi = phi;
+    pv->dissociation = dissociation;
+  }
   if (tooRich(fuel.properties, phi)) {
     row.too_rich = true;
     row.notes = "too rich for this fuel: the air cannot burn all its carbon even to CO";
+    if (pv) pv->notes = row.notes;
     return row;
   }
   CycleInputs inputs = conditions;
   inputs.phi = phi;
   inputs.dissociation = dissociation;
   CycleState state;
-  NotingReport report;
+  NotingReport report(watcher);
   const CombustionSteps steps = runPass(inputs, fuel.properties, fuel.species, report, state);
   row.newton_steps = steps.first + steps.second;
   row.valid = report.sound();
@@ -71,23 +79,64 @@ SweepRow sweepPass(SweepFuel& fuel, const CycleInputs& conditions, double phi, b
   row.n_products = state.n_products;
   row.x_products = state.x_products;
   row.notes = report.notes();
+
+  CycleFigures figures;
+  if (cycle.on) {
+    figures = cycleFigures(state, fuel.properties, fuel.species, row.valid, cycle.expansion, watcher);
+    if (figures.valid()) {
+      row.T4 = figures.state4.T;
+      row.P4_bar = figures.P4_bar;
+      row.W_net = figures.W_net;
+      row.efficiency = figures.efficiency;
+      row.imep_bar = figures.imep_bar;
+      row.efficiency_otto = figures.efficiency_otto;
+    }
+    row.valid = figures.valid();
+    const std::string notes = cycleNotes(figures);
+    if (!notes.empty()) row.notes += (row.notes.empty() ? "" : "; ") + notes;
+    if (pv) {
+      pv->valid = row.valid;
+      pv->notes = row.notes;
+      pv->V1 = state.V1;
+      pv->P1 = state.P1;
+      pv->V2 = state.V2;
+      pv->P2 = state.P2;
+      pv->V3 = row.V3;
+      pv->P3 = state.P3;
+      pv->compression_index = state.compression_index;
+      pv->constant_pressure = state.constant_pressure;
+      if (row.valid) {
+        pv->expansion = expansionCurve(expansionPath(state, fuel.properties, fuel.species, cycle.expansion));
+        if (pv->expansion.empty()) pv->valid = false;
+      }
+    }
+  }
+  if (watcher) watcher->finished(state, row, cycle.on ? &figures : nullptr);
   return row;
 }
 
 void NotingReport::outOfRange(double T) {
+  if (watcher_) watcher_->message(outOfRangeText(T));
   if (out_of_range_ == 0 || T < lowest_T_) lowest_T_ = T;
   if (out_of_range_ == 0 || T > highest_T_) highest_T_ = T;
   ++out_of_range_;
 }
 
 void NotingReport::rejectedRoot(const RejectedRoot& rejected) {
+  if (watcher_) watcher_->message(rejectedRootText(rejected));
   ++rejected_;
   last_rejected_ = rejected;
 }
 
-void NotingReport::notConverged() { ++not_converged_; }
+void NotingReport::notConverged() {
+  if (watcher_) watcher_->message(notConvergedText());
+  ++not_converged_;
+}
 
-void NotingReport::notPhysical() { ++not_physical_; }
+void NotingReport::notPhysical() {
+  if (watcher_) watcher_->message(notPhysicalText());
+  ++not_physical_;
+}
 
 std::string NotingReport::notes() const {
   std::string text;

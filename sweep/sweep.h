@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/cycle.h"
+#include "expansion/expansion.h"
 #include "fuel/fuel.h"
 
 namespace adiabat {
@@ -26,6 +27,12 @@ bool takeSweepLibraryFuel(const std::string& name, SweepFuel& fuel);
 // handlers, which name the file.
 void readSweepFuelFile(const std::string& path, SweepFuel& fuel);
 
+// The rest of the cycle after combustion, when the sweep is asked for it.
+struct SweepCycle {
+  bool on = false;
+  ExpansionOptions expansion;
+};
+
 // What a row of the table shows and the plot draws, nothing more.
 struct SweepRow {
   double phi = 0.0;
@@ -41,20 +48,57 @@ struct SweepRow {
   double expansion_ratio = 0.0;   // constant pressure only
   double n_charge = 0.0, n_products = 0.0;
   SpeciesVector x_products{};
+  // The rest of the cycle (SweepCycle on); not a number where it cannot be had.
+  bool cycle = false;
+  double T4 = CycleFigures::kNone, P4_bar = CycleFigures::kNone;
+  double W_net = CycleFigures::kNone;  // J
+  double efficiency = CycleFigures::kNone, efficiency_otto = CycleFigures::kNone;
+  double imep_bar = CycleFigures::kNone;
   std::string notes;
 };
 
+// One closed cycle of the P-V diagram: states 1 to 4 and the expansion
+// curve between states 3 and 4 (empty when the row is not valid).
+struct PvCycle {
+  double phi = 0.0;
+  bool dissociation = false;
+  bool valid = false;
+  std::string notes;
+  double V1 = 0.0, P1 = 0.0;  // m^3, Pa
+  double V2 = 0.0, P2 = 0.0;
+  double V3 = 0.0, P3 = 0.0;  // V3 is V2 at constant volume
+  double compression_index = 0.0;
+  bool constant_pressure = false;
+  std::vector<ExpansionPoint> expansion;  // V3 to V4 = V1
+};
+
+// Watches one pass of the sweep, for a trace: every step of it (the
+// observers), the solver's messages as the dialogue would print them, and the
+// finished pass.
+class SweepPassWatcher : public PassObserver, public ExpansionObserver {
+ public:
+  virtual void message(const std::string& records) = 0;
+  // cycle is null when the sweep is not asked for the rest of the cycle.
+  virtual void finished(const CycleState& state, const SweepRow& row, const CycleFigures* cycle) = 0;
+};
+
 // One pass at the conditions' fixed answers with the given ratio and
-// dissociation setting. A ratio too rich for the fuel gives a row with a note only.
-SweepRow sweepPass(SweepFuel& fuel, const CycleInputs& conditions, double phi, bool dissociation);
+// dissociation setting, and with `cycle` on the rest of the cycle. A ratio too
+// rich for the fuel gives a row with a note only. With `pv`, the pass's cycle
+// for the P-V diagram; with a watcher, every step of it.
+SweepRow sweepPass(SweepFuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
+                   const SweepCycle& cycle = {}, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr);
 
 // A number in six significant digits, for notes and titles.
 std::string shortNumber(double value);
 
 // Gathers the solver's trouble as notes instead of printing it. A rejected
-// root is replaced as in the dialogue, without the pause.
+// root is replaced as in the dialogue, without the pause. A watcher, if any,
+// sees every step and the messages the dialogue would print.
 class NotingReport final : public CombustionReport {
  public:
+  explicit NotingReport(SweepPassWatcher* watcher = nullptr) : watcher_(watcher) {}
+  PassObserver* passObserver() override { return watcher_; }
   void outOfRange(double T) override;
   void rejectedRoot(const RejectedRoot& rejected) override;
   void notConverged() override;
@@ -73,6 +117,7 @@ class NotingReport final : public CombustionReport {
   RejectedRoot last_rejected_{};
   int not_converged_ = 0;
   int not_physical_ = 0;
+  SweepPassWatcher* watcher_;
 };
 
 }  // namespace adiabat

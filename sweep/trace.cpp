@@ -1,0 +1,359 @@
+#include "sweep/trace.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "chemistry/chemistry.h"
+#include "sweep/csv.h"
+
+namespace adiabat {
+
+namespace {
+
+const char* const kSpeciesNames[kHC] = {"CO2", "CO", "H2O", "H2", "O2", "N2"};
+
+// A number in its shortest round-trip form.
+std::string n(double value) { return roundTrip(value); }
+
+// "value unit".
+std::string q(double value, const char* unit) { return n(value) + " " + unit; }
+
+std::string amountsLine(const double amount[kHC], double total) {
+  std::string line;
+  for (int j = 0; j < kHC; ++j) line += std::string(j ? ", " : "") + kSpeciesNames[j] + " " + n(amount[j]);
+  return line + " kmol; total " + q(total, "kmol");
+}
+
+// c0 z^4 + c1 z^3 + c2 z^2 + c3 z + c4, each coefficient with its own sign.
+std::string polynomial(const double coef[5]) {
+  static const char* const kPowers[5] = {" z^4", " z^3", " z^2", " z", ""};
+  std::string text = n(coef[0]) + kPowers[0];
+  for (int i = 1; i < 5; ++i) {
+    const bool negative = std::signbit(coef[i]);
+    text += std::string(negative ? " - " : " + ") + n(negative ? -coef[i] : coef[i]) + kPowers[i];
+  }
+  return text;
+}
+
+const char* ruleText(RootRule rule) {
+  switch (rule) {
+    case RootRule::accepted:
+      return "QUART's root accepted: it lies in [0, C] and the H2 amount the oxygen balance gives lies in "
+             "[0, H/2]";
+    case RootRule::bracketedOutside:
+      return "bisection of the balance in the CO amount on [0, C], because Newton's root left [0, C]";
+    case RootRule::bracketedUnbalanced:
+      return "bisection of the balance in the CO amount on [0, C], because Newton's root loses oxygen (its H2 "
+             "amount lies outside [0, H/2])";
+    case RootRule::rejected:
+      return "rejected: Newton's root left [0, C] and nothing is bracketed; 0.99 C taken (the dialogue pauses "
+             "here)";
+    case RootRule::keptUnbalanced:
+      return "Newton's root kept: it loses oxygen, but nothing is bracketed";
+    case RootRule::carbonFree:
+      return "no carbon: the water equilibrium H2 + 1/2 O2 = H2O alone, by bisection";
+  }
+  return "";
+}
+
+// Gathers what the pass shows as it goes, then writes the account.
+class Trace final : public SweepPassWatcher {
+ public:
+  Trace(const SweepFuel& fuel, const SweepCycle& cycle) : fuel_(fuel), cycle_(cycle) {}
+
+  void startingEstimate(const CycleState& state) override {
+    steps_ += "  starting estimate T3 = 2500 phi + T2 - 700 max(phi - 1, 0) = " + q(state.T3, "K") +
+              " (phi - 1 above 0: " + n(state.rich_excess) + ")\n";
+  }
+
+  void quartStep(double x, double step) override {
+    pending_ += "      z = " + n(x) + ", step P/D = " + n(step) + ", |step / z| = " + n(std::fabs(step / x)) + "\n";
+    ++quart_steps_;
+  }
+
+  void solved(const DissociationSolution& s) override {
+    ++dissociation_calls_;
+    std::string text = "    dissociation at T = " + q(s.T, "K") + ", V = " + q(s.V, "m3") + ":\n";
+    if (s.kp.held) {
+      text += "      T outside the tables: KP1 and KP2 held at their values at " +
+              q(kKpTables.temperature[s.kp.point - 1], "K") + "\n";
+    } else if (s.kp.point > 0) {
+      const double t0 = kKpTables.temperature[s.kp.point - 1];
+      const double t1 = kKpTables.temperature[s.kp.point];
+      text += "      table interval " + q(t0, "K") + " to " + q(t1, "K") + ", weight (T - " + n(t0) + ") / " +
+              n(t1 - t0) + " = " + n((s.T - t0) / (t1 - t0)) + "\n";
+    }
+    text += "      ln KP1 = " + n(s.kp.ln_kp1) + ", KP1 = " + n(s.kp.kp1) + "; ln KP2 = " + n(s.kp.ln_kp2) +
+            ", KP2 = " + n(s.kp.kp2) + "\n";
+    text += "      kp2_factor = R T n_fuel KP2^2 / (V 101300 Pa) = " + n(s.kp2_factor) + "\n";
+    text += "      oxygen surplus = 2 (C + H/4) / phi - (C + H/2) = " + q(s.oxygen_surplus, "kmol O") + "\n";
+    text += "      kp1_term = 1/KP1 - 1 = " + n(s.kp1_term) + "\n";
+    if (s.rule != RootRule::carbonFree) {
+      text += "      quartic in the CO2 amount z: " + polynomial(s.coef) + " = 0\n";
+      text += "      QUART from z = C = " + n(fuel_.properties.carbon_atoms) + ", " + std::to_string(quart_steps_) +
+              " step(s):\n" + pending_;
+      if (quart_steps_ == 100) text += "      no convergence in 100 steps: the quartic's own bisection on [0, C]\n";
+      text += "      QUART's root " + q(s.quart_root, "kmol") + "\n";
+    }
+    text += "      taken: " + std::string(ruleText(s.rule)) + "\n";
+    text += "      amounts: " + amountsLine(s.amounts, s.nprod) + "\n";
+    pending_.clear();
+    quart_steps_ = 0;
+    step_text_ += text;
+  }
+
+  void newtonStep(const NewtonStep& step) override {
+    ++newton_steps_;
+    if (constant_pressure_ && step.loop != loop_) {
+      steps_ += step.loop == 1 ? "  first loop, complete combustion:\n"
+                               : "  second loop, with dissociation, from the first loop's T3:\n";
+    }
+    loop_ = step.loop;
+    const bool cp = constant_pressure_;
+    steps_ += "  step " + std::to_string(step.step) + ": T3 = " + q(step.T3, "K");
+    if (cp)
+      steps_ += ", V3 = (T3 / T2) (n_products / n_charge) V2 = " + q(step.V, "m3");
+    steps_ += "\n" + step_text_;
+    if (step_text_.find("    dissociation at") == std::string::npos) {
+      double amount[kHC];
+      for (int j = 0; j < kHC; ++j) amount[j] = step.x[j] * step.n;
+      steps_ += "    complete combustion: " + amountsLine(amount, step.n) + "\n";
+    }
+    step_text_.clear();
+    steps_ += std::string("    ") + (cp ? "H = (R T3 + u) n = " : "U = n u = ") + q(step.energy, "J") +
+              (cp ? ", H_charge = " : ", U_charge = ") + q(step.charge_energy, "J") + "\n";
+    steps_ += "    residual " + q(step.energy - step.charge_energy, "J") + ", derivative " +
+              std::string(cp ? "(cv + R) n = " : "n cv = ") + q(step.derivative, "J/K") + "\n";
+    steps_ += "    correction dT = residual / derivative = " + q(step.dT, "K");
+    if (std::fabs(step.dT) < single(0.1f))
+      steps_ += ": below 0.1 K, the loop ends and T3 stays\n";
+    else
+      steps_ += " -> T3 - dT = " + q(step.T3 - step.dT, "K") + "\n";
+  }
+
+  void message(const std::string& records) override {
+    records_ += records;
+    step_text_ += "    the dialogue prints:\n" + indent(records, "    | ");
+  }
+
+  void tried(double, double T, double residual) override {
+    const char* what = cycle_.expansion.polytropic_index ? "n R T - P V = " : "S - S3 = ";
+    const char* unit = cycle_.expansion.polytropic_index ? "J" : "J/K";
+    search_ += "    T = " + q(T, "K") + ": " + what + q(residual, unit) + "\n";
+  }
+
+  void finished(const CycleState& state, const SweepRow& row, const CycleFigures* figures) override {
+    // Messages after the last step: no convergence, not physical.
+    steps_ += step_text_;
+    step_text_.clear();
+    state_ = state;
+    row_ = row;
+    if (figures) figures_ = *figures;
+    has_cycle_ = figures != nullptr;
+    finished_ = true;
+  }
+
+  void setMode(bool constant_pressure) { constant_pressure_ = constant_pressure; }
+
+  std::string text(double phi, bool dissociation) const;
+
+ private:
+  static std::string indent(const std::string& text, const char* prefix) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      out += prefix + text.substr(start, end - start) + "\n";
+      start = end + 1;
+    }
+    return out;
+  }
+
+  std::string inputsAndFuel() const;
+  std::string chargeAndCompression() const;
+  std::string endState() const;
+  std::string cycleFigures() const;
+
+  const SweepFuel& fuel_;
+  const SweepCycle& cycle_;
+  bool constant_pressure_ = false;
+  int loop_ = 0;
+  int quart_steps_ = 0;
+  std::string pending_;    // QUART's steps of the solution under way
+  std::string step_text_;  // dissociation solutions and messages of the step under way
+  std::string steps_;
+  std::string records_;
+  std::string search_;
+  int newton_steps_ = 0;
+  int dissociation_calls_ = 0;
+  bool finished_ = false;
+  bool has_cycle_ = false;
+  CycleState state_;
+  SweepRow row_;
+  CycleFigures figures_;
+};
+
+std::string Trace::inputsAndFuel() const {
+  const FuelProperties& f = fuel_.properties;
+  const double* e = fuel_.choice.e;
+  const double* hc = fuel_.species.row[kHC];
+  std::string t = "1. Inputs and the fuel\n";
+  t += "  P1 = " + q(state_.P1, "Pa") + " (" + q(displayBar(state_.P1), "bar") + " as the report shows it)\n";
+  t += "  T1 = " + q(state_.T1, "K") + "\n";
+  t += "  compression ratio r = " + n(state_.compression_ratio) + ", index k = " + n(state_.compression_index) + "\n";
+  t += std::string("  combustion at constant ") + (state_.constant_pressure ? "pressure" : "volume") + "\n";
+  t += "  fuel " + fuel_.label + ": C = " + n(f.carbon_atoms) + ", H = " + n(f.hydrogen_atoms) +
+       " atoms per molecule\n";
+  t += "  molar mass M = 12 C + H = " + q(f.molar_mass, "kg/kmol") + "\n";
+  t += "  stoichiometric oxygen s = H/4 + C = " + q(f.stoich_o2, "kmol O2 per kmol fuel") + "\n";
+  t += "  lower calorific value LCV = " + q(f.lcv, "kJ/kg") + "\n";
+  t += "  property coefficients e0 = " + q(e[0], "J/(kmol K)") + ", e1 = " + q(e[1], "J/(kmol K^2)") +
+       ", e2 = " + q(e[2], "J/(kmol K^3)") + ", e3 = " + q(e[3], "J/(kmol K^4)") + "\n";
+  t += "  energy constant E = 1000 LCV M - 3.8646e8 C - 1.1597e8 H - 6.0334e6 s - E(298 K) = " +
+       q(fuel_.choice.energy_constant, "J/kmol") + "\n";
+  t += "    where E(298 K) = (((e3 298 + e2) 298 + e1) 298 + e0) 298\n";
+  t += "  the fuel vapour's row (R = " + q(R, "J/(kmol K)") + "): a = e0/R + 1 = " + n(hc[kA]) +
+       ", b = e1/R = " + q(hc[kB], "1/K") + ", c = e2/R = " + q(hc[kC], "1/K^2") + ", d = e3/R = " +
+       q(hc[kD], "1/K^3") + "\n\n";
+  return t;
+}
+
+std::string Trace::chargeAndCompression() const {
+  const CycleState& s = state_;
+  std::string t = "2. The charge and its compression (1 kmol of fuel)\n";
+  t += "  air n_air = 4.76 s / phi = " + q(s.n_air, "kmol") + "\n";
+  t += "  charge n_charge = n_air + n_fuel = " + q(s.n_charge, "kmol") + "\n";
+  t += "  mole fractions: O2 = 0.21 n_air / n_charge = " + n(s.x_charge[kO2]) +
+       ", N2 = 0.79 n_air / n_charge = " + n(s.x_charge[kN2]) + ", HC = n_fuel / n_charge = " +
+       n(s.x_charge[kHC]) + "\n";
+  t += "  V1 = n_charge R T1 / P1 = " + q(s.V1, "m3") + "\n";
+  t += "  V2 = V1 / r = " + q(s.V2, "m3") + "\n";
+  t += "  T2 = r^(k - 1) T1 = " + q(s.T2, "K") + "\n";
+  t += "  P2 = r^k P1 = " + q(s.P2, "Pa") + " (" + q(displayBar(s.P2), "bar") + ")\n";
+  t += "  the charge at T2: u = " + q(s.u_charge, "J/kmol") + ", cv = " + q(s.cv_charge, "J/(kmol K)") + "\n";
+  if (s.constant_pressure)
+    t += "  H_charge = (R T2 + u) n_charge = " + q(s.H_charge, "J") + "\n\n";
+  else
+    t += "  U_charge = n_charge u = " + q(s.U_charge, "J") + "\n\n";
+  return t;
+}
+
+std::string Trace::endState() const {
+  const CycleState& s = state_;
+  const FuelProperties& f = fuel_.properties;
+  std::string t = "4. The end state and its checks\n";
+  t += "  T3 = " + q(s.T3, "K") + " (the last step's T3; its correction is not applied)\n";
+  if (s.constant_pressure) {
+    t += "  P3 = P2 = " + q(s.P3, "Pa") + " (" + q(displayBar(s.P3), "bar") + ")\n";
+    t += "  V3 = " + q(s.V3, "m3") + " (from the last step), expansion ratio V3 / V2 = " + n(s.expansion_ratio) + "\n";
+  } else {
+    t += "  P3 = ((n_products / n_charge) (T3 / T2)) P2 = " + q(s.P3, "Pa") + " (" + q(displayBar(s.P3), "bar") +
+         ")\n";
+  }
+  double amount[kHC];
+  for (int j = 0; j < kHC; ++j) amount[j] = s.x_products[j] * s.n_products;
+  t += "  products: " + amountsLine(amount, s.n_products) + "\n";
+  t += "  mole fractions:";
+  for (int j = 0; j < kHC; ++j) t += std::string(j ? "," : "") + " " + kSpeciesNames[j] + " " + n(s.x_products[j]);
+  t += "\n";
+  const double nC = f.carbon_atoms, nH = f.hydrogen_atoms;
+  const double oxygen = ((nC + 0.25 * nH) * 2.0) / s.phi;
+  auto relative = [](double actual, double expected) {
+    return expected == 0.0 ? std::fabs(actual) : (actual - expected) / expected;
+  };
+  t += "  balances, as relative residuals:\n";
+  if (nC != 0.0) t += "    carbon (CO2 + CO - C) / C = " + n(relative(amount[kCO2] + amount[kCO], nC)) + "\n";
+  t += "    hydrogen (2 H2O + 2 H2 - H) / H = " + n(relative(2.0 * amount[kH2O] + 2.0 * amount[kH2], nH)) + "\n";
+  t += "    oxygen, against the 2 s / phi = " + q(oxygen, "kmol O") + " the products take: " +
+       n(relative(2.0 * amount[kCO2] + amount[kCO] + amount[kH2O] + 2.0 * amount[kO2], oxygen)) + "\n";
+  if (s.constant_pressure)
+    t += "    enthalpy (H - H_charge) / H_charge = " + n(relative(s.H_products, s.H_charge)) +
+         " (Newton stops within 0.1 K)\n";
+  else
+    t += "    energy (U - U_charge) / U_charge = " + n(relative(s.U_products, s.U_charge)) +
+         " (Newton stops within 0.1 K)\n";
+  t += "  Newton steps " + std::to_string(newton_steps_) + ", dissociation solutions " +
+       std::to_string(dissociation_calls_) + "\n";
+  if (records_.empty())
+    t += "  the dialogue prints no message for this pass\n";
+  else
+    t += "  the dialogue prints, in this order:\n" + indent(records_, "  | ");
+  t += std::string("  valid: ") + (row_.valid ? "yes" : "no") + (row_.notes.empty() ? "" : " (" + row_.notes + ")") +
+       "\n";
+  return t;
+}
+
+std::string Trace::cycleFigures() const {
+  const CycleState& s = state_;
+  const CycleFigures& f = figures_;
+  std::string t = "\n5. The rest of the cycle\n";
+  if (s.compression_index == 1.0)
+    t += "  W12 = P1 V1 ln r = " + q(f.W12, "J") + " (work done on the charge)\n";
+  else
+    t += "  W12 = (P2 V2 - P1 V1) / (k - 1) = " + q(f.W12, "J") + " (work done on the charge)\n";
+  t += "  Q = n_fuel M LCV 1000 = " + q(f.Q, "J") + "\n";
+  t += "  Otto efficiency 1 - r^(1 - 1.4) = " + n(f.efficiency_otto) + "\n";
+  if (!f.valid()) {
+    t += std::string("  no cycle: ") + cycleVerdictText(f.verdict) + "\n";
+    if (!search_.empty()) t += "  the search for T4 tried:\n" + search_;
+    return t;
+  }
+  if (s.constant_pressure)
+    t += "  W23 = P3 (V3 - V2) = " + q(f.W23, "J") + "\n";
+  else
+    t += "  W23 = " + q(f.W23, "J") + " (constant volume)\n";
+  t += "  S3 = sum n_j (s_j(T3) - R ln(n_j R T3 / (V3 101300 Pa))) = " + q(f.S3, "J/K") + "\n";
+  t += "  U3 = n u(T3) = " + q(f.U3, "J") + "\n";
+  t += "  V4 = V1 = " + q(f.state4.V, "m3") + "\n";
+  if (cycle_.expansion.polytropic_index)
+    t += "  expansion P V^m constant, m = " + n(*cycle_.expansion.polytropic_index) +
+         ": T4 from P4 V4 = n4 R T4 at V4, by bisection:\n";
+  else
+    t += "  isentropic expansion: T4 where S(T4, V4) = S3, by bisection at V4:\n";
+  t += search_;
+  t += "  T4 = " + q(f.state4.T, "K") + ", P4 = " + q(f.state4.P, "Pa") + " (" + q(f.P4_bar, "bar") + ")\n";
+  double amount[kHC];
+  for (int j = 0; j < kHC; ++j) amount[j] = f.state4.products.x[j] * f.state4.products.n;
+  t += "  products at state 4: " + amountsLine(amount, f.state4.products.n) + "\n";
+  t += "  U4 = n4 u(T4) = " + q(f.U4, "J") + "\n";
+  if (cycle_.expansion.polytropic_index)
+    t += "  W34 = (P3 V3 - P4 V4) / (m - 1) = " + q(f.W34, "J") + "\n";
+  else
+    t += "  W34 = U3 - U4 = " + q(f.W34, "J") + "\n";
+  t += "  W = W34 + W23 - W12 = " + q(f.W_net, "J") + "\n";
+  t += "  efficiency eta = W / Q = " + n(f.efficiency) + "\n";
+  t += "  IMEP = W / (V1 - V2) = " + q(f.imep, "Pa") + " (" + q(f.imep_bar, "bar") + ")\n";
+  const std::string notes = adiabat::cycleNotes(f);
+  if (!notes.empty()) t += "  notes: " + notes + "\n";
+  return t;
+}
+
+std::string Trace::text(double phi, bool dissociation) const {
+  std::string t = "Trace of one pass: " + fuel_.label + ", phi = " + n(phi) + ", " +
+                  (dissociation ? "with" : "without") + " dissociation\n\n";
+  if (row_.too_rich) return t + "  " + row_.notes + ": nothing is computed\n";
+  t += inputsAndFuel();
+  t += chargeAndCompression();
+  t += std::string("3. The end of combustion: Newton's method on ") +
+       (state_.constant_pressure ? "H_products(T3) = H_charge" : "U_products(T3) = U_charge") +
+       ", until |dT| < 0.1 K\n" + steps_ + "\n";
+  t += endState();
+  if (has_cycle_) t += cycleFigures();
+  return t;
+}
+
+}  // namespace
+
+std::string tracePass(SweepFuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
+                      const SweepCycle& cycle, SweepRow* row) {
+  Trace trace(fuel, cycle);
+  trace.setMode(conditions.constant_pressure);
+  SweepRow result = sweepPass(fuel, conditions, phi, dissociation, cycle, nullptr, &trace);
+  if (result.too_rich) trace.finished(CycleState{}, result, nullptr);
+  std::string text = trace.text(phi, dissociation);
+  if (row) *row = std::move(result);
+  return text;
+}
+
+}  // namespace adiabat
