@@ -1,0 +1,221 @@
+#include "sweep/pv.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sweep/svg.h"
+
+namespace adiabat {
+
+namespace {
+
+constexpr double kWidth = 760.0;
+constexpr double kHeight = 560.0;
+constexpr double kLeft = 80.0;
+constexpr double kRight = 520.0;
+constexpr double kTop = 60.0;
+constexpr double kBottom = 480.0;
+constexpr double kLegendX = 540.0;
+
+const char* const kColours[] = {"#1b9e77", "#d95f02", "#7570b3", "#e7298a", "#66a61e", "#e6ab02",
+                                "#a6761d", "#666666", "#1f78b4", "#b2182b"};
+
+// An axis from low to high, linear or logarithmic, with its ticks.
+struct Axis {
+  double low = 0.0, high = 1.0;
+  bool log = false;
+
+  // Where v lies along the axis, 0 at low and 1 at high.
+  double fraction(double v) const {
+    if (log) return (std::log10(v) - std::log10(low)) / (std::log10(high) - std::log10(low));
+    return (v - low) / (high - low);
+  }
+
+  std::vector<double> ticks() const {
+    std::vector<double> out;
+    if (log) {
+      for (double decade = std::pow(10.0, std::floor(std::log10(low))); decade <= high; decade *= 10.0)
+        for (double m : {1.0, 2.0, 5.0})
+          if (m * decade >= low * (1.0 - 1e-12) && m * decade <= high * (1.0 + 1e-12)) out.push_back(m * decade);
+      return out;
+    }
+    const double raw = (high - low) / 6.0;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = power;
+    for (double factor : {2.0, 5.0, 10.0})
+      if (raw > step) step = factor * power;
+    // + 0.0 makes a tick at -0 a plain 0.
+    for (double v = std::ceil(low / step - 1e-9) * step + 0.0; v <= high * (1.0 + 1e-12); v += step)
+      out.push_back(v);
+    return out;
+  }
+};
+
+std::string tickLabel(double value) {
+  std::string text;
+  const double magnitude = std::fabs(value);
+  int decimals = 0;
+  if (magnitude > 0.0 && magnitude < 1.0) decimals = static_cast<int>(std::ceil(-std::log10(magnitude))) + 1;
+  appendFixed(text, value, std::min(decimals, 6));
+  return text;
+}
+
+bool drawable(const PvCycle& cycle) { return cycle.valid && !cycle.expansion.empty(); }
+
+class Diagram {
+ public:
+  Diagram(const std::vector<PvCycle>& cycles, const PvPlotInfo& info, std::FILE* file)
+      : cycles_(cycles), info_(info), svg_(kWidth, kHeight, file) {}
+
+  std::string draw() {
+    svg_.element("rect", {{"width", kWidth}, {"height", kHeight}, {"fill", "white"}});
+    svg_.text("text", {{"x", kWidth / 2.0}, {"y", 28.0}, {"text-anchor", "middle"}, {"font-size", "15"},
+                       {"font-weight", "bold"}},
+              info_.title);
+    std::vector<std::vector<std::pair<double, double>>> paths;
+    double ratio = 1.0, p_low = INFINITY, p_high = 0.0;
+    for (const PvCycle& cycle : cycles_) {
+      paths.push_back(drawable(cycle) ? pvPath(cycle) : std::vector<std::pair<double, double>>{});
+      for (const auto& [v, p] : paths.back()) {
+        if (!std::isfinite(v) || !std::isfinite(p)) continue;
+        ratio = std::max(ratio, v);
+        p_low = std::min(p_low, p);
+        p_high = std::max(p_high, p);
+      }
+    }
+    if (!(p_high > 0.0) || !std::isfinite(p_low)) {
+      p_low = 1.0;
+      p_high = 10.0;
+    }
+    x_.log = y_.log = info_.log_axes;
+    x_.low = 1.0;
+    x_.high = ratio > 1.0 ? ratio : 2.0;
+    if (info_.log_axes) {
+      // A pressure a hair below a power of ten (1 bar shown as 0.99999997) keeps it as the bound.
+      y_.low = std::pow(10.0, std::floor(std::log10(p_low) + 1e-6));
+      y_.high = std::pow(10.0, std::ceil(std::log10(p_high) - 1e-6));
+    } else {
+      y_.low = 0.0;
+      y_.high = p_high * 1.05;
+    }
+    drawAxes();
+    for (std::size_t i = 0; i < cycles_.size(); ++i)
+      if (!paths[i].empty()) drawCycle(i, paths[i]);
+    drawLegend();
+    return svg_.finish();
+  }
+
+ private:
+  double xOf(double v) const { return kLeft + x_.fraction(v) * (kRight - kLeft); }
+  double yOf(double p) const { return kBottom - y_.fraction(p) * (kBottom - kTop); }
+
+  void drawAxes() {
+    svg_.open("g", {{"id", "axes"}});
+    for (double v : x_.ticks()) {
+      const double x = xOf(v);
+      svg_.element("line", {{"x1", x}, {"y1", kTop}, {"x2", x}, {"y2", kBottom}, {"stroke", "#e0e0e0"}});
+      svg_.text("text", {{"x", x}, {"y", kBottom + 18.0}, {"text-anchor", "middle"}}, tickLabel(v));
+    }
+    for (double p : y_.ticks()) {
+      const double y = yOf(p);
+      svg_.element("line", {{"x1", kLeft}, {"y1", y}, {"x2", kRight}, {"y2", y}, {"stroke", "#e0e0e0"}});
+      svg_.text("text", {{"x", kLeft - 8.0}, {"y", y + 4.0}, {"text-anchor", "end"}}, tickLabel(p));
+    }
+    svg_.element("rect", {{"x", kLeft}, {"y", kTop}, {"width", kRight - kLeft}, {"height", kBottom - kTop},
+                          {"fill", "none"}, {"stroke", "black"}});
+    svg_.text("text", {{"x", (kLeft + kRight) / 2.0}, {"y", kBottom + 42.0}, {"text-anchor", "middle"}},
+              std::string("Volume V/V2 (-)") + (info_.log_axes ? ", log scale" : ""));
+    const double middle = (kTop + kBottom) / 2.0;
+    std::string turn = "rotate(-90 22 ";
+    appendFixed(turn, middle, 2);
+    turn += ')';
+    svg_.text("text", {{"x", 22.0}, {"y", middle}, {"text-anchor", "middle"}, {"transform", turn}},
+              std::string("Pressure (bar)") + (info_.log_axes ? ", log scale" : ""));
+    svg_.close();
+  }
+
+  void drawCycle(std::size_t index, const std::vector<std::pair<double, double>>& path) {
+    const PvCycle& cycle = cycles_[index];
+    const char* colour = kColours[index % (sizeof kColours / sizeof kColours[0])];
+    std::string id = "cycle-" + std::to_string(index + 1);
+    std::string points;
+    for (const auto& [v, p] : path) {
+      if (!points.empty()) points += ' ';
+      appendFixed(points, xOf(v), 2);
+      points += ',';
+      appendFixed(points, yOf(p), 2);
+    }
+    svg_.open("g", {{"id", id}, {"fill", "none"}, {"stroke", colour}, {"stroke-width", "1.6"}});
+    svg_.text("title", {}, label(cycle));
+    if (cycle.dissociation)
+      svg_.element("polygon", {{"points", points}, {"stroke-dasharray", "7 4"}});
+    else
+      svg_.element("polygon", {{"points", points}});
+    svg_.close();
+  }
+
+  static std::string label(const PvCycle& cycle) {
+    return "phi " + shortNumber(cycle.phi) + (cycle.dissociation ? ", with" : ", without") + " dissociation";
+  }
+
+  void drawLegend() {
+    svg_.open("g", {{"id", "legend"}});
+    double y = kTop + 10.0;
+    for (std::size_t i = 0; i < cycles_.size(); ++i, y += 20.0) {
+      const PvCycle& cycle = cycles_[i];
+      if (drawable(cycle)) {
+        const char* colour = kColours[i % (sizeof kColours / sizeof kColours[0])];
+        if (cycle.dissociation)
+          svg_.element("line", {{"x1", kLegendX}, {"y1", y}, {"x2", kLegendX + 28.0}, {"y2", y}, {"stroke", colour},
+                                {"stroke-width", "1.6"}, {"stroke-dasharray", "7 4"}});
+        else
+          svg_.element("line", {{"x1", kLegendX}, {"y1", y}, {"x2", kLegendX + 28.0}, {"y2", y}, {"stroke", colour},
+                                {"stroke-width", "1.6"}});
+        svg_.text("text", {{"x", kLegendX + 36.0}, {"y", y + 4.0}}, label(cycle));
+      } else {
+        svg_.open("g", {{"class", "left-out"}, {"fill", "#b2182b"}});
+        svg_.text("title", {}, cycle.notes);
+        svg_.text("text", {{"x", kLegendX}, {"y", y + 4.0}}, label(cycle) + ":");
+        y += 16.0;
+        svg_.text("text", {{"x", kLegendX + 12.0}, {"y", y + 4.0}}, "not valid, left out");
+        svg_.close();
+      }
+    }
+    svg_.close();
+  }
+
+  const std::vector<PvCycle>& cycles_;
+  const PvPlotInfo& info_;
+  SvgWriter svg_;
+  Axis x_, y_;
+};
+
+}  // namespace
+
+std::vector<std::pair<double, double>> pvPath(const PvCycle& cycle, int compression_points) {
+  std::vector<std::pair<double, double>> path;
+  if (!drawable(cycle)) return path;
+  const int count = std::max(compression_points, 2);
+  path.reserve(static_cast<std::size_t>(count) + cycle.expansion.size() + 2);
+  // Compression, P V^k constant, from V1 down to V2: evenly in ln V.
+  const double log_ratio = std::log(cycle.V1 / cycle.V2);
+  for (int i = 0; i < count; ++i) {
+    const double V = i == count - 1 ? cycle.V2 : cycle.V1 * std::exp(-log_ratio * i / (count - 1));
+    const double P = i == count - 1 ? cycle.P2 : cycle.P1 * std::pow(cycle.V1 / V, cycle.compression_index);
+    path.emplace_back(V / cycle.V2, displayBar(P));
+  }
+  // Combustion to state 3, the expansion to state 4, and the blow-down to state 1.
+  for (const ExpansionPoint& point : cycle.expansion) path.emplace_back(point.V / cycle.V2, displayBar(point.P));
+  path.emplace_back(cycle.V1 / cycle.V2, displayBar(cycle.P1));
+  return path;
+}
+
+std::string pvSvg(const std::vector<PvCycle>& cycles, const PvPlotInfo& info) {
+  return Diagram(cycles, info, nullptr).draw();
+}
+
+void writePvSvg(const std::vector<PvCycle>& cycles, const PvPlotInfo& info, std::FILE* file) {
+  Diagram(cycles, info, file).draw();
+}
+
+}  // namespace adiabat

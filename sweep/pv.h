@@ -1,0 +1,32 @@
+// The P-V diagram of chosen passes: one closed cycle each, as SVG.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sweep/sweep.h"
+
+namespace adiabat {
+
+struct PvPlotInfo {
+  std::string title;
+  bool log_axes = false;  // log-log axes instead of linear ones
+};
+
+// Volume as V/V2 from 1 to the compression ratio, pressure in bar. Each valid
+// cycle is a closed path in a group with id "cycle-<n>" (n from 1, in the
+// order given): the compression curve from state 1 to 2, the combustion line
+// to state 3, the expansion curve to state 4 and the blow-down line back to
+// state 1. A cycle that is not valid is drawn nothing and named in the legend.
+std::string pvSvg(const std::vector<PvCycle>& cycles, const PvPlotInfo& info);
+
+// The same diagram written to `file`.
+void writePvSvg(const std::vector<PvCycle>& cycles, const PvPlotInfo& info, std::FILE* file);
+
+// The points of a cycle's closed path, as (V/V2, P in bar), state 1 first:
+// the compression curve by P V^k constant at `compression_points` volumes,
+// then state 3 and the expansion curve, then state 1 again.
+std::vector<std::pair<double, double>> pvPath(const PvCycle& cycle, int compression_points = 40);
+
+}  // namespace adiabat
