@@ -281,6 +281,30 @@ TEST(Csv, RowsHaveTheHeadersColumns) {
   }
 }
 
+TEST(Csv, CycleColumnsAreFilledOnValidRowsOnly) {
+  SweepFuel fuel;
+  ASSERT_TRUE(takeSweepLibraryFuel("METHANE", fuel));
+  SweepCycle cycle;
+  cycle.on = true;
+  const std::vector<SweepRow> rows = {sweepPass(fuel, answers(false), 1.0, true, cycle),
+                                      sweepPass(fuel, answers(false), 2.75, false, cycle),
+                                      sweepPass(fuel, answers(false), 4.5, false, cycle)};
+  const std::string csv = sweepCsv(rows, false);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = csv.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(csv.substr(start, end - start));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NE(lines[0].find(",newton_steps,T4_K,P4_bar,W_net_J,efficiency,imep_bar,efficiency_otto,valid,notes"),
+            std::string::npos);
+  for (const std::string& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), ','), 25) << line;
+  EXPECT_TRUE(rows[0].valid);
+  EXPECT_NE(lines[1].find(roundTrip(rows[0].efficiency) + "," + roundTrip(rows[0].imep_bar)), std::string::npos);
+  EXPECT_FALSE(rows[1].valid);  // not physical: no cycle
+  EXPECT_NE(lines[2].find(",,,,,,false,"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find("no cycle"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[3].find(",,,,,,false,too rich"), std::string::npos) << lines[3];
+}
+
 TEST(Csv, NumbersReadBackExactly) {
   for (double value : {0.1, 1.0 / 3.0, 101325.0, 9.999999747378752e-06, 2.389477362931485e-05, -0.0,
                        1e300, 5e-324, 3143.1613823559683}) {
