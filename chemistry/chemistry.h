@@ -64,9 +64,10 @@ KpValues lookupKp(double T);
 // report for one once per call; without one, nothing of this is gathered.
 class DissociationObserver;
 
-// Newton's method on coef[0]*z^4 + ... + coef[4], from start; an observer sees
-// every iterate and its step.
-void QUART(const double coef[5], double& root, double start, DissociationObserver* observer = nullptr);
+// Newton's method on coef[0]*z^4 + ... + coef[4], from start; an observer, if
+// given, sees every iterate and its step.
+void QUART(const double coef[5], double& root, double start);
+void QUART(const double coef[5], double& root, double start, DissociationObserver& observer);
 
 // Root of the quartic in [0, nC] by bisection, when the quartic changes sign
 // there; nothing otherwise.
@@ -112,8 +113,14 @@ class DissociationReport {
   // QUART's root lies outside [0, nC] or is not a number, and the balance in
   // the CO amount brackets no root either.
   virtual void rejectedRoot(const RejectedRoot& rejected) = 0;
-  // Who sees each step of the solution; nobody by default.
-  virtual DissociationObserver* dissociationObserver() { return nullptr; }
+  // Who sees each step of the solution; nobody unless one is set.
+  DissociationObserver* dissociationObserver() const { return dissociation_observer_; }
+
+ protected:
+  void setDissociationObserver(DissociationObserver* observer) { dissociation_observer_ = observer; }
+
+ private:
+  DissociationObserver* dissociation_observer_ = nullptr;
 };
 
 // Which CO2 amount PAREQ6 went on with.

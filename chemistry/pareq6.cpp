@@ -79,7 +79,12 @@ void amountsFromCarbon(const Dissociation& d, double co2, double co, double A[6]
   A[kN2] = d.n2;
 }
 
-void QUART(const double coef[5], double& root, double start, DissociationObserver* observer) {
+namespace {
+
+// QUART's iteration; `watch(x, step)` sees each step (a no-op unless traced,
+// so that the untraced loop is the plain one).
+template <typename Watch>
+void newtonOnQuartic(const double coef[5], double& root, double start, Watch watch) {
   root = start;
   for (int step = 0; step < kMaxNewtonSteps; ++step) {
     const double x = root;
@@ -87,11 +92,42 @@ void QUART(const double coef[5], double& root, double start, DissociationObserve
     const double p = quarticValue(coef, x);
     const double s = p / d;
     root = x - s;
-    if (observer) observer->quartStep(x, s);
+    watch(x, s);
     if (!(std::fabs(s / x) > single(1e-6f))) return;
   }
   // Newton has not settled: take the root bracketed between 0 and the start, if any.
   if (const std::optional<double> bracketed = bracketedQuarticRoot(coef, start)) root = *bracketed;
+}
+
+// Hands a finished solution to its observer.
+[[gnu::noinline]] void showSolution(DissociationObserver& observer, double T, double V, double phi,
+                                    const Dissociation& d, RootRule rule, const double coef[5], double root,
+                                    const double amount[6], double nprod) {
+  DissociationSolution solution;
+  solution.T = T;
+  solution.V = V;
+  solution.phi = phi;
+  solution.kp = d.kp;
+  solution.kp2_factor = d.balance.kp2_factor;
+  solution.oxygen_surplus = d.balance.oxygen_surplus;
+  solution.kp1_term = d.balance.kp1_term;
+  if (rule != RootRule::carbonFree)
+    for (int i = 0; i < 5; ++i) solution.coef[i] = coef[i];
+  solution.quart_root = root;
+  solution.rule = rule;
+  for (int i = 0; i < 6; ++i) solution.amounts[i] = amount[i];
+  solution.nprod = nprod;
+  observer.solved(solution);
+}
+
+}  // namespace
+
+void QUART(const double coef[5], double& root, double start) {
+  newtonOnQuartic(coef, root, start, [](double, double) {});
+}
+
+void QUART(const double coef[5], double& root, double start, DissociationObserver& observer) {
+  newtonOnQuartic(coef, root, start, [&observer](double x, double s) { observer.quartStep(x, s); });
 }
 
 std::optional<double> bracketedQuarticRoot(const double coef[5], double nC) {
@@ -126,7 +162,7 @@ RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, Diss
 
   const Dissociation d = dissociationAt(fuel, T, V, phi);
   double A[6];  // CO2, CO, H2O, H2, O2, N2 in kmol per kmol of fuel
-  double coef[5] = {};
+  double coef[5];
   double root = std::numeric_limits<double>::quiet_NaN();
   RootRule rule;
   if (nC == 0.0) {
@@ -148,7 +184,10 @@ RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, Diss
     coef[3] = (nC * nC) * ((2.0 * (nC - oxygen_surplus * kp1_term) + 4.0 * oxygen_surplus) + 3.0 * nH);
     coef[4] = -((2.0 * oxygen_surplus + nH) * nC * nC * nC);
 
-    QUART(coef, root, nC, observer);
+    if (observer)
+      QUART(coef, root, nC, *observer);
+    else
+      QUART(coef, root, nC);
     const bool inside = 0.0 <= root && root <= nC;
 
     double co2, co;
@@ -181,22 +220,7 @@ RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, Diss
   }
   productFractions(A, products, nprod);
 
-  if (observer) {
-    DissociationSolution solution;
-    solution.T = T;
-    solution.V = V;
-    solution.phi = phi;
-    solution.kp = d.kp;
-    solution.kp2_factor = d.balance.kp2_factor;
-    solution.oxygen_surplus = d.balance.oxygen_surplus;
-    solution.kp1_term = d.balance.kp1_term;
-    for (int i = 0; i < 5; ++i) solution.coef[i] = coef[i];
-    solution.quart_root = root;
-    solution.rule = rule;
-    for (int i = 0; i < 6; ++i) solution.amounts[i] = A[i];
-    solution.nprod = nprod;
-    observer->solved(solution);
-  }
+  if (observer) showSolution(*observer, T, V, phi, d, rule, coef, root, A, nprod);
   return rule;
 }
 

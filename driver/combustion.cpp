@@ -27,10 +27,9 @@ void startingEstimate(CycleState& state) {
   state.T3 = state.phi * 2500.0 + state.T2 - state.rich_excess * 700.0;
 }
 
-// Shows a step to the observer, if there is one.
-void observeStep(PassObserver* observer, const CycleState& state, int loop, int step, double V, double energy,
-                 double charge_energy, double derivative) {
-  if (!observer) return;
+// Shows a step to the observer.
+[[gnu::noinline]] void observeStep(PassObserver* observer, const CycleState& state, int loop, int step, double V,
+                                   double energy, double charge_energy, double derivative) {
   NewtonStep seen;
   seen.loop = loop;
   seen.step = step;
@@ -51,7 +50,7 @@ void productsEnthalpyStep(CycleState& state, const SpeciesData& species, PassObs
   state.H_products = (state.T3 * R + state.u_products) * state.n_products;
   const double derivative = (state.cv_products + R) * state.n_products;
   state.dT = (state.H_products - state.H_charge) / derivative;
-  observeStep(observer, state, loop, step, state.V3, state.H_products, state.H_charge, derivative);
+  if (observer) observeStep(observer, state, loop, step, state.V3, state.H_products, state.H_charge, derivative);
 }
 
 void productVolume(CycleState& state) {
@@ -109,7 +108,7 @@ CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, c
       state.U_products = state.n_products * state.u_products;
       const double derivative = state.n_products * state.cv_products;
       state.dT = (state.U_products - state.U_charge) / derivative;
-      observeStep(observer, state, 1, step, state.V2, state.U_products, state.U_charge, derivative);
+      if (observer) observeStep(observer, state, 1, step, state.V2, state.U_products, state.U_charge, derivative);
       if (newtonStep(state, step, report)) break;
     }
     // The last evaluation was at the final T3.

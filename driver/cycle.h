@@ -99,10 +99,13 @@ class PassObserver : public DissociationObserver {
 // moment combustion starts (the dialogue prints its blocks there).
 class CombustionReport : public DissociationReport {
  public:
-  // Who sees each step of the pass; nobody by default, and then nothing of a
-  // trace is gathered.
-  virtual PassObserver* passObserver() { return nullptr; }
-  DissociationObserver* dissociationObserver() final { return passObserver(); }
+  // Who sees each step of the pass; nobody unless one is set, and then
+  // nothing of a trace is gathered.
+  PassObserver* passObserver() const { return pass_observer_; }
+  void setPassObserver(PassObserver* observer) {
+    pass_observer_ = observer;
+    setDissociationObserver(observer);
+  }
   // The charge is compressed and its energy known: the start of combustion.
   // The report may set state.P_display, a field of the report's own.
   virtual void combustionStarts(CycleState& state) { (void)state; }
@@ -111,6 +114,9 @@ class CombustionReport : public DissociationReport {
   // The end state is not physical: T3 is not above 0, or the energy balance
   // does not rise with temperature there.
   virtual void notPhysical() = 0;
+
+ private:
+  PassObserver* pass_observer_ = nullptr;
 };
 
 // Newton steps taken by the loops of one combustion solution.

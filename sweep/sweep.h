@@ -97,8 +97,7 @@ std::string shortNumber(double value);
 // sees every step and the messages the dialogue would print.
 class NotingReport final : public CombustionReport {
  public:
-  explicit NotingReport(SweepPassWatcher* watcher = nullptr) : watcher_(watcher) {}
-  PassObserver* passObserver() override { return watcher_; }
+  explicit NotingReport(SweepPassWatcher* watcher = nullptr) : watcher_(watcher) { setPassObserver(watcher); }
   void outOfRange(double T) override;
   void rejectedRoot(const RejectedRoot& rejected) override;
   void notConverged() override;
