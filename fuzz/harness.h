@@ -23,6 +23,7 @@ inline void failed(adiabat::Diagnostic number, const char*, int, const char*) {
   switch (number) {
     case adiabat::kEndOfFile:
     case adiabat::kFileNotFound:
+    case adiabat::kWriteError:
     case adiabat::kListSyntaxError:
     case adiabat::kInputConversionError:
       throw RunEnded{static_cast<int>(number)};
