@@ -20,7 +20,7 @@ constexpr int kTemporarySlots = 4;
 std::atomic<const char*> temporaries[kTemporarySlots];
 static_assert(std::atomic<const char*>::is_always_lock_free, "the signal handler needs lock-free atomics");
 
-constexpr int kCleanedSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+constexpr int kCleanedSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE};
 
 void removeTemporaries() {
   for (std::atomic<const char*>& slot : temporaries)
@@ -155,27 +155,34 @@ OutputFile::~OutputFile() {
 
 int OutputFile::open(const OutputPath& path) {
   if (path.error != 0) return path.error;
+  // A file the user may not write is not replaced either.
+  if (path.regular && access(path.real.c_str(), W_OK) != 0) return errno;
   int fd = -1;
-  if (path.exists && !path.regular) {
-    fd = ::open(path.given.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
-  } else {
-    SignalsHeld held;
+  if (!path.exists || path.regular) {
+    SignalsHeld held;  // the temporary file is listed before a signal can remove it
     std::string name = folderOf(path.real) + ".adiabat-sweep-XXXXXX";
     fd = mkostemp(&name[0], O_CLOEXEC);
+    if (fd >= 0) {
+      temporary_ = name;
+      target_ = path.real;
+      for (int slot = 0; slot < kTemporarySlots && slot_ < 0; ++slot) {
+        const char* empty = nullptr;
+        if (temporaries[slot].compare_exchange_strong(empty, temporary_.c_str())) slot_ = slot;
+      }
+    } else if (!(path.exists && (errno == EACCES || errno == EPERM))) {
+      return errno;
+    }
+  }
+  if (fd < 0) {
+    // Devices and pipes, and an existing file in a folder that takes no new
+    // file, are written in place.
+    fd = ::open(path.given.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
-    temporary_ = name;
-    target_ = path.real;
-    for (int slot = 0; slot < kTemporarySlots && slot_ < 0; ++slot) {
-      const char* empty = nullptr;
-      if (temporaries[slot].compare_exchange_strong(empty, temporary_.c_str())) slot_ = slot;
-    }
-    if (fchmod(fd, path.exists ? (path.mode & 07777) : newFileMode()) != 0) {
-      int error = errno;
-      ::close(fd);
-      discard();
-      return error;
-    }
+  } else if (fchmod(fd, path.exists ? (path.mode & 07777) : newFileMode()) != 0) {
+    int error = errno;
+    ::close(fd);
+    discard();
+    return error;
   }
   stream_ = fdopen(fd, "w");
   if (!stream_) {

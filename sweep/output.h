@@ -42,8 +42,10 @@ class OutputFile {
   ~OutputFile();
 
   // A regular or new file gets a temporary file beside it (mode as the file's,
-  // or as a new file's); a device or pipe is opened itself. Every descriptor
-  // is close-on-exec. 0, or the errno of the failure.
+  // or as a new file's); a device or pipe is opened itself, and so is an
+  // existing file whose folder takes no new file. A file the user may not
+  // write is refused. Every descriptor is close-on-exec. 0, or the errno of
+  // the failure.
   int open(const OutputPath& path);
   // Standard output, written directly.
   void openStandardOutput();
@@ -75,8 +77,9 @@ class OutputFile {
   int error_ = 0;
 };
 
-// SIGINT, SIGQUIT, SIGHUP and SIGTERM (each unless it was ignored at start)
-// remove the temporary files, then end the process as the signal does.
+// SIGINT, SIGQUIT, SIGHUP, SIGTERM and SIGPIPE (each unless it was ignored
+// at start) remove the temporary files, then end the process as the signal
+// does.
 void removeTemporariesOnSignals();
 
 }  // namespace adiabat

@@ -145,6 +145,9 @@ Outcome launch(const char* program, const Launch& how, const ScratchFolder& fold
       }
       rlimit limit{0, 0};
       setrlimit(RLIMIT_NPROC, &limit);
+      // LeakSanitizer needs a thread of its own at the end.
+      const char* options = std::getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":detect_leaks=0").c_str(), 1);
     }
     std::vector<char*> argv = {const_cast<char*>(program)};
     for (const std::string& arg : how.args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -638,6 +641,13 @@ TEST(SweepFiles, EachFileIsReplacedWholeOrNotAtAll) {
     EXPECT_EQ(readWhole(folder.file("real.svg")), "earlier plot\n");
     EXPECT_EQ(folder.listing(), "plot.svg real.svg table.csv");
   }
+  // The table on standard output, into a pipe its reader closed.
+  Launch piped;
+  piped.args = {"--fuel", "PETROL", "--phi", "0.5:1.5:0.001", "--svg", "plot.svg"};
+  piped.output_to_closed_pipe = true;
+  EXPECT_EQ(launch(ADIABAT_SWEEP_PROGRAM, piped, folder).signal, SIGPIPE);
+  EXPECT_EQ(readWhole(folder.file("real.svg")), "earlier plot\n");
+  EXPECT_EQ(folder.listing(), "plot.svg real.svg table.csv");
   // A whole run replaces both: the table keeps its mode, the link stays a
   // link, a new file gets the mode a new file gets.
   Launch how;
