@@ -535,7 +535,7 @@ int livingInSession(pid_t session) {
 // signal.
 TEST(Pause, AnInterruptEndsTheRunningCommand) {
   ScratchFolder folder;
-  const char* const kCommand = "echo $$ > started; sleep 30; touch survived";
+  const char* const kCommand = "touch started; sleep 30; touch survived";
   struct Case {
     int signal_number;
     int status, signal;
@@ -559,8 +559,7 @@ TEST(Pause, AnInterruptEndsTheRunningCommand) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.signal, c.signal);
     EXPECT_EQ(run.err, c.err);
-    pid_t command = static_cast<pid_t>(std::atol(readWhole(folder.file("started")).c_str()));
-    ASSERT_GT(command, 0);
+    ASSERT_TRUE(exists(folder.file("started")));  // the command ran
     // The shell and its sleep are gone: nothing is left of the session the
     // program led.
     bool gone = false;
