@@ -11,10 +11,20 @@ namespace adiabat {
 
 namespace {
 
-bool needsEscape(char c) {
-  return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || static_cast<unsigned char>(c) >= 0x80 ||
-         (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r');
-}
+// The bytes that are not copied as they are: the five XML special
+// characters, control characters other than tab and line breaks, and every
+// byte of a multibyte character, which is checked first.
+struct EscapeTable {
+  bool escape[256] = {};
+  constexpr EscapeTable() {
+    for (int c = 0; c < 256; ++c)
+      escape[c] = c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c >= 0x80 ||
+                  (c < 0x20 && c != '\t' && c != '\n' && c != '\r');
+  }
+};
+constexpr EscapeTable kEscapeTable;
+
+bool needsEscape(char c) { return kEscapeTable.escape[static_cast<unsigned char>(c)]; }
 
 // The length of the UTF-8 sequence at [p, end) when it is a character XML
 // allows, else 0: no overlong form, surrogate, code beyond U+10FFFF, U+FFFE or U+FFFF.
