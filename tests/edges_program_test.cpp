@@ -389,7 +389,10 @@ TEST(Descriptors, ACommandGetsTheStandardOnesOnly) {
     ASSERT_NE(run.out.find("Paused"), std::string::npos);
     // The fuel data file is open all the while, but not in the command.
     EXPECT_NE(run.out.find("continue.\nchecked\n"), std::string::npos) << run.out.substr(0, 3000);
-    EXPECT_NE(run.out.find(error_closed ? "\nerror to /dev/null\n" : "\nerror to " + folder.file(".err") + "\n"),
+    char* real_folder = realpath(folder.path().c_str(), nullptr);
+    const std::string error_file = std::string(real_folder) + "/.err";
+    std::free(real_folder);
+    EXPECT_NE(run.out.find(error_closed ? "\nerror to /dev/null\n" : "\nerror to " + error_file + "\n"),
               std::string::npos);
   }
 }
