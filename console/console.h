@@ -21,14 +21,19 @@ struct InputUnit;
 // The console input unit (standard input, named "stdin").
 InputUnit& consoleInput();
 
-// Opens a file for reading as unit `number`; ends the run with diagnostic 29
-// when it cannot be opened.
+// Opens a file for reading as unit `number` (close-on-exec); ends the run
+// with diagnostic 29 when it cannot be opened, or later cannot be read.
 InputUnit& openInputFile(int number, const char* path);
+
+// The most characters of a record a read keeps; the rest of a longer line is
+// read and dropped.
+constexpr std::size_t kMaxRecordLength = std::size_t{1} << 20;
 
 // Diagnostic numbers.
 enum Diagnostic {
   kEndOfFile = 24,
   kFileNotFound = 29,
+  kWriteError = 38,
   kListSyntaxError = 59,
   kInputConversionError = 64,
 };
@@ -37,15 +42,28 @@ enum Diagnostic {
 // with status N.
 [[noreturn]] void failRun(Diagnostic number, const InputUnit& unit);
 
+// Writes "severe (38): error during write, unit -1, file stdout" to standard
+// error and ends the process with status 38: standard output cannot be
+// written. A failed write of the console output ends the run this way.
+[[noreturn]] void failOutputWrite();
+
+// Opens /dev/null on any of the descriptors 0 to 2 that is closed, so that no
+// file opened later takes its place: for reading, so that a write to a
+// standard output that was closed still fails. Called first thing.
+void reserveStandardDescriptors();
+
 // Ends the run normally: pending output written, status 0.
 [[noreturn]] void endRun();
 
-// Waits for Enter; any other line typed is run as a command first.
+// Waits for Enter; any other line typed is run as a command first. A line
+// longer than kMaxRecordLength, or a command that cannot be started, is
+// reported in one line on standard error, and the pause asks again.
 void pauseRun();
 
 // Console interrupts (SIGINT, SIGQUIT, SIGHUP) write the finished statements
 // and end the run with status 200; SIGTERM writes them and then ends the
-// process as SIGTERM does.
+// process as SIGTERM does. Each is first sent on to a command running at the
+// pause.
 void installInterruptHandlers();
 
 // Where the console reads and writes: by default standard input and output.
@@ -68,12 +86,14 @@ void flushConsoleOutput();
 
 // How a run ends, for programs that embed the layer. By default a failure
 // writes its diagnostic line to standard error and exits with its number, the
-// normal end exits with 0, and a line typed at the pause runs under /bin/sh.
-// The two ending handlers must not return. Null members keep the default.
+// normal end exits with 0, and a line typed at the pause runs as
+// `/bin/sh -c LINE`. The two ending handlers must not return. Null members
+// keep the default.
 struct RunHandlers {
   void (*failed)(Diagnostic number, const char* text, int unit, const char* file) = nullptr;
   void (*ended)() = nullptr;
   void (*command)(const char* line) = nullptr;
+  const char* shell = nullptr;  // the interpreter of the default command runner
 };
 void setRunHandlers(const RunHandlers& handlers);
 

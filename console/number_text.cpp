@@ -1,6 +1,7 @@
 #include "console/number_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace adiabat {
@@ -26,7 +27,7 @@ bool parseNumberText(const char* text, std::size_t length, int implied_decimals,
   }
   std::size_t mantissa_digits = 0;
   std::size_t kept = 0;
-  long shift = 0;  // power of ten of the last kept digit
+  long long shift = 0;  // power of ten of the last kept digit
   bool dropped_nonzero = false;
   bool point = false;
   for (; i < length; ++i) {
@@ -55,7 +56,12 @@ bool parseNumberText(const char* text, std::size_t length, int implied_decimals,
     buffer[out++] = '1';
     --shift;
   }
-  long exponent = 0;
+  const std::size_t digits = kept + (dropped_nonzero ? 1 : 0);  // in the buffer, all zeros when kept is 0
+  // The exponent field stops growing at kExponentCap: the digit shift, at most
+  // the length of a text held in memory, cannot bring a larger exponent back
+  // into the range of a double.
+  constexpr long long kExponentCap = 100000000000000000LL;  // 10^17
+  long long exponent = 0;
   if (i < length) {
     if (isExponentLetter(text[i])) ++i;
     else if (!isSign(text[i])) return false;
@@ -64,22 +70,27 @@ bool parseNumberText(const char* text, std::size_t length, int implied_decimals,
     if (i == length) return false;
     for (; i < length; ++i) {
       if (!isDigit(text[i])) return false;
-      if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+      if (exponent < kExponentCap) exponent = exponent * 10 + (text[i] - '0');
     }
     if (negative) exponent = -exponent;
   }
   if (!point && implied_decimals > 0) exponent -= implied_decimals;
   exponent += shift;
-  buffer[out++] = 'e';
-  char* end = std::to_chars(buffer + out, buffer + sizeof buffer, exponent).ptr;
+  const bool negative = buffer[0] == '-';
+  // The digits stand as d.ddd at 10^leading: from 10^310 the value is
+  // infinite, below 10^-325 it rounds to zero (the smallest subnormal is about
+  // 4.9e-324); in between from_chars rounds it.
+  const long long leading = exponent + static_cast<long long>(digits) - 1;
   double result = 0.0;
-  if (std::from_chars(buffer, end, result, std::chars_format::scientific).ec == std::errc::result_out_of_range) {
-    // Too large for a double, or too small for its smallest subnormal: the
-    // digits kept stand before the point at 10^(exponent + kept).
-    result = exponent + static_cast<long>(kept) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    if (buffer[0] == '-') result = -result;
+  if (kept > 0 && leading > 309) {
+    result = std::numeric_limits<double>::infinity();
+  } else if (kept > 0 && leading >= -325) {
+    buffer[out++] = 'e';
+    char* end = std::to_chars(buffer + out, buffer + sizeof buffer, exponent).ptr;
+    if (std::from_chars(buffer, end, result, std::chars_format::scientific).ec == std::errc::result_out_of_range)
+      result = leading > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }
-  value = result;
+  value = negative ? -std::fabs(result) : std::fabs(result);
   return true;
 }
 

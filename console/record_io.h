@@ -8,14 +8,17 @@
 namespace adiabat {
 
 // An input record: a line without its end (a CR before LF dropped), valid
-// until the next read of its unit.
+// until the next read of its unit. A line longer than kMaxRecordLength gives
+// its first kMaxRecordLength characters and `cut`.
 struct Record {
   const char* chars = nullptr;
   std::size_t length = 0;
+  bool cut = false;
 };
 
 // Reads the next record of `unit`; false at its end. A console read that
-// finds no complete line buffered writes the finished statements first.
+// finds no complete line buffered writes the finished statements first. A
+// file that cannot be read ends the run with diagnostic 29.
 bool readRecord(InputUnit& unit, Record& record);
 
 // The statement being written: its characters go into the console output

@@ -7,14 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+
+extern char** environ;
 
 #include "console/console.h"
 #include "console/record_io.h"
@@ -33,7 +38,7 @@ struct InputUnit {
   std::size_t begin = 0, end = 0;
   std::size_t chunk = 0;       // the bytes asked of each read; 0 until the first
   bool ended = false;          // the descriptor has reported its end
-  std::string long_record;     // a record longer than the store
+  std::string long_record;     // a record longer than the store, up to the bound
 };
 
 namespace {
@@ -80,9 +85,9 @@ std::atomic<int> deferred_signal{0};
 static_assert(std::atomic<std::size_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "the interrupt handler needs lock-free atomics");
 
-// Writes all of [chars, chars + length) unless the descriptor fails; safe in a
-// signal handler.
-void writeAll(int fd, const char* chars, std::size_t length) {
+// Writes all of [chars, chars + length); false when the descriptor fails.
+// Safe in a signal handler.
+bool writeAll(int fd, const char* chars, std::size_t length) {
   while (length > 0) {
     ssize_t n = write(fd, chars, length);
     if (n > 0) {
@@ -94,23 +99,26 @@ void writeAll(int fd, const char* chars, std::size_t length) {
       pollfd ready{fd, POLLOUT, 0};
       poll(&ready, 1, -1);
     } else {
-      return;  // nothing more can be written there
+      return false;  // nothing more can be written there
     }
   }
+  return true;
 }
 
 extern "C" void onSignal(int signal_number);
 
-// Writes [0, length) of the buffer out with a handler's signal held back.
+// Writes [0, length) of the buffer out with a handler's signal held back; a
+// failed write ends the run.
 void writeBuffered(std::size_t length) {
   writing_out.store(1);
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  writeAll(out_fd.load(), out_buffer, length);
+  const bool written = writeAll(out_fd.load(), out_buffer, length);
   std::memmove(out_buffer, out_buffer + length, out_length - length);
   out_length -= length;
   out_finished.store(0);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   writing_out.store(0);
+  if (!written) failOutputWrite();
   if (int signal_number = deferred_signal.exchange(0)) onSignal(signal_number);
 }
 
@@ -118,6 +126,7 @@ const char* diagnosticText(Diagnostic number) {
   switch (number) {
     case kEndOfFile: return "end-of-file during read";
     case kFileNotFound: return "file not found";
+    case kWriteError: return "error during write";
     case kListSyntaxError: return "list-directed I/O syntax error";
     case kInputConversionError: return "input conversion error";
   }
@@ -128,18 +137,80 @@ std::string pause_line;
 
 RunHandlers handlers;
 
+// The command running at the pause, for the interrupt handler: its process,
+// and whether it leads a process group of its own.
+std::atomic<pid_t> command_pid{0};
+std::atomic<int> command_has_group{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the interrupt handler needs lock-free atomics");
+
+// Whether the program is in the foreground of its controlling terminal. A
+// command started there stays in the program's process group, so that it can
+// read the terminal and a control-C reaches it and the program together.
+bool inTerminalForeground() {
+  int tty = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return false;
+  const bool foreground = tcgetpgrp(tty) == getpgrp();
+  close(tty);
+  return foreground;
+}
+
+void sayCommandNotStarted(const char* shell, int error) {
+  std::fprintf(stderr, "adiabat: command not started: %s: %s\n", shell, std::strerror(error));
+  std::fflush(stderr);
+}
+
+// Runs `line` under the shell and waits for it. Elsewhere than in the
+// terminal's foreground the command leads a process group of its own, so that
+// an interrupt sent on to it reaches every process it started.
 void runCommand(const char* line) {
-  pid_t child = fork();
-  if (child == 0) {
-    for (int signal_number : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) std::signal(signal_number, SIG_DFL);
-    execl("/bin/sh", "sh", "-c", line, static_cast<char*>(nullptr));
-    _exit(127);
+  const char* shell = handlers.shell ? handlers.shell : "/bin/sh";
+  const bool own_group = !inTerminalForeground();
+  sigset_t interrupts, kept;
+  sigemptyset(&interrupts);
+  for (int signal_number : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) sigaddset(&interrupts, signal_number);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigdefault(&attributes, &interrupts);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (own_group) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attributes, 0);
   }
-  if (child > 0) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+  posix_spawnattr_setflags(&attributes, flags);
+  char sh[] = "sh", dash_c[] = "-c";
+  char* argv[] = {sh, dash_c, const_cast<char*>(line), nullptr};
+  // Interrupts wait until the handler knows the command, then go to it too.
+  sigprocmask(SIG_BLOCK, &interrupts, &kept);
+  posix_spawnattr_setsigmask(&attributes, &kept);
+  pid_t child = 0;
+  const int error = posix_spawn(&child, shell, nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (error == 0) {
+    command_has_group.store(own_group ? 1 : 0);
+    command_pid.store(child);
   }
+  sigprocmask(SIG_SETMASK, &kept, nullptr);
+  if (error != 0) {
+    sayCommandNotStarted(shell, error);
+    return;
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  command_pid.store(0);
+}
+
+// Keeps a part of a long record: at most one character beyond the bound,
+// which tells a final CR from a cut record.
+void keepPart(InputUnit& unit, const char* chars, std::size_t length, bool& cut) {
+  constexpr std::size_t kKept = kMaxRecordLength + 1;
+  if (unit.long_record.capacity() < kKept) unit.long_record.reserve(kKept);
+  std::size_t room = kKept - unit.long_record.size();
+  if (length > room) {
+    cut = true;
+    length = room;
+  }
+  unit.long_record.append(chars, length);
 }
 
 }  // namespace
@@ -169,7 +240,7 @@ InputUnit& openInputFile(int number, const char* path) {
   if (file_unit.fd >= 0) close(file_unit.fd);
   file_unit.number = number;
   file_unit.name = path;
-  int fd = open(path, O_RDONLY);
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
   resetUnit(file_unit, fd);
   file_unit.long_record.clear();
   if (fd < 0) failRun(kFileNotFound, file_unit);
@@ -178,6 +249,7 @@ InputUnit& openInputFile(int number, const char* path) {
 
 bool readRecord(InputUnit& unit, Record& record) {
   bool long_record = false;
+  bool cut = false;  // characters beyond kMaxRecordLength + 1 were dropped
   for (;;) {
     const char* start = unit.data + unit.begin;
     std::size_t held = unit.end - unit.begin;
@@ -187,12 +259,16 @@ bool readRecord(InputUnit& unit, Record& record) {
       std::size_t length = line_end ? static_cast<std::size_t>(line_end - start) : held;
       unit.begin += line_end ? length + 1 : length;
       if (long_record) {
-        unit.long_record.append(start, length);
+        keepPart(unit, start, length, cut);
         start = unit.long_record.data();
         length = unit.long_record.size();
       }
-      if (length > 0 && start[length - 1] == '\r') --length;
-      record = Record{start, length};
+      if (!cut && length > 0 && start[length - 1] == '\r') --length;
+      if (length > kMaxRecordLength) {
+        length = kMaxRecordLength;
+        cut = true;
+      }
+      record = Record{start, length, cut};
       return true;
     }
     // No complete line is held: the read may wait for the user.
@@ -205,15 +281,24 @@ bool readRecord(InputUnit& unit, Record& record) {
     }
     if (unit.store_size - unit.end < unit.chunk) {  // a line longer than the store
       if (!long_record) unit.long_record.clear();
-      unit.long_record.append(unit.store, unit.end);
+      keepPart(unit, unit.store, unit.end, cut);
       long_record = true;
       unit.end = 0;
     }
     ssize_t n = read(unit.fd, unit.store + unit.end, unit.chunk);
-    if (n > 0)
+    if (n > 0) {
       unit.end += static_cast<std::size_t>(n);
-    else if (n == 0 || errno != EINTR)
+    } else if (n == 0) {
       unit.ended = true;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd ready{unit.fd, POLLIN, 0};
+      poll(&ready, 1, -1);
+    } else if (errno != EINTR) {
+      // A file that cannot be read (a directory, an I/O error) is not found;
+      // the console's input ends.
+      if (&unit != &console_in) failRun(kFileNotFound, unit);
+      unit.ended = true;
+    }
   }
 }
 
@@ -255,6 +340,26 @@ void failRun(Diagnostic number, const InputUnit& unit) {
   std::exit(static_cast<int>(number));
 }
 
+void failOutputWrite() {
+  if (handlers.failed) handlers.failed(kWriteError, diagnosticText(kWriteError), kConsoleOutputUnit, "stdout");
+  std::fprintf(stderr, "severe (%d): %s, unit %d, file stdout\n", static_cast<int>(kWriteError),
+               diagnosticText(kWriteError), kConsoleOutputUnit);
+  std::fflush(stderr);
+  std::exit(static_cast<int>(kWriteError));
+}
+
+void reserveStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this one, as those below it are open.
+    int null = open("/dev/null", O_RDONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
+
 void endRun() {
   flushConsoleOutput();
   if (handlers.ended) handlers.ended();
@@ -263,21 +368,55 @@ void endRun() {
 
 void pauseRun() {
   static const char kNotice[] = " Paused: type a command, or press Enter alone to continue.";
-  constexpr std::size_t kMaxCommand = 1024;
   for (;;) {
     putOutput(kNotice, sizeof kNotice - 1);
     endRecord();
     endStatement();
     Record line;
     if (!readRecord(consoleInput(), line) || line.length == 0) return;
-    pause_line.assign(line.chars, line.length < kMaxCommand ? line.length : kMaxCommand);
     flushConsoleOutput();
     std::fflush(nullptr);
+    if (line.cut) {
+      // Not a command to run in part.
+      std::fprintf(stderr, "adiabat: command longer than %zu characters not run\n", kMaxRecordLength);
+      std::fflush(stderr);
+      continue;
+    }
+    pause_line.assign(line.chars, line.length);
     (handlers.command ? handlers.command : runCommand)(pause_line.c_str());
   }
 }
 
 namespace {
+
+// Sends an interrupt on to the command running at the pause. One in the
+// program's own process group got a signal from the terminal already. In a
+// group of its own, what is left of it after a grace period is killed: a
+// shell that catches the signal acts on it only when its current command
+// ends. The shell is not reaped, so that the group's number stays its own.
+void forwardToCommand(int signal_number, const siginfo_t* info) {
+  const pid_t child = command_pid.load();
+  if (child <= 0) return;
+  if (!command_has_group.load()) {
+    if (!info || info->si_code == SI_USER || info->si_code == SI_QUEUE) kill(child, signal_number);
+    return;
+  }
+  kill(-child, signal_number);
+  constexpr int kGraceMilliseconds = 1000, kStepMilliseconds = 10;
+  for (int waited = 0; waited < kGraceMilliseconds; waited += kStepMilliseconds) {
+    siginfo_t ended;
+    ended.si_pid = 0;
+    if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == child) break;
+    timespec step{0, kStepMilliseconds * 1000000L};
+    nanosleep(&step, nullptr);
+  }
+  kill(-child, SIGKILL);
+}
+
+extern "C" void onSignalFrom(int signal_number, siginfo_t* info, void*) {
+  forwardToCommand(signal_number, info);
+  onSignal(signal_number);
+}
 
 extern "C" void onSignal(int signal_number) {
   if (writing_out.load()) {
@@ -315,7 +454,8 @@ extern "C" void onSignal(int signal_number) {
 void installInterruptHandlers() {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
-  action.sa_handler = onSignal;
+  action.sa_sigaction = onSignalFrom;
+  action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
   for (int signal_number : {SIGINT, SIGQUIT, SIGHUP, SIGTERM}) sigaddset(&action.sa_mask, signal_number);
   for (int signal_number : {SIGINT, SIGQUIT, SIGHUP}) sigaction(signal_number, &action, nullptr);

@@ -42,18 +42,19 @@ const char kHelp[] =
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n";
 
+// Writes `text` to standard output; a failed write ends the run with diagnostic 38.
+int printText(const char* text) {
+  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0 || std::ferror(stdout)) adiabat::failOutputWrite();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  adiabat::reserveStandardDescriptors();
   if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(kHelp, stdout);
-      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::puts("adiabat " ADIABAT_VERSION);
-      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-    }
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return printText(kHelp);
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return printText("adiabat " ADIABAT_VERSION "\n");
     std::fprintf(stderr, "adiabat: unexpected argument '%s' (usage: adiabat [--help | --version])\n", argv[1]);
     return 2;
   }

@@ -11,7 +11,7 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// [sign] digits [. digits] [e [sign] up to 5 digits], at least one mantissa digit.
+// [sign] digits [. digits] [e [sign] digits], at least one mantissa digit.
 bool plainDecimal(const std::string& text) {
   std::size_t i = 0, digits = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
@@ -25,7 +25,7 @@ bool plainDecimal(const std::string& text) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   std::size_t exponent_digits = 0;
   for (; i < text.size() && isDigit(text[i]); ++i) ++exponent_digits;
-  return i == text.size() && exponent_digits > 0 && exponent_digits <= 5;
+  return i == text.size() && exponent_digits > 0;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "sweep/csv.h"
 #include "sweep/options.h"
+#include "sweep/output.h"
 #include "sweep/svg.h"
 #include "sweep/sweep.h"
 
@@ -18,7 +19,12 @@ namespace {
 constexpr int kBadUsage = 2;
 constexpr int kWriteFailed = 1;
 
+// The outputs, whose temporary files go when the run fails.
+adiabat::OutputFile csv_output, svg_output;
+
 [[noreturn]] void fail(int status, const std::string& message) {
+  csv_output.discard();
+  svg_output.discard();
   std::fprintf(stderr, "adiabat-sweep: %s\n", message.c_str());
   std::exit(status);
 }
@@ -28,17 +34,12 @@ constexpr int kWriteFailed = 1;
   fail(kBadUsage, std::string("fuel file '") + file + "': " + text);
 }
 
-std::FILE* openOutput(const char* option, const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (!file) fail(kBadUsage, std::string(option) + " '" + path + "': " + std::strerror(errno));
-  return file;
+void openOutput(adiabat::OutputFile& output, const char* option, const adiabat::OutputPath& path) {
+  if (int error = output.open(path)) fail(kBadUsage, std::string(option) + " '" + path.given + "': " + std::strerror(error));
 }
 
-// Ends the writing of a file; any failure of a write to it ends the run.
-void finishOutput(std::FILE* file, const std::string& path) {
-  bool ok = !std::ferror(file);
-  ok = (file == stdout ? std::fflush(file) : std::fclose(file)) == 0 && ok;
-  if (!ok) fail(kWriteFailed, "writing '" + path + "' failed");
+[[noreturn]] void writeFailed(const std::string& name, int error) {
+  fail(kWriteFailed, "writing '" + name + "' failed: " + std::strerror(error));
 }
 
 // The library's names, trimmed, as "METHANE, PROPANE, ...".
@@ -56,12 +57,22 @@ std::string libraryNames() {
 
 int main(int argc, char** argv) {
   using namespace adiabat;
+  reserveStandardDescriptors();
   SweepOptions options;
   std::string error = parseSweepOptions(argc, argv, options);
   if (!error.empty()) fail(kBadUsage, error);
   if (options.help) {
-    std::fputs(kSweepUsage, stdout);
+    if (std::fputs(kSweepUsage, stdout) < 0 || std::fflush(stdout) != 0) writeFailed("standard output", errno);
     return 0;
+  }
+
+  // Two names of one file would write the plot over the table.
+  const OutputPath csv_path = options.csv.empty() ? standardOutputPath() : resolveOutputPath(options.csv);
+  const OutputPath svg_path = options.svg.empty() ? OutputPath{} : resolveOutputPath(options.svg);
+  if (!options.svg.empty() && sameOutputFile(csv_path, svg_path)) {
+    fail(kBadUsage, options.csv.empty()
+                        ? "--svg '" + options.svg + "' is the standard output the table goes to"
+                        : "--csv '" + options.csv + "' and --svg '" + options.svg + "' are one file");
   }
 
   RunHandlers handlers;
@@ -77,8 +88,16 @@ int main(int argc, char** argv) {
     readSweepFuelFile(options.fuel_file, fuel);
   }
 
-  std::FILE* csv = options.csv.empty() ? stdout : openOutput("--csv", options.csv);
-  std::FILE* svg = options.svg.empty() ? nullptr : openOutput("--svg", options.svg);
+  // Each file is written under a temporary name beside it and takes its
+  // place only when both are complete.
+  removeTemporariesOnSignals();
+  if (options.csv.empty())
+    csv_output.openStandardOutput();
+  else
+    openOutput(csv_output, "--csv", csv_path);
+  if (!options.svg.empty()) openOutput(svg_output, "--svg", svg_path);
+  const std::string csv_name = options.csv.empty() ? "standard output" : options.csv;
+  const bool svg = !options.svg.empty();
 
   // The table goes out as its rows come; the plot needs them all.
   const CycleInputs& conditions = options.conditions;
@@ -91,7 +110,7 @@ int main(int argc, char** argv) {
   auto add = [&](SweepRow&& row) {
     appendCsvRow(table, row, conditions.constant_pressure);
     if (table.size() >= kCsvChunk) {
-      std::fwrite(table.data(), 1, table.size(), csv);
+      if (!csv_output.write(table.data(), table.size())) writeFailed(csv_name, csv_output.error());
       table.clear();
     }
     if (svg) rows.push_back(std::move(row));
@@ -100,8 +119,8 @@ int main(int argc, char** argv) {
     if (options.dissociation != DissociationChoice::yes) add(sweepPass(fuel, conditions, phi, false));
     if (options.dissociation != DissociationChoice::no) add(sweepPass(fuel, conditions, phi, true));
   }
-  std::fwrite(table.data(), 1, table.size(), csv);
-  finishOutput(csv, options.csv.empty() ? "standard output" : options.csv);
+  if (!csv_output.write(table.data(), table.size()) || csv_output.close() != 0)
+    writeFailed(csv_name, csv_output.error());
   if (svg) {
     SweepPlotInfo info;
     info.constant_pressure = conditions.constant_pressure;
@@ -109,8 +128,10 @@ int main(int argc, char** argv) {
                  " K, compression ratio " + shortNumber(conditions.compression_ratio) + ", index " +
                  shortNumber(conditions.compression_index) + ", constant " +
                  (conditions.constant_pressure ? "pressure" : "volume");
-    writeSweepSvg(rows, info, svg);
-    finishOutput(svg, options.svg);
+    svg_output.fail(writeSweepSvg(rows, info, svg_output.stream()));
+    if (svg_output.close() != 0) writeFailed(options.svg, svg_output.error());
   }
+  if (int failure = csv_output.commit()) writeFailed(csv_name, failure);
+  if (int failure = svg_output.commit()) writeFailed(options.svg, failure);
   return 0;
 }

@@ -44,8 +44,10 @@ bool parseDouble(const std::string& text, double& value) {
 double asTyped(double value) {
   char text[40];
   char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14).ptr;
-  std::from_chars(text, end, value);
-  return value;
+  double rounded = value;
+  // Near the largest double the rounding may overflow: the value stays.
+  if (std::from_chars(text, end, rounded).ec != std::errc() || !std::isfinite(rounded)) return value;
+  return rounded;
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
@@ -66,6 +68,7 @@ std::string parsePhiList(const std::string& text, std::vector<double>& phis) {
     if (from <= 0.0) return "ratios must be > 0";
     if (step <= 0.0) return "the step must be > 0";
     if (to < from) return "TO must not be below FROM";
+    if (!std::isfinite(to + step)) return "the step overflows: TO + STEP is beyond the largest double";
     double count = std::floor((to - from) / step + 1e-9) + 1.0;
     if (count > static_cast<double>(kMaxRatios)) return "more than 100000 ratios";
     for (int i = 0; i < static_cast<int>(count); ++i) phis.push_back(asTyped(from + i * step));

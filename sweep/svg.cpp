@@ -1,6 +1,8 @@
 #include "sweep/svg.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -9,9 +11,45 @@ namespace adiabat {
 
 namespace {
 
-bool needsEscape(char c) {
-  return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' ||
-         (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r');
+// The bytes that are not copied as they are: the five XML special
+// characters, control characters other than tab and line breaks, and every
+// byte of a multibyte character, which is checked first.
+struct EscapeTable {
+  bool escape[256] = {};
+  constexpr EscapeTable() {
+    for (int c = 0; c < 256; ++c)
+      escape[c] = c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c >= 0x80 ||
+                  (c < 0x20 && c != '\t' && c != '\n' && c != '\r');
+  }
+};
+constexpr EscapeTable kEscapeTable;
+
+bool needsEscape(char c) { return kEscapeTable.escape[static_cast<unsigned char>(c)]; }
+
+// The length of the UTF-8 sequence at [p, end) when it is a character XML
+// allows, else 0: no overlong form, surrogate, code beyond U+10FFFF, U+FFFE or U+FFFF.
+std::size_t xmlCharacterLength(const unsigned char* p, const unsigned char* end) {
+  const unsigned char lead = p[0];
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (static_cast<std::size_t>(end - p) < length || p[1] < low || p[1] > high) return 0;
+  for (std::size_t k = 2; k < length; ++k)
+    if (p[k] < 0x80 || p[k] > 0xBF) return 0;
+  if (lead == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return 0;
+  return length;
 }
 
 void appendEscaped(std::string& out, const char* text, std::size_t size) {
@@ -21,15 +59,24 @@ void appendEscaped(std::string& out, const char* text, std::size_t size) {
     while (plain < end && !needsEscape(*plain)) ++plain;
     out.append(text, plain);
     if (plain == end) return;
+    text = plain + 1;
     switch (*plain) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       case '\'': out += "&apos;"; break;
-      default: out += '?';  // control characters other than tab and line breaks are not allowed in XML
+      default:
+        if (static_cast<unsigned char>(*plain) < 0x80) {
+          out += '?';  // control characters other than tab and line breaks are not allowed in XML
+        } else if (std::size_t length = xmlCharacterLength(reinterpret_cast<const unsigned char*>(plain),
+                                                           reinterpret_cast<const unsigned char*>(end))) {
+          out.append(plain, length);
+          text = plain + length;
+        } else {
+          out += "\xEF\xBF\xBD";  // U+FFFD for a byte that is not part of such a character
+        }
     }
-    text = plain + 1;
   }
 }
 
@@ -79,11 +126,14 @@ SvgWriter::SvgWriter(double width, double height, std::FILE* file) : file_(file)
                {"font-size", "12"}});
 }
 
+void SvgWriter::put() {
+  if (write_error_ == 0 && !out_.empty() && std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size())
+    write_error_ = errno != 0 ? errno : EIO;
+  out_.clear();
+}
+
 void SvgWriter::spill() {
-  if (file_ && out_.size() >= kSpillSize) {
-    std::fwrite(out_.data(), 1, out_.size(), file_);
-    out_.clear();
-  }
+  if (file_ && out_.size() >= kSpillSize) put();
 }
 
 void SvgWriter::start(const char* name, std::initializer_list<Attribute> attributes) {
@@ -131,8 +181,7 @@ void SvgWriter::text(const char* name, std::initializer_list<Attribute> attribut
 std::string SvgWriter::finish() {
   while (!open_.empty()) close();
   if (!file_) return std::move(out_);
-  std::fwrite(out_.data(), 1, out_.size(), file_);
-  out_.clear();
+  put();
   return "";
 }
 
@@ -153,25 +202,56 @@ const char* const kDash = "7 4";
 
 // Axis ticks at 1, 2 or 5 times a power of ten, about five of them. A
 // widened axis runs from tick to tick; otherwise it keeps the data's range.
+// Its ends are finite and apart, its step finite and above 0, whatever the
+// data: a span wider than the largest double is measured in halves.
 struct Axis {
   double low, high, step;
   double firstTick() const { return std::ceil(low / step - 1e-9) * step; }
-  int tickCount() const { return static_cast<int>(std::floor((high - firstTick()) / step + 1e-9)) + 1; }
+  int tickCount() const {
+    double intervals = (high - firstTick()) / step;
+    if (!std::isfinite(intervals)) intervals = high / step - firstTick() / step;
+    double count = std::floor(intervals + 1e-9);
+    return count >= 0.0 && count <= 100.0 ? static_cast<int>(count) + 1 : 0;
+  }
+  // The i-th tick; not finite only beyond the largest double.
+  double tick(int i) const {
+    double v = firstTick() + i * step;
+    if (!std::isfinite(v)) v = (firstTick() * 0.5 + i * (step * 0.5)) * 2.0;
+    return v;
+  }
+  // Where v lies between low (0) and high (1).
+  double fraction(double v) const {
+    if (std::isfinite(high - low)) return (v - low) / (high - low);
+    return (v * 0.5 - low * 0.5) / (high * 0.5 - low * 0.5);
+  }
 };
 
+// The narrowest span divided into ticks: the ten-power steps of a narrower
+// one would fall among the subnormals.
+constexpr double kNarrowestSpan = 1e-290;
+
 Axis niceAxis(double low, double high, bool widen) {
+  if (!std::isfinite(low) || !std::isfinite(high)) low = high = 0.0;
   if (!(high > low)) {
     double pad = low == 0.0 ? 1.0 : std::fabs(low) * 0.05;
-    low -= pad;
-    high += pad;
+    low = std::max(low - pad, -DBL_MAX);
+    high = std::min(high + pad, DBL_MAX);
+  }
+  if (!(high - low >= kNarrowestSpan)) {
+    double middle = low + (high - low) / 2.0;
+    low = middle - kNarrowestSpan / 2.0;
+    high = middle + kNarrowestSpan / 2.0;
   }
   double raw = (high - low) / 5.0;
+  if (!std::isfinite(raw)) raw = high / 5.0 - low / 5.0;
   double power = std::pow(10.0, std::floor(std::log10(raw)));
   double step = power;
   for (double factor : {2.0, 5.0, 10.0})
     if (raw > step) step = factor * power;
   if (!widen) return {low, high, step};
-  return {std::floor(low / step + 1e-9) * step, std::ceil(high / step - 1e-9) * step, step};
+  Axis widened{std::floor(low / step + 1e-9) * step, std::ceil(high / step - 1e-9) * step, step};
+  if (!std::isfinite(widened.low) || !std::isfinite(widened.high)) return {low, high, step};
+  return widened;
 }
 
 std::string fixedText(double value, int decimals) {
@@ -181,8 +261,18 @@ std::string fixedText(double value, int decimals) {
 }
 
 std::string tickLabel(double value, double step) {
-  int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-  return fixedText(std::fabs(value) < step * 1e-6 ? 0.0 : value, decimals);
+  const double step_power = std::floor(std::log10(step) + 1e-9);
+  int decimals = std::max(0, static_cast<int>(-step_power));
+  if (std::fabs(value) < step * 1e-6) value = 0.0;
+  std::string text = fixedText(value, decimals);
+  if (text.size() <= 24) return text;
+  // A tick far from 1 (only extreme values give one): in exponent form, with
+  // the digits down to the step's.
+  double digits = value == 0.0 ? 0.0 : std::floor(std::log10(std::fabs(value))) - step_power;
+  char label[64];
+  const int precision = digits > 0.0 ? static_cast<int>(std::min(digits, 16.0)) : 0;
+  return std::string(label,
+                     std::to_chars(label, label + sizeof label, value, std::chars_format::scientific, precision).ptr);
 }
 
 double endTemperature(const SweepRow& row, int) { return row.T3; }
@@ -220,6 +310,8 @@ class Plot {
                        [](const SweepRow* a, const SweepRow* b) { return a->phi < b->phi; });
     }
   }
+
+  int writeError() const { return svg_.writeError(); }
 
   std::string draw() {
     svg_.element("rect", {{"width", kWidth}, {"height", kHeight}, {"fill", "white"}});
@@ -259,9 +351,7 @@ class Plot {
 
   static double panelTop(int panel) { return kTop + panel * (kPanelHeight + kPanelGap); }
 
-  double xOf(double phi) const {
-    return kLeft + (phi - phi_axis_.low) / (phi_axis_.high - phi_axis_.low) * (kRight - kLeft);
-  }
+  double xOf(double phi) const { return kLeft + phi_axis_.fraction(phi) * (kRight - kLeft); }
 
   void drawPanel(int panel, const std::string& y_label, const std::vector<Series>& series, bool from_zero) {
     double top = panelTop(panel);
@@ -275,19 +365,21 @@ class Plot {
         }
     if (!std::isfinite(low) || !std::isfinite(high)) low = high = 0.0;
     Axis axis = niceAxis(low, high, true);
-    auto yOf = [&](double v) { return bottom - (v - axis.low) / (axis.high - axis.low) * kPanelHeight; };
+    auto yOf = [&](double v) { return bottom - axis.fraction(v) * kPanelHeight; };
 
     svg_.open("g", {{"id", "panel-" + std::to_string(panel + 1)}});
     // Grid and ticks.
     for (int i = 0; i < axis.tickCount(); ++i) {
-      double v = axis.firstTick() + i * axis.step;
+      double v = axis.tick(i);
+      if (!std::isfinite(v)) continue;
       double y = yOf(v);
       svg_.element("line", {{"x1", kLeft}, {"y1", y}, {"x2", kRight}, {"y2", y}, {"stroke", "#e0e0e0"}});
       svg_.element("line", {{"x1", kLeft - 5.0}, {"y1", y}, {"x2", kLeft}, {"y2", y}, {"stroke", "black"}});
       svg_.text("text", {{"x", kLeft - 8.0}, {"y", y + 4.0}, {"text-anchor", "end"}}, tickLabel(v, axis.step));
     }
     for (int i = 0; i < phi_axis_.tickCount(); ++i) {
-      double phi = phi_axis_.firstTick() + i * phi_axis_.step;
+      double phi = phi_axis_.tick(i);
+      if (!std::isfinite(phi)) continue;
       double x = xOf(phi);
       svg_.element("line", {{"x1", x}, {"y1", top}, {"x2", x}, {"y2", bottom}, {"stroke", "#e0e0e0"}});
       svg_.element("line", {{"x1", x}, {"y1", bottom}, {"x2", x}, {"y2", bottom + 5.0}, {"stroke", "black"}});
@@ -421,8 +513,10 @@ std::string sweepSvg(const std::vector<SweepRow>& rows, const SweepPlotInfo& inf
   return Plot(rows, info, nullptr).draw();
 }
 
-void writeSweepSvg(const std::vector<SweepRow>& rows, const SweepPlotInfo& info, std::FILE* file) {
-  Plot(rows, info, file).draw();
+int writeSweepSvg(const std::vector<SweepRow>& rows, const SweepPlotInfo& info, std::FILE* file) {
+  Plot plot(rows, info, file);
+  plot.draw();
+  return plot.writeError();
 }
 
 }  // namespace adiabat

@@ -11,7 +11,9 @@
 
 namespace adiabat {
 
-// Text with the five XML special characters escaped.
+// Text with the five XML special characters escaped, control characters
+// other than tab and line breaks as '?', and bytes that are not UTF-8 (or
+// characters XML does not allow) as U+FFFD.
 std::string xmlEscape(const std::string& text);
 
 // Appends a number with `decimals` decimals, as "%.*f" writes it in the C locale.
@@ -40,13 +42,17 @@ class SvgWriter {
   void text(const char* name, std::initializer_list<Attribute> attributes, const std::string& content);
   // Closes every open element; returns the document, or "" when it went to a file.
   std::string finish();
+  // The errno of the first write to the file that failed, or 0.
+  int writeError() const { return write_error_; }
 
  private:
   void start(const char* name, std::initializer_list<Attribute> attributes);
   void spill();
+  void put();
   std::string out_;
   std::vector<const char*> open_;
   std::FILE* file_;
+  int write_error_ = 0;
 };
 
 struct SweepPlotInfo {
@@ -60,7 +66,8 @@ struct SweepPlotInfo {
 // (quantities T3, P3, expansion, CO2, CO, H2O, H2, O2, N2).
 std::string sweepSvg(const std::vector<SweepRow>& rows, const SweepPlotInfo& info);
 
-// The same plot written to `file` as it is drawn.
-void writeSweepSvg(const std::vector<SweepRow>& rows, const SweepPlotInfo& info, std::FILE* file);
+// The same plot written to `file` as it is drawn. Returns the errno of the
+// first write that failed, or 0.
+int writeSweepSvg(const std::vector<SweepRow>& rows, const SweepPlotInfo& info, std::FILE* file);
 
 }  // namespace adiabat

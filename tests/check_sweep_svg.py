@@ -2,11 +2,14 @@
 """Runs adiabat-sweep with --csv and --svg and checks that the plot parses as
 XML and draws every series of the table: one group per quantity and
 dissociation setting, a point per computed ratio in phi order, each point's
-position a linear map of phi and of the value in the CSV.
+position a linear map of phi and of the value in the CSV. A fuel file named
+with bytes that are not UTF-8, and extreme values, still give XML whose
+coordinates are all finite.
 
     check_sweep_svg.py PROGRAM
 """
 import csv
+import math
 import os
 import subprocess
 import sys
@@ -32,6 +35,21 @@ CASES = [
      "settings": ["no", "yes"], "middle": ("P3", "P3_bar"), "title": "<fuel & \"more\">.dat: ",
      "file": "     8    17 44300  2.20E-07\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n"},
 ]
+
+# Text that is not UTF-8 (from the fuel file's name) and extreme values: the
+# plot still parses as XML, and every number in its attributes is finite.
+EDGE_CASES = [
+    {"args": [b"--fuel-file", b"fuel-\xff\xfe.dat", b"--phi", b"1"], "title": "fuel-\ufffd\ufffd.dat: ",
+     "file": b"     8    17 44300  2.20E-07\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n"},
+    {"args": ["--fuel", "PETROL", "--phi", "5e-324"], "title": "PETROL: "},
+    {"args": ["--fuel", "PETROL", "--pressure", "5e-324", "--phi", "1"], "title": "PETROL: "},
+    {"args": ["--fuel", "PETROL", "--phi", "1.7976931348623157e308"], "title": "PETROL: "},
+    {"args": ["--fuel", "METHANE", "--phi", "5e-324,1,1.7976931348623157e308"], "title": "METHANE: "},
+    {"args": ["--fuel", "PETROL", "--temperature", "1.7976931348623157e308", "--phi", "1"], "title": "PETROL: "},
+    {"args": ["--fuel", "OCTANE", "--mode", "pressure", "--compression-ratio", "1e300", "--phi", "0.9,1"],
+     "title": "OCTANE: "},
+]
+NUMBER_ATTRIBUTES = ["x", "y", "x1", "x2", "y1", "y2", "cx", "cy", "width", "height"]
 
 failures = []
 
@@ -116,11 +134,41 @@ def run_case(program, case, work):
         check(all(len(g.findall(SVG + "line")) == 2 for g in marks), name + ": a mark is not a cross")
 
 
+def run_edge_case(program, case, work):
+    name = " ".join(a if isinstance(a, str) else repr(a) for a in case["args"])
+    if "file" in case:
+        with open(os.path.join(os.fsencode(work), case["args"][1]), "wb") as f:
+            f.write(case["file"])
+    svg_path = os.path.join(work, "edge.svg")
+    result = subprocess.run([program] + case["args"] + ["--csv", os.path.join(work, "edge.csv"), "--svg", svg_path],
+                            capture_output=True, cwd=work)
+    check(result.returncode == 0 and result.stderr == b"", name + ": run failed: " + repr(result.stderr))
+    try:
+        root = ET.parse(svg_path).getroot()
+    except ET.ParseError as error:
+        check(False, name + ": not XML: " + str(error))
+        return
+    texts = [t.text or "" for t in root.iter(SVG + "text")]
+    check(any(case["title"] in t for t in texts), name + ": no title with " + case["title"])
+    numbers = []
+    for element in root.iter():
+        numbers += [element.get(a) for a in NUMBER_ATTRIBUTES if element.get(a) is not None]
+        if element.get("points"):
+            numbers += element.get("points").replace(",", " ").split()
+    check(len(numbers) > 100, name + ": too few coordinates")
+    for number in numbers:
+        if not math.isfinite(float(number)):
+            check(False, name + ": a coordinate " + number)
+            break
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as work:
         for case in CASES:
             run_case(program, case, work)
+        for case in EDGE_CASES:
+            run_edge_case(program, case, work)
     for failure in failures:
         print(failure)
     return 1 if failures else 0

@@ -1,0 +1,85 @@
+// The sweep's output files: each written beside its target under a temporary
+// name and renamed into place when it is complete, so that a failure or an
+// interrupt on the way leaves the earlier file as it was.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace adiabat {
+
+// What an output's name stands for.
+struct OutputPath {
+  std::string given;     // as typed
+  std::string real;      // a regular or new file: its name with every link resolved
+  bool exists = false;
+  bool regular = false;  // an existing regular file
+  dev_t device = 0;
+  ino_t inode = 0;
+  mode_t mode = 0;
+  int error = 0;         // why the name cannot be written (EISDIR for a folder), or 0
+};
+
+OutputPath resolveOutputPath(const std::string& path);
+
+// The file standard output writes to.
+OutputPath standardOutputPath();
+
+// Whether two outputs are one file: one existing regular file (by device and
+// inode, a hard link or a symbolic link included), or one new file (by its
+// real name). Devices and pipes are never the same file here.
+bool sameOutputFile(const OutputPath& a, const OutputPath& b);
+
+// An output being written.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  // A regular or new file gets a temporary file beside it (mode as the file's,
+  // or as a new file's); a device or pipe is opened itself, and so is an
+  // existing file whose folder takes no new file. A file the user may not
+  // write is refused. Every descriptor is close-on-exec. 0, or the errno of
+  // the failure.
+  int open(const OutputPath& path);
+  // Standard output, written directly.
+  void openStandardOutput();
+
+  std::FILE* stream() const { return stream_; }
+
+  // Writes [data, data + size); false, and the failure kept, when it fails.
+  bool write(const char* data, std::size_t size);
+  // Keeps a failure met by another writer of the stream.
+  void fail(int error) {
+    if (error_ == 0) error_ = error;
+  }
+  int error() const { return error_; }
+
+  // Writes out and closes the stream (standard output is flushed only). 0, or
+  // the errno of the first failure.
+  int close();
+  // Renames the temporary file into place. 0, or the errno.
+  int commit();
+  // Removes the temporary file, if there is one.
+  void discard();
+
+ private:
+  std::FILE* stream_ = nullptr;
+  bool standard_output_ = false;
+  std::string temporary_;  // empty when the output is written directly
+  std::string target_;
+  int slot_ = -1;          // in the list of temporaries removed on a signal
+  int error_ = 0;
+};
+
+// SIGINT, SIGQUIT, SIGHUP, SIGTERM and SIGPIPE (each unless it was ignored
+// at start) remove the temporary files, then end the process as the signal
+// does.
+void removeTemporariesOnSignals();
+
+}  // namespace adiabat
