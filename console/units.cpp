@@ -161,7 +161,9 @@ void sayCommandNotStarted(const char* shell, int error) {
 
 // Runs `line` under the shell and waits for it. Elsewhere than in the
 // terminal's foreground the command leads a process group of its own, so that
-// an interrupt sent on to it reaches every process it started.
+// an interrupt sent on to it reaches every process it started. Not system():
+// it ignores SIGINT and SIGQUIT in the caller while the command runs, and an
+// interrupt must end the run at the pause as anywhere else.
 void runCommand(const char* line) {
   const char* shell = handlers.shell ? handlers.shell : "/bin/sh";
   const bool own_group = !inTerminalForeground();
