@@ -58,6 +58,10 @@ class SvgWriter {
 struct SweepPlotInfo {
   std::string title;
   bool constant_pressure = false;
+  // The run's fuels, by the name the plot gives them (SweepRow::fuel indexes it).
+  std::vector<std::string> fuels;
+  // The rows carry the rest of the cycle: efficiency and IMEP panels.
+  bool cycle = false;
 };
 
 // Three panels over the shared phi axis: T3, then P3 (or the expansion ratio

@@ -35,6 +35,7 @@ struct SweepCycle {
 
 // What a row of the table shows and the plot draws, nothing more.
 struct SweepRow {
+  int fuel = 0;  // which of the run's fuels, from 0
   double phi = 0.0;
   bool dissociation = false;
   bool too_rich = false;  // nothing computed
