@@ -15,6 +15,10 @@ void appendRoundTrip(std::string& out, double value) {
     out += "nan";  // whatever its sign bit
     return;
   }
+  if (value == 0.0) {
+    out += '0';  // -0 too
+    return;
+  }
   char text[32];
   out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
@@ -26,11 +30,12 @@ void appendNumber(std::string& out, double value) {
 
 }  // namespace
 
-std::string sweepCsvHeader(bool cycle) {
+std::string sweepCsvHeader(const CsvTable& table) {
   std::string header =
+      "fuel,P1_bar,T1_K,compression_ratio,index,mode,"
       "phi,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
       "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,";
-  if (cycle) header += "T4_K,P4_bar,W_net_J,efficiency,imep_bar,efficiency_otto,";
+  if (table.cycle) header += "T4_K,P4_bar,W_net_J,efficiency,imep_bar,efficiency_otto,";
   return header + "valid,notes\n";
 }
 
@@ -50,7 +55,12 @@ std::string csvField(const std::string& text) {
   return quoted + "\"";
 }
 
-void appendCsvRow(std::string& out, const SweepRow& row, bool constant_pressure) {
+void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table) {
+  const bool constant_pressure = table.constant_pressure;
+  out += csvField(static_cast<std::size_t>(row.fuel) < table.fuels.size() ? table.fuels[row.fuel] : "");
+  for (double value : {table.P1_bar, table.T1, table.compression_ratio, table.compression_index})
+    appendNumber(out, value);
+  out += constant_pressure ? ",pressure," : ",volume,";
   appendRoundTrip(out, row.phi);
   out += row.dissociation ? ",yes" : ",no";
   if (row.too_rich) {
@@ -66,7 +76,7 @@ void appendCsvRow(std::string& out, const SweepRow& row, bool constant_pressure)
     out += ',';
     out.append(steps, std::to_chars(steps, steps + sizeof steps, row.newton_steps).ptr);
   }
-  if (row.cycle) {
+  if (table.cycle) {
     if (row.valid) {
       for (double value : {row.T4, row.P4_bar, row.W_net, row.efficiency, row.imep_bar, row.efficiency_otto})
         appendNumber(out, value);
@@ -82,11 +92,9 @@ void appendCsvRow(std::string& out, const SweepRow& row, bool constant_pressure)
   out += '\n';
 }
 
-std::string sweepCsv(const std::vector<SweepRow>& rows, bool constant_pressure) {
-  bool cycle = false;
-  for (const SweepRow& row : rows) cycle = cycle || row.cycle;
-  std::string out = sweepCsvHeader(cycle);
-  for (const SweepRow& row : rows) appendCsvRow(out, row, constant_pressure);
+std::string sweepCsv(const std::vector<SweepRow>& rows, const CsvTable& table) {
+  std::string out = sweepCsvHeader(table);
+  for (const SweepRow& row : rows) appendCsvRow(out, row, table);
   return out;
 }
 

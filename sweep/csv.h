@@ -8,23 +8,37 @@
 
 namespace adiabat {
 
-// The shortest text that reads back as the same double.
+// The shortest text that reads back as the same double; a zero of either
+// sign is "0", and a value that is not a number "nan".
 std::string roundTrip(double value);
 
 // A CSV field, quoted when it holds a comma, a quote or a line break.
 std::string csvField(const std::string& text);
 
-// The header row, with its line end; with the cycle's columns when asked.
-std::string sweepCsvHeader(bool cycle);
+// What every row of one table shares: the columns that describe the run, so
+// that the tables of two runs can be joined, and which columns it has.
+struct CsvTable {
+  std::vector<std::string> fuels;  // the fuel column, by SweepRow::fuel
+  double P1_bar = 0.0;             // as given
+  double T1 = 0.0;
+  double compression_ratio = 0.0;
+  double compression_index = 0.0;
+  bool constant_pressure = false;
+  bool cycle = false;  // the cycle's columns
+};
 
-// Appends one row with its line end. Pressures are in bar as the interactive
-// report shows them. In the constant-volume mode V3 is V2 and the expansion
-// ratio is left empty; a row too rich for the fuel has only phi,
-// dissociation, valid (false) and notes. The cycle's columns (row.cycle) are
-// empty where the row is not valid.
-void appendCsvRow(std::string& out, const SweepRow& row, bool constant_pressure);
+// The header row, with its line end.
+std::string sweepCsvHeader(const CsvTable& table);
+
+// Appends one row with its line end: the run's columns (fuel, P1_bar, T1_K,
+// compression_ratio, index, mode), then the pass's. Pressures are in bar as
+// the interactive report shows them. In the constant-volume mode V3 is V2 and
+// the expansion ratio is left empty; a row too rich for the fuel has only the
+// run's columns, phi, dissociation, valid (false) and notes. The cycle's
+// columns are empty where the row is not valid.
+void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table);
 
 // The whole table: the header and every row.
-std::string sweepCsv(const std::vector<SweepRow>& rows, bool constant_pressure);
+std::string sweepCsv(const std::vector<SweepRow>& rows, const CsvTable& table);
 
 }  // namespace adiabat

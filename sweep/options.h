@@ -1,6 +1,7 @@
 // Command-line options of adiabat-sweep.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,19 +11,43 @@ namespace adiabat {
 
 enum class DissociationChoice { no, yes, both };
 
+// A fuel to sweep: a library name, or a fuel data file.
+struct SweepFuelName {
+  bool file = false;
+  std::string name;  // the library name as given, or the file's path
+};
+
+// An output's name; "-" is standard output.
+constexpr const char* kStandardOutputName = "-";
+
 struct SweepOptions {
-  std::string fuel;       // library name; empty when not given
-  std::string fuel_file;  // fuel data file; empty when not given
+  std::vector<SweepFuelName> fuels;  // in the order given
   double pressure_bar = kPresetP1 / kPascalPerBar;
   // The fixed answers of every pass (phi and dissociation are the rows' own);
   // P1 is the preset, or pascalsFromBar(pressure_bar) when given.
   CycleInputs conditions;
   std::vector<double> phis;
   DissociationChoice dissociation = DissociationChoice::both;
-  std::string csv;  // empty: standard output
+  std::string csv;  // empty: standard output, unless the trace goes there
   std::string svg;  // empty: no plot
+  SweepCycle cycle;  // on with --cycle, --expansion-index, --frozen or --pv
+  std::string pv;    // empty: no P-V diagram
+  std::vector<double> pv_phis;  // the P-V diagram's ratios; empty: the default choice
+  bool pv_log = false;
+  std::optional<double> trace_phi;  // the ratio traced step by step
+  std::string trace_file;           // empty: the trace goes to standard output
   bool help = false;
+  bool version = false;
+
+  // Whether the trace takes standard output, so that the table is written
+  // only to a file named by --csv.
+  bool traceOnStandardOutput() const { return trace_phi && trace_file.empty(); }
+  bool tableWritten() const { return !(traceOnStandardOutput() && csv.empty()); }
 };
+
+// The P-V diagram's ratios: those asked for, or every swept ratio when there
+// are at most six, else the lowest, the one nearest 1 and the highest.
+std::vector<double> pvRatios(const SweepOptions& options);
 
 // Parses argv[1..argc-1]. Returns an empty string when the options are good,
 // else a one-line message naming the bad option or value.

@@ -13,7 +13,7 @@ constexpr double kWidth = 760.0;
 constexpr double kHeight = 560.0;
 constexpr double kLeft = 80.0;
 constexpr double kRight = 520.0;
-constexpr double kTop = 60.0;
+constexpr double kTop = 64.0;
 constexpr double kBottom = 480.0;
 constexpr double kLegendX = 540.0;
 
@@ -67,11 +67,15 @@ class Diagram {
   Diagram(const std::vector<PvCycle>& cycles, const PvPlotInfo& info, std::FILE* file)
       : cycles_(cycles), info_(info), svg_(kWidth, kHeight, file) {}
 
+  int writeError() const { return svg_.writeError(); }
+
   std::string draw() {
     svg_.element("rect", {{"width", kWidth}, {"height", kHeight}, {"fill", "white"}});
-    svg_.text("text", {{"x", kWidth / 2.0}, {"y", 28.0}, {"text-anchor", "middle"}, {"font-size", "15"},
+    svg_.text("text", {{"x", kWidth / 2.0}, {"y", 24.0}, {"text-anchor", "middle"}, {"font-size", "15"},
                        {"font-weight", "bold"}},
               info_.title);
+    if (!info_.subtitle.empty())
+      svg_.text("text", {{"x", kWidth / 2.0}, {"y", 44.0}, {"text-anchor", "middle"}}, info_.subtitle);
     std::vector<std::vector<std::pair<double, double>>> paths;
     double ratio = 1.0, p_low = INFINITY, p_high = 0.0;
     for (const PvCycle& cycle : cycles_) {
@@ -154,8 +158,11 @@ class Diagram {
     svg_.close();
   }
 
-  static std::string label(const PvCycle& cycle) {
-    return "phi " + shortNumber(cycle.phi) + (cycle.dissociation ? ", with" : ", without") + " dissociation";
+  std::string label(const PvCycle& cycle) const {
+    bool several_fuels = false;
+    for (const PvCycle& other : cycles_) several_fuels = several_fuels || other.fuel != cycle.fuel;
+    return (several_fuels ? cycle.fuel + ", phi " : "phi ") + shortNumber(cycle.phi) +
+           (cycle.dissociation ? ", with" : ", without") + " dissociation";
   }
 
   void drawLegend() {
@@ -214,8 +221,10 @@ std::string pvSvg(const std::vector<PvCycle>& cycles, const PvPlotInfo& info) {
   return Diagram(cycles, info, nullptr).draw();
 }
 
-void writePvSvg(const std::vector<PvCycle>& cycles, const PvPlotInfo& info, std::FILE* file) {
-  Diagram(cycles, info, file).draw();
+int writePvSvg(const std::vector<PvCycle>& cycles, const PvPlotInfo& info, std::FILE* file) {
+  Diagram diagram(cycles, info, file);
+  diagram.draw();
+  return diagram.writeError();
 }
 
 }  // namespace adiabat

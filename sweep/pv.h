@@ -11,6 +11,7 @@ namespace adiabat {
 
 struct PvPlotInfo {
   std::string title;
+  std::string subtitle;  // a second line under the title
   bool log_axes = false;  // log-log axes instead of linear ones
 };
 
@@ -21,8 +22,8 @@ struct PvPlotInfo {
 // state 1. A cycle that is not valid is drawn nothing and named in the legend.
 std::string pvSvg(const std::vector<PvCycle>& cycles, const PvPlotInfo& info);
 
-// The same diagram written to `file`.
-void writePvSvg(const std::vector<PvCycle>& cycles, const PvPlotInfo& info, std::FILE* file);
+// The same diagram written to `file`; 0, or the errno of a failed write.
+int writePvSvg(const std::vector<PvCycle>& cycles, const PvPlotInfo& info, std::FILE* file);
 
 // The points of a cycle's closed path, as (V/V2, P in bar), state 1 first:
 // the compression curve by P V^k constant at `compression_points` volumes,

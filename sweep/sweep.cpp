@@ -32,6 +32,7 @@ bool takeSweepLibraryFuel(const std::string& name, SweepFuel& fuel) {
   std::size_t length = kFuelNameLength;
   while (length > 0 && padded[length - 1] == ' ') --length;
   fuel.label.assign(padded, length);
+  fuel.name = fuel.label;
   return true;
 }
 
@@ -41,6 +42,8 @@ void readSweepFuelFile(const std::string& path, SweepFuel& fuel) {
   readFuelFile(openInputFile(kFuelFileUnit, path.c_str()), fuel.properties, fuel.choice);
   deriveFuel(fuel.properties, fuel.choice, fuel.species);
   fuel.label = path;
+  const std::size_t slash = path.find_last_of('/');
+  fuel.name = slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
 }
 
 SweepRow sweepPass(SweepFuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
@@ -51,6 +54,7 @@ SweepRow sweepPass(SweepFuel& fuel, const CycleInputs& conditions, double phi, b
   row.cycle = cycle.on;
   if (pv) {
     *pv = PvCycle{};
+    pv->fuel = fuel.name;
     pv->phi = phi;
     pv->dissociation = dissociation;
   }

@@ -16,7 +16,8 @@ struct SweepFuel {
   FuelProperties properties;
   FuelChoice choice;
   SpeciesData species = kInitialSpeciesData;
-  std::string label;  // for titles: the library name, or the file's path
+  std::string label;  // the library name, or the fuel data file's path as given
+  std::string name;   // for titles: the library name, or the file's base name
 };
 
 // Takes a library fuel named as the dialogue matches it: the first eight
@@ -61,6 +62,7 @@ struct SweepRow {
 // One closed cycle of the P-V diagram: states 1 to 4 and the expansion
 // curve between states 3 and 4 (empty when the row is not valid).
 struct PvCycle {
+  std::string fuel;  // the fuel's name, for the legend
   double phi = 0.0;
   bool dissociation = false;
   bool valid = false;

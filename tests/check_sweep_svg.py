@@ -45,7 +45,7 @@ EDGE_CASES = [
     {"args": ["--fuel", "PETROL", "--pressure", "5e-324", "--phi", "1"], "title": "PETROL: "},
     {"args": ["--fuel", "PETROL", "--phi", "1.7976931348623157e308"], "title": "PETROL: "},
     {"args": ["--fuel", "METHANE", "--phi", "5e-324,1,1.7976931348623157e308"], "title": "METHANE: "},
-    {"args": ["--fuel", "PETROL", "--temperature", "1.7976931348623157e308", "--phi", "1"], "title": "PETROL: "},
+    {"args": ["--fuel", "PETROL", "--compression-ratio", "1.7976931348623157e308", "--phi", "1"], "title": "PETROL: "},
     {"args": ["--fuel", "OCTANE", "--mode", "pressure", "--compression-ratio", "1e300", "--phi", "0.9,1"],
      "title": "OCTANE: "},
 ]

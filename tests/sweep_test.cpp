@@ -95,7 +95,9 @@ TEST(Options, ValuesAsTyped) {
                    "out.csv", "--svg", "out.svg"},
                   options),
             "");
-  EXPECT_EQ(options.fuel_file, "fuel.dat");
+  ASSERT_EQ(options.fuels.size(), 1u);
+  EXPECT_TRUE(options.fuels[0].file);
+  EXPECT_EQ(options.fuels[0].name, "fuel.dat");
   EXPECT_EQ(options.conditions.P1, 1.01325 * 100000.0);  // a typed pressure is scaled as the dialogue scales it
   EXPECT_EQ(options.conditions.T1, 300.0);
   EXPECT_EQ(options.conditions.compression_ratio, 8.0);
@@ -121,8 +123,23 @@ TEST(Options, Refused) {
       {{"--fuel", "PETROL", "--phi", "1", "--index=-1.3"}, "--index '-1.3': must be > 0"},
       {{"--fuel", "PETROL", "--phi", "1", "--mode", "V"}, "--mode 'V': expected volume or pressure"},
       {{"--fuel", "PETROL", "--phi", "1", "--dissociation", "y"}, "--dissociation 'y': expected no, yes or both"},
-      {{"--fuel", "PETROL", "--fuel-file", "x", "--phi", "1"}, "give one of --fuel and --fuel-file"},
-      {{"--phi", "1"}, "give one of --fuel and --fuel-file"},
+      {{"--phi", "1"}, "give --fuel or --fuel-file"},
+      {{"--fuel", "PETROL,", "--phi", "1"}, "--fuel 'PETROL,': empty fuel name"},
+      {{"--fuel", "PETROL", "--phi", "1", "--pressure", "100000"}, "--pressure '100000': above 1000: pressures are in bar"},
+      {{"--fuel", "PETROL", "--phi", "1", "--temperature", "27"},
+       "--temperature '27': outside 100 to 2000: temperatures are in K"},
+      {{"--fuel", "PETROL", "--phi", "1", "--temperature", "3000"},
+       "--temperature '3000': outside 100 to 2000: temperatures are in K"},
+      {{"--fuel", "PETROL", "--phi", "1", "--cycle=yes"}, "--cycle takes no value"},
+      {{"--fuel", "PETROL", "--phi", "1", "--expansion-index", "0"}, "--expansion-index '0': must be > 0"},
+      {{"--fuel", "PETROL", "--phi", "0.8,1", "--pv-phi", "0.9", "--pv", "x.svg"},
+       "--pv-phi: 0.9 is not one of the swept ratios"},
+      {{"--fuel", "PETROL", "--phi", "1", "--pv-phi", "1"}, "--pv-phi needs --pv"},
+      {{"--fuel", "PETROL", "--phi", "1", "--pv-log"}, "--pv-log needs --pv"},
+      {{"--fuel", "PETROL", "--phi", "0.8:1.2:0.1", "--trace", "0.85"}, "--trace: 0.85 is not one of the swept ratios"},
+      {{"--fuel", "PETROL", "--phi", "1", "--trace-file", "t.txt"}, "--trace-file needs --trace"},
+      {{"--fuel", "PETROL", "--phi", "1", "--csv", "-", "--svg", "-"}, "only one output can go to standard output"},
+      {{"--fuel", "PETROL", "--phi", "1", "--trace", "1", "--csv", "-"}, "only one output can go to standard output"},
       {{"--fuel", "PETROL"}, "--phi is required"},
   };
   for (const Case& c : cases) {
@@ -132,9 +149,38 @@ TEST(Options, Refused) {
 }
 
 TEST(Options, HelpWinsOverWhateverFollows) {
+  for (const char* help : {"--help", "-h"}) {
+    SweepOptions options;
+    EXPECT_EQ(parse({help, "--colour"}, options), "");
+    EXPECT_TRUE(options.help);
+  }
   SweepOptions options;
-  EXPECT_EQ(parse({"--help", "--colour"}, options), "");
-  EXPECT_TRUE(options.help);
+  EXPECT_EQ(parse({"--version", "--colour"}, options), "");
+  EXPECT_TRUE(options.version);
+}
+
+TEST(Options, SeveralFuelsAndTheCycle) {
+  SweepOptions options;
+  ASSERT_EQ(parse({"--fuel", "PETROL,METHANE", "--fuel-file", "a.dat", "--fuel-file", "b,c.dat", "--phi",
+                   "0.5:1.5:0.1", "--expansion-index", "1.25", "--pv", "-", "--trace", "1", "--trace-file", "t"},
+                  options),
+            "");
+  ASSERT_EQ(options.fuels.size(), 4u);
+  EXPECT_EQ(options.fuels[1].name, "METHANE");
+  EXPECT_FALSE(options.fuels[1].file);
+  EXPECT_EQ(options.fuels[3].name, "b,c.dat");
+  EXPECT_TRUE(options.fuels[3].file);
+  EXPECT_TRUE(options.cycle.on);
+  EXPECT_EQ(options.cycle.expansion.polytropic_index, 1.25);
+  EXPECT_FALSE(options.cycle.expansion.frozen);
+  EXPECT_TRUE(options.tableWritten());
+  // Eleven ratios: the lowest, the one nearest 1 and the highest.
+  EXPECT_EQ(pvRatios(options), (std::vector<double>{0.5, 1.0, 1.5}));
+  SweepOptions few;
+  ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1.2,0.8,1.0", "--frozen", "--trace", "1"}, few), "");
+  EXPECT_TRUE(few.cycle.on && few.cycle.expansion.frozen);
+  EXPECT_EQ(pvRatios(few), (std::vector<double>{0.8, 1.0, 1.2}));
+  EXPECT_FALSE(few.tableWritten());  // the trace has standard output
 }
 
 TEST(LibraryFuel, MatchedAsTheDialogueMatchesIt) {
@@ -195,6 +241,19 @@ TEST(NotingReport, EachFaultAloneMakesTheRowInvalid) {
   EXPECT_FALSE(physical.sound());
 }
 
+// The table of a run of METHANE at the answers' conditions.
+CsvTable methaneTable(bool constant_pressure, bool cycle = false) {
+  CsvTable table;
+  table.fuels = {"METHANE"};
+  table.P1_bar = 1.0;
+  table.T1 = 300.0;
+  table.compression_ratio = 8.0;
+  table.compression_index = 1.3;
+  table.constant_pressure = constant_pressure;
+  table.cycle = cycle;
+  return table;
+}
+
 CycleInputs answers(bool constant_pressure) {
   CycleInputs conditions;
   conditions.P1 = 100000.0;
@@ -248,8 +307,9 @@ TEST(SweepPass, TooRichRowHasANoteOnly) {
   std::vector<SweepRow> rows = {sweepPass(fuel, answers(false), 4.5, true)};
   EXPECT_TRUE(rows[0].too_rich);
   EXPECT_FALSE(rows[0].valid);
-  EXPECT_EQ(sweepCsv(rows, false).substr(sweepCsv({}, false).size()),
-            "4.5,yes,,,,,,,,,,,,,,,,,false,too rich for this fuel: the air cannot burn all its carbon even to CO\n");
+  EXPECT_EQ(sweepCsv(rows, methaneTable(false)).substr(sweepCsv({}, methaneTable(false)).size()),
+            "METHANE,1,300,8,1.3,volume,4.5,yes,,,,,,,,,,,,,,,,,false,too rich for this fuel: the air cannot burn all "
+            "its carbon even to CO\n");
 }
 
 TEST(Csv, RowsHaveTheHeadersColumns) {
@@ -259,24 +319,29 @@ TEST(Csv, RowsHaveTheHeadersColumns) {
     std::vector<SweepRow> rows = {sweepPass(fuel, answers(constant_pressure), 0.1, true),
                                   sweepPass(fuel, answers(constant_pressure), 1.0, false),
                                   sweepPass(fuel, answers(constant_pressure), 4.5, false)};
-    std::string csv = sweepCsv(rows, constant_pressure);
+    std::string csv = sweepCsv(rows, methaneTable(constant_pressure));
     std::vector<std::string> lines;
     for (std::size_t start = 0, end; (end = csv.find('\n', start)) != std::string::npos; start = end + 1)
       lines.push_back(csv.substr(start, end - start));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0],
+              "fuel,P1_bar,T1_K,compression_ratio,index,mode,"
               "phi,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
               "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,valid,notes");
     for (const std::string& line : lines) {
       // The notes have no quote or comma, so fields are the commas plus one.
-      EXPECT_EQ(std::count(line.begin(), line.end(), ','), 19) << line;
+      EXPECT_EQ(std::count(line.begin(), line.end(), ','), 25) << line;
+      // The run's own columns in every row.
+      EXPECT_EQ(line.rfind(constant_pressure ? "METHANE,1,300,8,1.3,pressure," : "METHANE,1,300,8,1.3,volume,", 0),
+                line == lines[0] ? std::string::npos : 0u)
+          << line;
     }
     EXPECT_NE(lines[1].find(",true,temperature outside the equilibrium tables"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find(",true,"), std::string::npos) << lines[2];
     EXPECT_NE(lines[3].find(",false,too rich"), std::string::npos) << lines[3];
     // The expansion ratio column is filled in the constant-pressure mode only.
     std::size_t expansion = 0;
-    for (int i = 0; i < 8; ++i) expansion = lines[2].find(',', expansion) + 1;
+    for (int i = 0; i < 14; ++i) expansion = lines[2].find(',', expansion) + 1;
     EXPECT_EQ(lines[2][expansion] == ',', !constant_pressure) << lines[2];
   }
 }
@@ -289,14 +354,14 @@ TEST(Csv, CycleColumnsAreFilledOnValidRowsOnly) {
   const std::vector<SweepRow> rows = {sweepPass(fuel, answers(false), 1.0, true, cycle),
                                       sweepPass(fuel, answers(false), 2.75, false, cycle),
                                       sweepPass(fuel, answers(false), 4.5, false, cycle)};
-  const std::string csv = sweepCsv(rows, false);
+  const std::string csv = sweepCsv(rows, methaneTable(false, true));
   std::vector<std::string> lines;
   for (std::size_t start = 0, end; (end = csv.find('\n', start)) != std::string::npos; start = end + 1)
     lines.push_back(csv.substr(start, end - start));
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_NE(lines[0].find(",newton_steps,T4_K,P4_bar,W_net_J,efficiency,imep_bar,efficiency_otto,valid,notes"),
             std::string::npos);
-  for (const std::string& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), ','), 25) << line;
+  for (const std::string& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), ','), 31) << line;
   EXPECT_TRUE(rows[0].valid);
   EXPECT_NE(lines[1].find(roundTrip(rows[0].efficiency) + "," + roundTrip(rows[0].imep_bar)), std::string::npos);
   EXPECT_FALSE(rows[1].valid);  // not physical: no cycle
@@ -310,8 +375,11 @@ TEST(Csv, NumbersReadBackExactly) {
                        1e300, 5e-324, 3143.1613823559683}) {
     std::string text = roundTrip(value);
     EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
-    EXPECT_EQ(std::signbit(std::strtod(text.c_str(), nullptr)), std::signbit(value)) << text;
+    if (value != 0.0) {
+      EXPECT_EQ(std::signbit(std::strtod(text.c_str(), nullptr)), std::signbit(value)) << text;
+    }
   }
+  EXPECT_EQ(roundTrip(-0.0), "0");  // a table shows no negative zero
   EXPECT_EQ(roundTrip(0.1), "0.1");
   EXPECT_EQ(roundTrip(101325.0), "101325");
   EXPECT_EQ(roundTrip(-std::nan("")), "nan");
@@ -390,6 +458,10 @@ TEST(NumberText, CsvNumbersAreTheShortestThatReadBack) {
       continue;
     }
     double back = std::strtod(text.c_str(), nullptr);
+    if (value == 0.0) {
+      EXPECT_EQ(text, "0");
+      continue;
+    }
     ASSERT_EQ(std::memcmp(&back, &value, sizeof back), 0) << text;
     if (!std::isfinite(value) || value == 0.0) continue;
     int fewest = 1;
@@ -432,7 +504,9 @@ NumberTexts numberTexts() {
   CycleInputs conditions;
   std::vector<SweepRow> rows;
   for (double phi : {0.7, 1.0, 1.3}) rows.push_back(sweepPass(fuel, conditions, phi, true));
-  texts.csv = sweepCsv(rows, false);
+  CsvTable table;
+  table.fuels = {"PETROL"};
+  texts.csv = sweepCsv(rows, table);
   SweepPlotInfo info;
   info.title = "PETROL";
   texts.svg = sweepSvg(rows, info);
