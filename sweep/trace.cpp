@@ -63,7 +63,7 @@ class Trace final : public SweepPassWatcher {
 
   void startingEstimate(const CycleState& state) override {
     steps_ += "  starting estimate T3 = 2500 phi + T2 - 700 max(phi - 1, 0) = " + q(state.T3, "K") +
-              " (phi - 1 above 0: " + n(state.rich_excess) + ")\n";
+              " (max(phi - 1, 0) = " + n(state.rich_excess) + ")\n";
   }
 
   void quartStep(double x, double step) override {
