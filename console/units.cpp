@@ -427,18 +427,7 @@ extern "C" void onSignal(int signal_number) {
   }
   std::size_t finished = out_finished.load(std::memory_order_acquire);
   writeAll(out_fd.load(), out_buffer, finished);
-  if (signal_number == SIGTERM) {
-    struct sigaction fallback;
-    std::memset(&fallback, 0, sizeof fallback);
-    fallback.sa_handler = SIG_DFL;
-    sigaction(SIGTERM, &fallback, nullptr);
-    sigset_t term;
-    sigemptyset(&term);
-    sigaddset(&term, SIGTERM);
-    sigprocmask(SIG_UNBLOCK, &term, nullptr);
-    raise(SIGTERM);
-    _exit(128 + SIGTERM);  // not reached
-  }
+  if (signal_number == SIGTERM) endBySignal(SIGTERM);
   static const char kControlC[] = "error (200): program aborting due to control-C event\n";
   static const char kControlBreak[] = "error (200): program aborting due to control-BREAK event\n";
   static const char kWindowClose[] = "error (200): program aborting due to window-CLOSE event\n";
@@ -452,6 +441,19 @@ extern "C" void onSignal(int signal_number) {
 }
 
 }  // namespace
+
+void endBySignal(int signal_number) {
+  struct sigaction fallback;
+  std::memset(&fallback, 0, sizeof fallback);
+  fallback.sa_handler = SIG_DFL;
+  sigaction(signal_number, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal_number);
+  _exit(128 + signal_number);  // not reached
+}
 
 void installInterruptHandlers() {
   struct sigaction action;

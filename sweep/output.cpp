@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/console.h"
+
 namespace adiabat {
 
 namespace {
@@ -29,16 +31,7 @@ void removeTemporaries() {
 
 extern "C" void onCleanedSignal(int signal_number) {
   removeTemporaries();
-  struct sigaction fallback;
-  std::memset(&fallback, 0, sizeof fallback);
-  fallback.sa_handler = SIG_DFL;
-  sigaction(signal_number, &fallback, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal_number);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal_number);
-  _exit(128 + signal_number);  // not reached
+  endBySignal(signal_number);
 }
 
 // Holds the signals back while a temporary file is made and listed.

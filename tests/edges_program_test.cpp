@@ -26,16 +26,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/file_text.h"
+
 namespace {
 
-std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeWhole(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using adiabat_test::readWhole;
+using adiabat_test::writeWhole;
 
 bool exists(const std::string& path) {
   struct stat status;

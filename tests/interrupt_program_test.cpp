@@ -18,20 +18,18 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/file_text.h"
+
 namespace {
+
+using adiabat_test::readWhole;
+using adiabat_test::writeWhole;
 
 struct Outcome {
   std::string out, err;
   int status = -1;  // exit status, or -1 when a signal ended the process
   int signal = 0;   // the signal that ended it
 };
-
-std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class ScratchFolder {
  public:

@@ -15,24 +15,20 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/file_text.h"
+
 #include "console/console.h"
 
 namespace adiabat {
 namespace {
 
+using adiabat_test::readWhole;
+using adiabat_test::writeWhole;
+
 struct RunResult {
   std::string out, err;
   int status = -1;
 };
-
-std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeWhole(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // A fresh working directory holding `files`, removed at the end of the test.
 class WorkDir {
