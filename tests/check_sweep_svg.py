@@ -238,7 +238,8 @@ def check_plot(name, case, rows, root):
                 panel_pairs += check_series("%s: otto%s" % (name, suffix(fuel)), group, computed, float)
         check(linear(panel_pairs), "%s: %s: the series are not on one axis" % (name, quantity))
     if several:
-        check(all(len(c) == 1 for c in colours.values()) and len({next(iter(c)) for c in colours.values()}) == len(fuels),
+        one_each = all(len(c) == 1 for c in colours.values())
+        check(one_each and len(set.union(*colours.values())) == len(fuels),
               name + ": not one colour per fuel: %s" % colours)
 
     # Every invalid row is marked by a cross in each panel, and only those.
