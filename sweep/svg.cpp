@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace adiabat {
 
@@ -193,12 +195,146 @@ constexpr double kRight = 560.0;
 constexpr double kTop = 64.0;
 constexpr double kPanelHeight = 190.0;
 constexpr double kPanelGap = 30.0;
-constexpr double kHeight = kTop + 3.0 * kPanelHeight + 2.0 * kPanelGap + 56.0;
+constexpr double kBottomMargin = 56.0;  // the phi labels and the axis's name
 constexpr double kLegendX = 580.0;
+constexpr double kLegendTextX = kLegendX + 36.0;
+
+// The title is at most this wide, in bold from the first size down to the second.
+constexpr double kTitleWidth = kWidth - 40.0;
+constexpr int kTitleSize = 15;
+constexpr int kSmallestTitleSize = 10;
+
+// The mole fractions' log axis: the decades from 1e-5 to 1.
+constexpr int kFractionDecades = 5;
+constexpr double kLowestFraction = 1e-5;
+
+// Markers on every point up to this many ratios; beyond, lines alone.
+constexpr std::size_t kMostMarkedRatios = 60;
 
 const char* const kSpeciesNames[] = {"CO2", "CO", "H2O", "H2", "O2", "N2"};
 const char* const kSpeciesColours[] = {"#1b9e77", "#d95f02", "#7570b3", "#e7298a", "#66a61e", "#555555"};
+// One colour per fuel when there are several: after the eighth, again from the first.
+const char* const kFuelColours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728",
+                                    "#9467bd", "#8c564b", "#e377c2", "#17becf"};
+constexpr int kFuelColourCount = sizeof kFuelColours / sizeof kFuelColours[0];
+const char* const kEfficiencyColour = "#1b7837";
+const char* const kOttoColour = "#999999";
+const char* const kInvalidColour = "#b2182b";
 const char* const kDash = "7 4";
+// The decades' labels: 10^-5 to 10^-1 with superscript digits, and 1.
+const char* const kDecadeLabels[] = {"10\xE2\x81\xBB\xE2\x81\xB5", "10\xE2\x81\xBB\xE2\x81\xB4",
+                                     "10\xE2\x81\xBB\xC2\xB3", "10\xE2\x81\xBB\xC2\xB2", "10\xE2\x81\xBB\xC2\xB9", "1"};
+const char* const kEllipsis = "\xE2\x80\xA6";
+
+// The advance widths of the printable ASCII characters in thousandths of the
+// font size, regular and bold, of a wide sans-serif face, so that a text
+// measured with them fits in the narrower common faces too. Any other
+// character counts as the font size, as does each byte shown as U+FFFD.
+constexpr unsigned short kRegularAdvance[95] = {
+    318, 401, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361, 318, 337, 636, 636, 636,
+    636, 636, 636, 636, 636, 636, 636, 337, 337, 838, 838, 838, 531, 1000, 684, 686, 698, 770, 632,
+    575, 775, 752, 295, 295, 656, 557, 863, 748, 787, 603, 787, 695, 635, 611, 732, 684, 989, 685,
+    611, 685, 390, 337, 390, 838, 500, 500, 613, 635, 550, 635, 615, 352, 635, 634, 278, 278, 579,
+    278, 974, 634, 612, 635, 635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838};
+constexpr unsigned short kBoldAdvance[95] = {
+    348, 456, 521, 838, 696, 1002, 872, 306, 457, 457, 523, 838, 380, 415, 380, 365, 696, 696, 696,
+    696, 696, 696, 696, 696, 696, 696, 400, 400, 838, 838, 838, 580, 1000, 774, 762, 734, 830, 683,
+    683, 821, 837, 372, 372, 775, 637, 995, 837, 850, 733, 850, 770, 720, 682, 812, 774, 1103, 771,
+    724, 725, 457, 365, 457, 838, 500, 500, 675, 716, 593, 716, 678, 435, 716, 712, 343, 343, 665,
+    343, 1042, 712, 687, 716, 716, 493, 595, 478, 712, 652, 924, 645, 652, 582, 712, 365, 712, 838};
+
+// widths[i]: the width of text's first i bytes, in font sizes; a character
+// counts on its first byte.
+std::vector<double> prefixWidths(const std::string& text, bool bold) {
+  const unsigned short* advance = bold ? kBoldAdvance : kRegularAdvance;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::vector<double> widths(text.size() + 1, 0.0);
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = 1;
+    double width = 1.0;
+    if (bytes[i] >= 0x20 && bytes[i] < 0x7F)
+      width = advance[bytes[i] - 0x20] / 1000.0;
+    else if (bytes[i] < 0x80)
+      width = advance['?' - 0x20] / 1000.0;  // a control character is written as '?'
+    else
+      length = std::max<std::size_t>(xmlCharacterLength(bytes + i, bytes + text.size()), 1);
+    widths[i + 1] = widths[i] + width;
+    for (std::size_t k = 1; k < length; ++k) widths[i + k + 1] = widths[i + 1];
+    i += length;
+  }
+  return widths;
+}
+
+}  // namespace
+
+double textWidth(const std::string& text, double size, bool bold) { return prefixWidths(text, bold).back() * size; }
+
+namespace {
+
+bool characterStart(const std::string& text, std::size_t at) {
+  return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+}
+
+// The longest start of text[from, ...) no wider than `room` font sizes, cut
+// between characters.
+std::size_t fittingEnd(const std::string& text, const std::vector<double>& widths, std::size_t from, double room) {
+  std::size_t end = from;
+  while (end < text.size() && widths[end + 1] - widths[from] <= room) ++end;
+  while (end > from && !characterStart(text, end)) --end;
+  return end;
+}
+
+// The text, cut with an ellipsis when it is wider than `room` pixels at this size.
+std::string fittedText(const std::string& text, double size, bool bold, double room) {
+  const std::vector<double> widths = prefixWidths(text, bold);
+  if (widths.back() * size <= room) return text;
+  return text.substr(0, fittingEnd(text, widths, 0, room / size - 1.0)) + kEllipsis;
+}
+
+struct TitleLayout {
+  std::vector<std::string> lines;  // one or two
+  int size = kTitleSize;
+  bool cut = false;  // shortened with an ellipsis
+};
+
+// One line when the title fits; else two, split at the space that leaves the
+// wider line narrowest, a space after a comma, colon or semicolon first, at
+// the largest size that lets both fit; else, at the smallest size, the first
+// line full and the second cut with an ellipsis.
+TitleLayout layoutTitle(const std::string& title) {
+  const std::vector<double> widths = prefixWidths(title, true);
+  const double total = widths.back();
+  if (total * kTitleSize <= kTitleWidth) return {{title}, kTitleSize, false};
+  for (int size = kTitleSize; size >= kSmallestTitleSize; --size) {
+    const double room = kTitleWidth / size;
+    for (bool after_punctuation : {true, false}) {
+      std::size_t best = std::string::npos;
+      double best_width = INFINITY;
+      for (std::size_t i = 1; i + 1 < title.size(); ++i) {
+        if (title[i] != ' ' || (after_punctuation && std::strchr(",:;", title[i - 1]) == nullptr)) continue;
+        const double wider = std::max(widths[i], total - widths[i + 1]);
+        if (wider <= room && wider < best_width) {
+          best = i;
+          best_width = wider;
+        }
+      }
+      if (best != std::string::npos) return {{title.substr(0, best), title.substr(best + 1)}, size, false};
+    }
+  }
+  const double room = kTitleWidth / kSmallestTitleSize;
+  std::size_t end = fittingEnd(title, widths, 0, room);
+  const std::size_t space = title.rfind(' ', end);
+  if (space != std::string::npos && space > 0 && widths[space] >= room / 2.0) end = space;
+  std::size_t rest = end < title.size() && title[end] == ' ' ? end + 1 : end;
+  TitleLayout layout{{title.substr(0, end)}, kSmallestTitleSize, false};
+  if (total - widths[rest] <= room) {
+    layout.lines.push_back(title.substr(rest));
+  } else {
+    layout.lines.push_back(title.substr(rest, fittingEnd(title, widths, rest, room - 1.0) - rest) + kEllipsis);
+    layout.cut = true;
+  }
+  return layout;
+}
 
 // Axis ticks at 1, 2 or 5 times a power of ten, about five of them. A
 // widened axis runs from tick to tick; otherwise it keeps the data's range.
@@ -254,6 +390,19 @@ Axis niceAxis(double low, double high, bool widen) {
   return widened;
 }
 
+// The phi axis keeps the swept range, with a tick every 0.1 up to a span of
+// 1 and every 0.2 up to 2.4, each labelled; wider or narrower spans have the
+// usual steps.
+Axis phiAxis(double low, double high) {
+  Axis axis = niceAxis(low, high, false);
+  const double span = axis.high - axis.low;
+  if (span <= 1.0 + 1e-9 && axis.step > 0.1)
+    axis.step = 0.1;
+  else if (span <= 2.4 + 1e-9 && axis.step > 0.2)
+    axis.step = 0.2;
+  return axis;
+}
+
 std::string fixedText(double value, int decimals) {
   std::string text;
   appendFixed(text, value, decimals);
@@ -275,115 +424,225 @@ std::string tickLabel(double value, double step) {
                      std::to_chars(label, label + sizeof label, value, std::chars_format::scientific, precision).ptr);
 }
 
+// Where a panel puts its values: on a linear axis, or on the mole fractions' decades.
+struct Scale {
+  bool log = false;
+  Axis axis{};
+  double bottom = 0.0;
+  bool drawable(double v) const { return std::isfinite(v) && (!log || v > 0.0); }
+  double y(double v) const {
+    if (!log) return bottom - axis.fraction(v) * kPanelHeight;
+    v = std::min(std::max(v, kLowestFraction), 1.0);
+    return bottom - (std::log10(v) / kFractionDecades + 1.0) * kPanelHeight;
+  }
+};
+
 double endTemperature(const SweepRow& row, int) { return row.T3; }
 double endPressure(const SweepRow& row, int) { return row.P3_bar; }
 double expansionRatio(const SweepRow& row, int) { return row.expansion_ratio; }
 double moleFraction(const SweepRow& row, int k) { return row.x_products[k]; }
+double efficiency(const SweepRow& row, int) { return row.efficiency; }
+double ottoEfficiency(const SweepRow& row, int) { return row.efficiency_otto; }
+double imep(const SweepRow& row, int) { return row.imep_bar; }
+
+using Rows = std::vector<const SweepRow*>;
 
 struct Series {
-  std::string id;  // quantity-setting
-  std::string label;
+  std::string id;
+  std::string label;  // its tooltip
   const char* colour;
-  bool dissociation;
+  bool dashed;        // with dissociation
+  const Rows* points;  // in phi order
   double (*quantity)(const SweepRow& row, int k);
   int k;
+  bool marked;  // markers up to kMostMarkedRatios; not on a reference line
   double value(const SweepRow& row) const { return quantity(row, k); }
+};
+
+// The last point a series drew, for the name at its end.
+struct LineEnd {
+  double x, y;
+  int k;
+  double line_y;  // where the line ends, when its name is moved
 };
 
 class Plot {
  public:
   Plot(const std::vector<SweepRow>& rows, const SweepPlotInfo& info, std::FILE* file)
-      : rows_(rows), info_(info), svg_(kWidth, kHeight, file) {
+      : rows_(rows),
+        info_(info),
+        panels_(info.cycle ? 5 : 3),
+        fuels_(fuelCount(rows, info)),
+        height_(kTop + panels_ * kPanelHeight + (panels_ - 1) * kPanelGap + kBottomMargin),
+        svg_(kWidth, height_, file) {
+    std::vector<std::size_t> counts(2 * static_cast<std::size_t>(fuels_));
     for (const SweepRow& row : rows) {
       phi_low_ = std::min(phi_low_, row.phi);
       phi_high_ = std::max(phi_high_, row.phi);
       (row.dissociation ? with_ : without_) = true;
+      any_invalid_ = any_invalid_ || !row.valid;
+      ++counts[bucket(row)];
     }
-    phi_axis_ = niceAxis(phi_low_, phi_high_, false);
-    // The rows of each dissociation setting in phi order, for every series.
-    for (bool dissociation : {false, true}) {
-      std::vector<const SweepRow*>& points = points_[dissociation];
-      points.reserve(rows.size());
-      for (const SweepRow& row : rows)
-        if (row.dissociation == dissociation) points.push_back(&row);
+    phi_axis_ = phiAxis(phi_low_, phi_high_);
+    // The rows of each fuel and dissociation setting in phi order, for every series.
+    buckets_.resize(counts.size());
+    for (std::size_t b = 0; b < buckets_.size(); ++b) buckets_[b].reserve(counts[b]);
+    for (const SweepRow& row : rows) buckets_[bucket(row)].push_back(&row);
+    for (Rows& points : buckets_) {
       std::stable_sort(points.begin(), points.end(),
                        [](const SweepRow* a, const SweepRow* b) { return a->phi < b->phi; });
+      ratios_ = std::max(ratios_, points.size());
+    }
+    markers_ = ratios_ <= kMostMarkedRatios;
+    // The Otto efficiency is the same with and without dissociation: each
+    // ratio once, from either setting's valid row.
+    if (info.cycle) {
+      otto_.resize(fuels_);
+      for (int f = 0; f < fuels_; ++f) {
+        const Rows& without = buckets_[2 * f], &with = buckets_[2 * f + 1];
+        Rows& otto = otto_[f];
+        std::merge(without.begin(), without.end(), with.begin(), with.end(), std::back_inserter(otto),
+                   [](const SweepRow* a, const SweepRow* b) { return a->phi < b->phi; });
+        otto.erase(std::remove_if(otto.begin(), otto.end(),
+                                  [](const SweepRow* r) { return !r->valid || !std::isfinite(r->efficiency_otto); }),
+                   otto.end());
+        otto.erase(std::unique(otto.begin(), otto.end(),
+                               [](const SweepRow* a, const SweepRow* b) { return a->phi == b->phi; }),
+                   otto.end());
+      }
     }
   }
 
   int writeError() const { return svg_.writeError(); }
 
   std::string draw() {
-    svg_.element("rect", {{"width", kWidth}, {"height", kHeight}, {"fill", "white"}});
-    svg_.text("text", {{"x", kWidth / 2.0}, {"y", 26.0}, {"text-anchor", "middle"}, {"font-size", "15"},
-                       {"font-weight", "bold"}},
-              info_.title);
+    svg_.element("rect", {{"width", kWidth}, {"height", height_}, {"fill", "white"}});
+    drawTitle();
 
-    drawPanel(0, "End temperature T3 (K)", quantity("T3", "T3", "#b2182b", endTemperature), false);
-
+    int panel = 0;
+    drawPanel(panel++, "End temperature T3 (K)", series("T3", "T3", "#b2182b", endTemperature), false);
     if (info_.constant_pressure)
-      drawPanel(1, "Expansion ratio V3/V2 (-)", quantity("expansion", "V3/V2", "#2166ac", expansionRatio), false);
+      drawPanel(panel++, "Expansion ratio V3/V2 (-)", series("expansion", "V3/V2", "#2166ac", expansionRatio),
+                false);
     else
-      drawPanel(1, "End pressure P3 (bar)", quantity("P3", "P3", "#2166ac", endPressure), false);
+      drawPanel(panel++, "End pressure P3 (bar)", series("P3", "P3", "#2166ac", endPressure), false);
 
-    std::vector<Series> bottom;
+    std::vector<Series> fractions;
     for (int k = kCO2; k <= kN2; ++k) {
-      std::vector<Series> species = quantity(kSpeciesNames[k], kSpeciesNames[k], kSpeciesColours[k], moleFraction, k);
-      bottom.insert(bottom.end(), species.begin(), species.end());
+      std::vector<Series> species = series(kSpeciesNames[k], kSpeciesNames[k], kSpeciesColours[k], moleFraction, k);
+      fractions.insert(fractions.end(), species.begin(), species.end());
     }
-    drawPanel(2, "Product mole fraction (-)", bottom, true);
+    drawPanel(panel++, "Product mole fraction (-)", fractions, true);
 
-    double bottom_edge = panelTop(2) + kPanelHeight;
-    svg_.text("text", {{"x", (kLeft + kRight) / 2.0}, {"y", bottom_edge + 42.0}, {"text-anchor", "middle"}},
+    if (info_.cycle) {
+      // The reference lines first, under the fuels' own.
+      std::vector<Series> efficiencies;
+      for (int f = 0; f < fuels_; ++f)
+        if (!buckets_[2 * f].empty() || !buckets_[2 * f + 1].empty())
+          efficiencies.push_back({"otto" + fuelSuffix(f), "air-standard Otto efficiency" + fuelOf(f), kOttoColour,
+                                  false, &otto_[f], ottoEfficiency, 0, false});
+      std::vector<Series> own = series("efficiency", "fuel conversion efficiency", kEfficiencyColour, efficiency);
+      efficiencies.insert(efficiencies.end(), own.begin(), own.end());
+      drawPanel(panel++, "Efficiency (-)", efficiencies, false);
+      drawPanel(panel++, "IMEP (bar)", series("imep", "IMEP", "#762a83", imep), false);
+    }
+
+    svg_.text("text", {{"x", (kLeft + kRight) / 2.0}, {"y", panelTop(panels_ - 1) + kPanelHeight + 42.0},
+                       {"text-anchor", "middle"}},
               "Equivalence ratio phi (-)");
     drawLegend();
     return svg_.finish();
   }
 
  private:
-  std::vector<Series> quantity(const std::string& name, const std::string& label, const char* colour,
-                               double (*value)(const SweepRow&, int), int k = 0) {
-    std::vector<Series> series;
-    if (without_) series.push_back({name + "-no", label + " without dissociation", colour, false, value, k});
-    if (with_) series.push_back({name + "-yes", label + " with dissociation", colour, true, value, k});
-    return series;
+  // As many fuels as names, or as the rows' indices say if they say more;
+  // an index below 0, or beyond what any rows could need, counts as the first.
+  static int fuelCount(const std::vector<SweepRow>& rows, const SweepPlotInfo& info) {
+    const std::size_t most = info.fuels.size() + rows.size();
+    std::size_t count = std::max<std::size_t>(info.fuels.size(), 1);
+    for (const SweepRow& row : rows)
+      if (row.fuel >= 0 && static_cast<std::size_t>(row.fuel) < most)
+        count = std::max(count, static_cast<std::size_t>(row.fuel) + 1);
+    return static_cast<int>(std::min<std::size_t>(count, INT_MAX / 2));
+  }
+
+  int fuelIndex(const SweepRow& row) const { return row.fuel >= 0 && row.fuel < fuels_ ? row.fuel : 0; }
+  std::size_t bucket(const SweepRow& row) const {
+    return 2 * static_cast<std::size_t>(fuelIndex(row)) + (row.dissociation ? 1 : 0);
+  }
+  bool several() const { return fuels_ > 1; }
+  std::string fuelName(int f) const {
+    return static_cast<std::size_t>(f) < info_.fuels.size() ? info_.fuels[f] : "fuel " + std::to_string(f + 1);
+  }
+  // ", NAME" in a tooltip, with several fuels.
+  std::string fuelOf(int f) const { return several() ? ", " + fuelName(f) : ""; }
+  std::string fuelSuffix(int f) const { return several() ? "-" + std::to_string(f + 1) : ""; }
+  const char* fuelColour(int f) const { return kFuelColours[f % kFuelColourCount]; }
+
+  // One series per fuel and dissociation setting that has rows.
+  std::vector<Series> series(const std::string& name, const std::string& label, const char* colour,
+                             double (*value)(const SweepRow&, int), int k = 0) {
+    std::vector<Series> all;
+    for (int f = 0; f < fuels_; ++f)
+      for (bool dissociation : {false, true}) {
+        const Rows& points = buckets_[2 * f + (dissociation ? 1 : 0)];
+        if (points.empty()) continue;
+        all.push_back({name + (dissociation ? "-yes" : "-no") + fuelSuffix(f),
+                       label + (dissociation ? " with" : " without") + " dissociation" + fuelOf(f),
+                       several() ? fuelColour(f) : colour, dissociation, &points, value, k, true});
+      }
+    return all;
   }
 
   static double panelTop(int panel) { return kTop + panel * (kPanelHeight + kPanelGap); }
 
   double xOf(double phi) const { return kLeft + phi_axis_.fraction(phi) * (kRight - kLeft); }
 
-  void drawPanel(int panel, const std::string& y_label, const std::vector<Series>& series, bool from_zero) {
-    double top = panelTop(panel);
-    double bottom = top + kPanelHeight;
-    double low = from_zero ? 0.0 : INFINITY, high = -INFINITY;
-    for (const Series& s : series)
-      for (const SweepRow& row : rows_)
-        if (row.valid && row.dissociation == s.dissociation && std::isfinite(s.value(row))) {
-          low = std::min(low, s.value(row));
-          high = std::max(high, s.value(row));
+  void drawTitle() {
+    const TitleLayout layout = layoutTitle(info_.title);
+    svg_.open("g", {{"id", "title"}, {"text-anchor", "middle"}, {"font-size", std::to_string(layout.size)},
+                    {"font-weight", "bold"}});
+    if (layout.cut) svg_.text("title", {}, info_.title);
+    double y = layout.lines.size() == 1 ? 26.0 : 22.0;
+    for (const std::string& line : layout.lines) {
+      svg_.text("text", {{"x", kWidth / 2.0}, {"y", y}}, line);
+      y += layout.size * 1.3;
+    }
+    svg_.close();
+  }
+
+  void drawPanel(int panel, const std::string& y_label, const std::vector<Series>& series, bool log) {
+    const double top = panelTop(panel);
+    const double bottom = top + kPanelHeight;
+    Scale scale;
+    scale.log = log;
+    scale.bottom = bottom;
+    if (!log) {
+      double low = INFINITY, high = -INFINITY;
+      for (const Series& s : series)
+        for (const SweepRow* row : *s.points) {
+          const double v = s.value(*row);
+          if (row->valid && std::isfinite(v)) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+          }
         }
-    if (!std::isfinite(low) || !std::isfinite(high)) low = high = 0.0;
-    Axis axis = niceAxis(low, high, true);
-    auto yOf = [&](double v) { return bottom - axis.fraction(v) * kPanelHeight; };
+      if (!std::isfinite(low) || !std::isfinite(high)) low = high = 0.0;
+      scale.axis = niceAxis(low, high, true);
+    }
 
     svg_.open("g", {{"id", "panel-" + std::to_string(panel + 1)}});
-    // Grid and ticks.
-    for (int i = 0; i < axis.tickCount(); ++i) {
-      double v = axis.tick(i);
-      if (!std::isfinite(v)) continue;
-      double y = yOf(v);
-      svg_.element("line", {{"x1", kLeft}, {"y1", y}, {"x2", kRight}, {"y2", y}, {"stroke", "#e0e0e0"}});
-      svg_.element("line", {{"x1", kLeft - 5.0}, {"y1", y}, {"x2", kLeft}, {"y2", y}, {"stroke", "black"}});
-      svg_.text("text", {{"x", kLeft - 8.0}, {"y", y + 4.0}, {"text-anchor", "end"}}, tickLabel(v, axis.step));
-    }
+    if (log)
+      drawDecades(scale);
+    else
+      drawTicks(scale);
     for (int i = 0; i < phi_axis_.tickCount(); ++i) {
       double phi = phi_axis_.tick(i);
       if (!std::isfinite(phi)) continue;
       double x = xOf(phi);
       svg_.element("line", {{"x1", x}, {"y1", top}, {"x2", x}, {"y2", bottom}, {"stroke", "#e0e0e0"}});
       svg_.element("line", {{"x1", x}, {"y1", bottom}, {"x2", x}, {"y2", bottom + 5.0}, {"stroke", "black"}});
-      if (panel == 2)
+      if (panel == panels_ - 1)
         svg_.text("text", {{"x", x}, {"y", bottom + 19.0}, {"text-anchor", "middle"}},
                   tickLabel(phi, phi_axis_.step));
     }
@@ -394,25 +653,61 @@ class Plot {
                        {"transform", "rotate(-90 22 " + fixedText(middle, 2) + ")"}},
               y_label);
 
-    for (const Series& s : series) drawSeries(s, yOf);
+    ends_.clear();
+    for (const Series& s : series) drawSeries(s, scale);
+    if (log && several()) drawSpeciesNames(top, bottom);
     drawInvalidMarks(bottom);
     svg_.close();
+  }
+
+  void drawTicks(const Scale& scale) {
+    const Axis& axis = scale.axis;
+    for (int i = 0; i < axis.tickCount(); ++i) {
+      double v = axis.tick(i);
+      if (!std::isfinite(v)) continue;
+      double y = scale.y(v);
+      svg_.element("line", {{"x1", kLeft}, {"y1", y}, {"x2", kRight}, {"y2", y}, {"stroke", "#e0e0e0"}});
+      svg_.element("line", {{"x1", kLeft - 5.0}, {"y1", y}, {"x2", kLeft}, {"y2", y}, {"stroke", "black"}});
+      svg_.text("text", {{"x", kLeft - 8.0}, {"y", y + 4.0}, {"text-anchor", "end"}}, tickLabel(v, axis.step));
+    }
+  }
+
+  // A labelled tick at each decade, faint lines at 2 to 9 times each.
+  void drawDecades(const Scale& scale) {
+    for (int e = -kFractionDecades; e <= 0; ++e) {
+      const double decade = std::pow(10.0, e);
+      const double y = scale.y(decade);
+      svg_.element("line", {{"x1", kLeft}, {"y1", y}, {"x2", kRight}, {"y2", y}, {"stroke", "#e0e0e0"}});
+      svg_.element("line", {{"x1", kLeft - 5.0}, {"y1", y}, {"x2", kLeft}, {"y2", y}, {"stroke", "black"}});
+      svg_.text("text", {{"x", kLeft - 8.0}, {"y", y + 4.0}, {"text-anchor", "end"}},
+                kDecadeLabels[e + kFractionDecades]);
+      if (e == 0) break;
+      for (int m = 2; m <= 9; ++m) {
+        const double minor = scale.y(m * decade);
+        svg_.element("line", {{"x1", kLeft}, {"y1", minor}, {"x2", kRight}, {"y2", minor}, {"stroke", "#f3f3f3"}});
+        svg_.element("line",
+                     {{"x1", kLeft - 3.0}, {"y1", minor}, {"x2", kLeft}, {"y2", minor}, {"stroke", "black"}});
+      }
+    }
   }
 
   // A small cross on the phi axis at each ratio without a valid result, so
   // that a gap in a line is explained; its title gives the row's notes.
   void drawInvalidMarks(double axis_y) {
-    bool any = false;
-    for (const SweepRow& row : rows_) any = any || !row.valid;
-    if (!any) return;
-    svg_.open("g", {{"class", "invalid"}, {"stroke", "#b2182b"}, {"stroke-width", "1.4"}});
+    if (!any_invalid_) return;
+    svg_.open("g", {{"class", "invalid"}, {"stroke", kInvalidColour}, {"stroke-width", "1.4"}});
     for (const SweepRow& row : rows_) {
       if (row.valid) continue;
       const double x = xOf(row.phi);
       const double y = axis_y - (row.dissociation ? 12.0 : 6.0);
-      svg_.open("g", {{"class", row.dissociation ? "invalid-yes" : "invalid-no"}});
+      const char* setting = row.dissociation ? "invalid-yes" : "invalid-no";
+      if (several())
+        svg_.open("g", {{"class", setting}, {"stroke", fuelColour(fuelIndex(row))}});
+      else
+        svg_.open("g", {{"class", setting}});
       svg_.text("title", {}, "phi " + shortNumber(row.phi) + (row.dissociation ? " with" : " without") +
-                                 " dissociation: no valid result (" + row.notes + ")");
+                                 " dissociation" + fuelOf(fuelIndex(row)) + ": no valid result (" + row.notes +
+                                 ")");
       svg_.element("line", {{"x1", x - 3.0}, {"y1", y - 3.0}, {"x2", x + 3.0}, {"y2", y + 3.0}});
       svg_.element("line", {{"x1", x - 3.0}, {"y1", y + 3.0}, {"x2", x + 3.0}, {"y2", y - 3.0}});
       svg_.close();
@@ -420,10 +715,10 @@ class Plot {
     svg_.close();
   }
 
-  // Points in phi order; a ratio without a finite value breaks the line. A
-  // piece of one point is a circle, of more a polyline.
-  template <typename YOf>
-  void drawSeries(const Series& s, YOf yOf) {
+  // Points in phi order; a ratio without a drawable value breaks the line.
+  // A piece of one point is a circle, of more a polyline; the markers, if
+  // any, follow in a group of their own.
+  void drawSeries(const Series& s, const Scale& scale) {
     svg_.open("g", {{"id", s.id}, {"fill", "none"}, {"stroke", s.colour}, {"stroke-width", "1.6"}});
     svg_.text("title", {}, s.label);
     std::size_t count = 0;
@@ -432,7 +727,7 @@ class Plot {
       if (count == 1) {
         svg_.element("circle", {{"cx", first_x}, {"cy", first_y}, {"r", "2.5"}, {"fill", s.colour}});
       } else if (count > 1) {
-        if (s.dissociation)
+        if (s.dashed)
           svg_.element("polyline", {{"points", line_}, {"stroke-dasharray", kDash}});
         else
           svg_.element("polyline", {{"points", line_}});
@@ -440,13 +735,15 @@ class Plot {
       count = 0;
       line_.clear();
     };
-    for (const SweepRow* row : points_[s.dissociation]) {
+    marks_.clear();
+    bool drawn = false;
+    for (const SweepRow* row : *s.points) {
       double v = row->valid ? s.value(*row) : NAN;
-      if (!std::isfinite(v)) {
+      if (!scale.drawable(v)) {
         flush();
         continue;
       }
-      double x = xOf(row->phi), y = yOf(v);
+      double x = xOf(row->phi), y = scale.y(v);
       if (count == 0) {
         first_x = x;
         first_y = y;
@@ -457,54 +754,141 @@ class Plot {
       line_ += ',';
       appendFixed(line_, y, 2);
       ++count;
+      if (markers_ && s.marked) marks_.push_back({x, y, s.k, y});
+      last_ = {x, y, s.k, y};
+      drawn = true;
     }
+    if (drawn) ends_.push_back(last_);
     flush();
+    if (!marks_.empty()) {
+      svg_.open("g", {{"class", "markers"}, {"fill", s.dashed ? "white" : s.colour}, {"stroke-width", "1.2"}});
+      for (const LineEnd& mark : marks_) svg_.element("circle", {{"cx", mark.x}, {"cy", mark.y}, {"r", "2.5"}});
+      svg_.close();
+    }
     svg_.close();
   }
 
-  void legendLine(double y, const char* colour, bool dashed, const std::string& label) {
+  // With several fuels the colours are the fuels', and each species is named
+  // at the ends of its lines: once for the lines that end together, the
+  // names that would overlap moved apart.
+  void drawSpeciesNames(double top, double bottom) {
+    std::vector<LineEnd>& ends = ends_;
+    std::sort(ends.begin(), ends.end(), [](const LineEnd& a, const LineEnd& b) {
+      return a.k != b.k ? a.k < b.k : a.x != b.x ? a.x < b.x : a.y < b.y;
+    });
+    // Ends of one species at one ratio, each within 12 of the next: one name at their middle.
+    std::vector<LineEnd> names;
+    double sum = 0.0, last_y = 0.0;
+    int count = 0;
+    for (const LineEnd& end : ends) {
+      if (count > 0 && end.k == names.back().k && std::fabs(end.x - names.back().x) < 1.0 && end.y - last_y < 12.0) {
+        sum += end.y;
+        ++count;
+        names.back().y = names.back().line_y = sum / count;
+      } else {
+        names.push_back(end);
+        sum = end.y;
+        count = 1;
+      }
+      last_y = end.y;
+    }
+    // Names at about one ratio form a column, 11 apart and near the panel.
+    std::sort(names.begin(), names.end(), [](const LineEnd& a, const LineEnd& b) { return a.x < b.x; });
+    for (std::size_t first = 0; first < names.size();) {
+      std::size_t end = first + 1;
+      while (end < names.size() && names[end].x - names[first].x < 24.0) ++end;
+      std::sort(names.begin() + first, names.begin() + end,
+                [](const LineEnd& a, const LineEnd& b) { return a.y < b.y; });
+      for (std::size_t i = first + 1; i < end; ++i) names[i].y = std::max(names[i].y, names[i - 1].y + 11.0);
+      if (names[end - 1].y > bottom + 8.0) names[end - 1].y = bottom + 8.0;
+      for (std::size_t i = end - 1; i > first; --i) names[i - 1].y = std::min(names[i - 1].y, names[i].y - 11.0);
+      for (std::size_t i = first; i < end; ++i) names[i].y = std::max(names[i].y, top - 8.0);
+      first = end;
+    }
+    svg_.open("g", {{"class", "species-names"}, {"font-size", "11"}, {"fill", "#222222"}, {"stroke", "white"},
+                    {"stroke-width", "3"}, {"stroke-linejoin", "round"}, {"paint-order", "stroke"}});
+    for (const LineEnd& name : names) {
+      svg_.text("text", {{"x", name.x + 6.0}, {"y", name.y + 4.0}}, kSpeciesNames[name.k]);
+      if (std::fabs(name.y - name.line_y) > 3.0)  // a leader from the line's end to its moved name
+        svg_.element("line", {{"x1", name.x + 1.5}, {"y1", name.line_y}, {"x2", name.x + 5.0}, {"y2", name.y},
+                              {"stroke", "#888888"}, {"stroke-width", "0.8"}});
+    }
+    svg_.close();
+  }
+
+  void legendLine(double y, const char* colour, bool dashed, const std::string& label, bool marker = false) {
     if (dashed)
       svg_.element("line", {{"x1", kLegendX}, {"y1", y}, {"x2", kLegendX + 28.0}, {"y2", y}, {"stroke", colour},
                             {"stroke-width", "1.6"}, {"stroke-dasharray", kDash}});
     else
       svg_.element("line", {{"x1", kLegendX}, {"y1", y}, {"x2", kLegendX + 28.0}, {"y2", y}, {"stroke", colour},
                             {"stroke-width", "1.6"}});
-    svg_.text("text", {{"x", kLegendX + 36.0}, {"y", y + 4.0}}, label);
+    if (marker && markers_)
+      svg_.element("circle", {{"cx", kLegendX + 14.0}, {"cy", y}, {"r", "2.5"}, {"fill", dashed ? "white" : colour},
+                              {"stroke", colour}, {"stroke-width", "1.2"}});
+    const std::string shown = fittedText(label, 12.0, false, kWidth - kLegendTextX - 4.0);
+    if (shown == label) {
+      svg_.text("text", {{"x", kLegendTextX}, {"y", y + 4.0}}, label);
+    } else {
+      svg_.open("g", {});
+      svg_.text("title", {}, label);
+      svg_.text("text", {{"x", kLegendTextX}, {"y", y + 4.0}}, shown);
+      svg_.close();
+    }
   }
 
   void drawLegend() {
     svg_.open("g", {{"id", "legend"}});
     double y = panelTop(0) + 10.0;
     if (without_) {
-      legendLine(y, "black", false, "without dissociation");
+      legendLine(y, "black", false, "without dissociation", true);
       y += 20.0;
     }
     if (with_) {
-      legendLine(y, "black", true, "with dissociation");
+      legendLine(y, "black", true, "with dissociation", true);
       y += 20.0;
     }
-    bool any_invalid = false;
-    for (const SweepRow& row : rows_) any_invalid = any_invalid || !row.valid;
-    if (any_invalid) {
+    if (any_invalid_) {
+      const char* colour = several() ? "#444444" : kInvalidColour;
       svg_.element("line", {{"x1", kLegendX + 11.0}, {"y1", y - 3.0}, {"x2", kLegendX + 17.0}, {"y2", y + 3.0},
-                            {"stroke", "#b2182b"}, {"stroke-width", "1.4"}});
+                            {"stroke", colour}, {"stroke-width", "1.4"}});
       svg_.element("line", {{"x1", kLegendX + 11.0}, {"y1", y + 3.0}, {"x2", kLegendX + 17.0}, {"y2", y - 3.0},
-                            {"stroke", "#b2182b"}, {"stroke-width", "1.4"}});
-      svg_.text("text", {{"x", kLegendX + 36.0}, {"y", y + 4.0}}, "no valid result");
+                            {"stroke", colour}, {"stroke-width", "1.4"}});
+      svg_.text("text", {{"x", kLegendTextX}, {"y", y + 4.0}}, "no valid result");
+      y += 20.0;
     }
-    y = panelTop(2) + 10.0;
-    for (int k = kCO2; k <= kN2; ++k, y += 20.0) legendLine(y, kSpeciesColours[k], false, kSpeciesNames[k]);
+    if (several()) {
+      y += 8.0;
+      for (int f = 0; f < fuels_; ++f, y += 20.0) legendLine(y, fuelColour(f), false, fuelName(f));
+    } else {
+      y = panelTop(2) + 10.0;
+      for (int k = kCO2; k <= kN2; ++k, y += 20.0) legendLine(y, kSpeciesColours[k], false, kSpeciesNames[k]);
+    }
+    if (info_.cycle) {
+      y = panelTop(3) + 10.0;
+      legendLine(y, several() ? "black" : kEfficiencyColour, false, "fuel conversion");
+      legendLine(y + 20.0, kOttoColour, false, "air-standard Otto");
+    }
     svg_.close();
   }
 
   const std::vector<SweepRow>& rows_;
   const SweepPlotInfo& info_;
+  const int panels_;
+  const int fuels_;
+  const double height_;
   SvgWriter svg_;
   double phi_low_ = INFINITY, phi_high_ = -INFINITY;
-  bool without_ = false, with_ = false;
+  bool without_ = false, with_ = false, any_invalid_ = false;
   Axis phi_axis_{};
-  std::vector<const SweepRow*> points_[2];  // without and with dissociation
-  std::string line_;                        // the points of a polyline
+  std::vector<Rows> buckets_;  // per fuel: without, then with dissociation
+  std::vector<Rows> otto_;     // per fuel, with the rest of the cycle
+  std::size_t ratios_ = 0;     // in the largest bucket
+  bool markers_ = false;
+  std::string line_;             // the points of a polyline
+  std::vector<LineEnd> marks_;   // the markers of a series
+  std::vector<LineEnd> ends_;    // where the panel's series end
+  LineEnd last_{};
 };
 
 }  // namespace

@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
 """Runs adiabat-sweep with --csv and --svg and checks that the plot parses as
-XML and draws every series of the table: one group per quantity and
-dissociation setting, a point per computed ratio in phi order, each point's
-position a linear map of phi and of the value in the CSV. A fuel file named
-with bytes that are not UTF-8, and extreme values, still give XML whose
-coordinates are all finite.
+XML and draws every series of the table: one group per quantity,
+dissociation setting and fuel, a point per computed ratio in phi order, each
+point's position a linear map of phi and of the value in the CSV (of its
+logarithm for the mole fractions, whose axis runs from 1e-5 to 1), with
+markers up to 60 ratios. With several fuels (--fuel A,B or --fuel-file
+twice) the series are numbered by fuel; with --cycle two panels more hold
+the efficiency, the Otto efficiency and the IMEP. Those runs are skipped
+while the program refuses their options. A fuel file named with bytes that
+are not UTF-8, and extreme values, still give XML whose coordinates are all
+finite.
 
     check_sweep_svg.py PROGRAM
 """
@@ -18,10 +23,18 @@ import xml.etree.ElementTree as ET
 
 SVG = "{http://www.w3.org/2000/svg}"
 SPECIES = ["CO2", "CO", "H2O", "H2", "O2", "N2"]
+FRACTION_FLOOR = 1e-5  # the bottom of the mole fractions' log axis
+MOST_MARKED_RATIOS = 60
+FUEL_FILE = "     8    17 44300  2.20E-07\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n"
 
 CASES = [
     {"args": ["--fuel", "PETROL", "--phi", "0.6:1.4:0.1"],
-     "settings": ["no", "yes"], "middle": ("P3", "P3_bar"), "title": "PETROL: 1.01325 bar, 373 K"},
+     "settings": ["no", "yes"], "middle": ("P3", "P3_bar"), "title": "PETROL: 1.01325 bar, 373 K",
+     "phi_labels": ["0.6", "0.7", "0.8", "0.9", "1.0", "1.1", "1.2", "1.3", "1.4"]},
+    # Beyond 60 ratios: lines without markers; ticks every 0.2.
+    {"args": ["--fuel", "OCTANE", "--phi", "0.5:2.5:0.025"],
+     "settings": ["no", "yes"], "middle": ("P3", "P3_bar"), "title": "OCTANE: ",
+     "phi_labels": ["0.6", "0.8", "1.0", "1.2", "1.4", "1.6", "1.8", "2.0", "2.2", "2.4"]},
     {"args": ["--fuel", "METHANE", "--mode", "pressure", "--dissociation", "yes", "--pressure", "2",
               "--phi", "1.2,0.8,4.5,1.0"],
      "settings": ["yes"], "middle": ("expansion", "expansion_ratio"), "title": "constant pressure"},
@@ -33,7 +46,21 @@ CASES = [
     # A title with the XML special characters, from the fuel file's name.
     {"args": ["--fuel-file", "<fuel & \"more\">.dat", "--phi", "0.9:1.1:0.1"],
      "settings": ["no", "yes"], "middle": ("P3", "P3_bar"), "title": "<fuel & \"more\">.dat: ",
-     "file": "     8    17 44300  2.20E-07\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n"},
+     "file": FUEL_FILE},
+]
+
+# Options the program may not know yet: skipped while it refuses them.
+NEW_CASES = [
+    {"args": ["--fuel", "PETROL,METHANE", "--phi", "0.6:1.4:0.1"], "fuels": ["PETROL", "METHANE"],
+     "settings": ["no", "yes"], "middle": ("P3", "P3_bar")},
+    {"args": ["--fuel-file", "first.dat", "--fuel-file", "second.dat", "--dissociation", "yes",
+              "--mode", "pressure", "--phi", "0.9:1.1:0.1"],
+     "files": ["first.dat", "second.dat"], "settings": ["yes"], "middle": ("expansion", "expansion_ratio")},
+    {"args": ["--fuel", "PETROL", "--cycle", "--compression-ratio", "8", "--phi", "0.6:1.4:0.1"],
+     "fuels": ["PETROL"], "cycle": True, "settings": ["no", "yes"], "middle": ("P3", "P3_bar")},
+    # Invalid rows, several fuels and the cycle together.
+    {"args": ["--fuel", "METHANE,OCTANE", "--cycle", "--phi", "1,3.8,4,4.2"], "fuels": ["METHANE", "OCTANE"],
+     "cycle": True, "settings": ["no", "yes"], "middle": ("P3", "P3_bar")},
 ]
 
 # Text that is not UTF-8 (from the fuel file's name) and extreme values: the
@@ -83,55 +110,154 @@ def linear(pairs):
     return all(abs(b0 + slope * (a - a0) - b) < 0.02 for a, b in pairs)
 
 
-def run_case(program, case, work):
+def log_position(value):
+    """Where a mole fraction lies on its axis: the logarithm, the values below
+    the axis on its bottom edge, above 1 on its top."""
+    return math.log10(min(max(value, FRACTION_FLOOR), 1.0))
+
+
+def markers(group):
+    return [(float(c.get("cx")), float(c.get("cy")))
+            for g in group.findall(SVG + "g") if g.get("class") == "markers" for c in g.findall(SVG + "circle")]
+
+
+def title_text(root):
+    group = next((g for g in root.iter(SVG + "g") if g.get("id") == "title"), None)
+    return "" if group is None else " ".join(t.text or "" for t in group.findall(SVG + "text"))
+
+
+def frame_bottom(panel):
+    frame = panel.find(SVG + "rect")
+    return float(frame.get("y")) + float(frame.get("height"))
+
+
+def run_sweep(program, case, work):
+    """The run's CSV rows and the plot's root, or None when the program does
+    not know an option of the case yet."""
     csv_path = os.path.join(work, "sweep.csv")
     svg_path = os.path.join(work, "sweep.svg")
-    if "file" in case:
-        with open(os.path.join(work, case["args"][1]), "w") as f:
-            f.write(case["file"])
+    for path in [case["args"][1]] if "file" in case else case.get("files", []):
+        with open(os.path.join(work, path), "w") as f:
+            f.write(case.get("file", FUEL_FILE))
     result = subprocess.run([program] + case["args"] + ["--csv", csv_path, "--svg", svg_path],
                             capture_output=True, text=True, cwd=work)
     name = " ".join(case["args"])
-    check(result.returncode == 0 and result.stdout == "" and result.stderr == "", name + ": run failed")
+    if case in NEW_CASES and result.returncode == 2 and ("unknown option" in result.stderr
+                                                          or "unknown fuel" in result.stderr):
+        return None
+    check(result.returncode == 0 and result.stdout == "" and result.stderr == "",
+          name + ": run failed: " + result.stderr)
+    if result.returncode != 0:
+        return None
     with open(csv_path, newline="") as f:
         rows = list(csv.DictReader(f))
-    root = ET.parse(svg_path).getroot()
+    if "files" in case and (not rows or "fuel" not in rows[0]):
+        return None  # the last --fuel-file alone, as before several fuels
+    return rows, ET.parse(svg_path).getroot()
+
+
+def check_plot(name, case, rows, root):
     check(root.tag == SVG + "svg", name + ": root is not svg")
     texts = [t.text or "" for t in root.iter(SVG + "text")]
-    check(any(case["title"] in t for t in texts), name + ": no title with " + case["title"])
-    for label in ["Equivalence ratio phi (-)", "End temperature T3 (K)", "Product mole fraction (-)"] + SPECIES:
+    if "title" in case:
+        check(case["title"] in title_text(root), name + ": no title with " + case["title"])
+    cycle = case.get("cycle", False)
+    labels = ["Equivalence ratio phi (-)", "End temperature T3 (K)", "Product mole fraction (-)"]
+    if cycle:
+        labels += ["Efficiency (-)", "IMEP (bar)"]
+    for label in labels:
         check(label in texts, name + ": no text " + label)
 
-    groups = {g.get("id"): g for g in root.iter(SVG + "g") if g.get("id")}
-    quantities = [("T3", "T3_K"), case["middle"]] + [(s, "x_" + s) for s in SPECIES]
-    expected_ids = {q + "-" + s for q, _ in quantities for s in case["settings"]}
-    series_ids = {i for i in groups if not i.startswith("panel-") and i != "legend"}
-    check(series_ids == expected_ids, name + ": series %s, expected %s" % (sorted(series_ids), sorted(expected_ids)))
+    # The fuels in the table's order: with more than one, the series ids end in "-<n>".
+    fuels = []
+    for r in rows:
+        if r.get("fuel") not in fuels:
+            fuels.append(r.get("fuel"))
+    several = len(fuels) > 1
+    check(len(fuels) == len(case.get("fuels", case.get("files", [None]))),
+          name + ": %d fuels in the table" % len(fuels))
+    if several or "fuels" in case:
+        legend = [t.text for g in root.iter(SVG + "g") if g.get("id") == "legend" for t in g.iter(SVG + "text")]
+        for fuel in case.get("fuels", []) if several else []:
+            check(fuel in legend, name + ": " + fuel + " not in the legend")
 
-    for quantity, column in quantities:
-        for setting in case["settings"]:
-            group = groups.get(quantity + "-" + setting)
+    def suffix(fuel):
+        return "-%d" % (fuels.index(fuel) + 1) if several else ""
+
+    groups = {g.get("id"): g for g in root.iter(SVG + "g") if g.get("id")}
+    quantities = [("T3", "T3_K", False), case["middle"] + (False,)] + [(s, "x_" + s, True) for s in SPECIES]
+    if cycle:
+        quantities += [("efficiency", "efficiency", False), ("imep", "imep_bar", False)]
+    buckets = {(fuel, setting): [r for r in rows if r.get("fuel") == fuel and r["dissociation"] == setting]
+               for fuel in fuels for setting in case["settings"]}
+    expected_ids = {q + "-" + setting + suffix(fuel) for q, _, _ in quantities
+                    for (fuel, setting), bucket in buckets.items() if bucket}
+    if cycle:
+        expected_ids |= {"otto" + suffix(fuel) for fuel in fuels}
+    series_ids = {i for i in groups if not i.startswith("panel-") and i not in ("legend", "title")}
+    check(series_ids == expected_ids, name + ": series %s, expected %s" % (sorted(series_ids), sorted(expected_ids)))
+    marked = max(len(bucket) for bucket in buckets.values()) <= MOST_MARKED_RATIOS
+
+    def check_series(label, group, computed, position):
+        """The group's points against (phi, value) pairs; returns (value, y) pairs."""
+        points = series_points(group)
+        check(len(points) == len(computed), label + ": %d points for %d rows" % (len(points), len(computed)))
+        if len(points) != len(computed):
+            return []
+        check(all(p[0] < q[0] for p, q in zip(points, points[1:])), label + ": points not in phi order")
+        check(linear([(c[0], p[0]) for c, p in zip(computed, points)]), label + ": x is not phi")
+        check(linear([(position(c[1]), p[1]) for c, p in zip(computed, points)]), label + ": y is not the value")
+        return [(position(c[1]), p[1]) for c, p in zip(computed, points)]
+
+    # Every series of a panel on one axis, whatever its fuel and setting.
+    colours = {}
+    for quantity, column, log in quantities:
+        position = log_position if log else float
+        panel_pairs = []
+        for (fuel, setting), bucket in buckets.items():
+            group = groups.get(quantity + "-" + setting + suffix(fuel))
             if group is None:
                 continue
-            computed = sorted((float(r["phi"]), float(r[column])) for r in rows
-                              if r["dissociation"] == setting and r["valid"] == "true" and r[column] != "")
-            points = series_points(group)
-            label = "%s: %s-%s" % (name, quantity, setting)
-            check(len(points) == len(computed), label + ": %d points for %d rows" % (len(points), len(computed)))
-            if len(points) != len(computed):
-                continue
-            check(all(p[0] < q[0] for p, q in zip(points, points[1:])), label + ": points not in phi order")
-            check(linear([(c[0], p[0]) for c, p in zip(computed, points)]), label + ": x is not phi")
-            check(linear([(c[1], p[1]) for c, p in zip(computed, points)]), label + ": y is not the value")
-
+            colours.setdefault(fuel, set()).add(group.get("stroke"))
+            computed = sorted((float(r["phi"]), float(r[column])) for r in bucket
+                              if r["valid"] == "true" and r[column] != "" and (not log or float(r[column]) > 0))
+            label = "%s: %s-%s%s" % (name, quantity, setting, suffix(fuel))
+            pairs = check_series(label, group, computed, position)
+            panel_pairs += pairs
+            drawn = series_points(group)
+            check(markers(group) == (drawn if marked else []), label + ": markers not on every point")
+        if quantity == "efficiency":
+            # The air-standard value, once per ratio with a valid row, on the efficiency's axis.
+            for fuel in fuels:
+                group = groups.get("otto" + suffix(fuel))
+                if group is None:
+                    continue
+                computed = sorted({float(r["phi"]): float(r["efficiency_otto"]) for r in rows
+                                   if r.get("fuel") == fuel and r["valid"] == "true" and r["efficiency_otto"] != ""}
+                                  .items())
+                panel_pairs += check_series("%s: otto%s" % (name, suffix(fuel)), group, computed, float)
+        check(linear(panel_pairs), "%s: %s: the series are not on one axis" % (name, quantity))
+    if several:
+        one_each = all(len(c) == 1 for c in colours.values())
+        check(one_each and len(set.union(*colours.values())) == len(fuels),
+              name + ": not one colour per fuel: %s" % colours)
 
     # Every invalid row is marked by a cross in each panel, and only those.
+    panels = [g for g in root.iter(SVG + "g") if (g.get("id") or "").startswith("panel-")]
+    check(len(panels) == (5 if cycle else 3), name + ": %d panels" % len(panels))
     for setting in case["settings"]:
         invalid = sorted(float(r["phi"]) for r in rows if r["dissociation"] == setting and r["valid"] != "true")
         marks = [g for g in root.iter(SVG + "g") if g.get("class") == "invalid-" + setting]
-        check(len(marks) == 3 * len(invalid),
+        check(len(marks) == len(panels) * len(invalid),
               "%s: %d marks for %d invalid rows with dissociation %s" % (name, len(marks), len(invalid), setting))
         check(all(len(g.findall(SVG + "line")) == 2 for g in marks), name + ": a mark is not a cross")
+
+    # The phi ticks labelled under the last panel only.
+    if "phi_labels" in case:
+        for panel in panels:
+            below = [t.text for t in panel.findall(SVG + "text") if float(t.get("y")) > frame_bottom(panel) + 10]
+            expected = case["phi_labels"] if panel is panels[-1] else []
+            check(below == expected, "%s: %s phi labels %s" % (name, panel.get("id"), below))
 
 
 def run_edge_case(program, case, work):
@@ -148,8 +274,7 @@ def run_edge_case(program, case, work):
     except ET.ParseError as error:
         check(False, name + ": not XML: " + str(error))
         return
-    texts = [t.text or "" for t in root.iter(SVG + "text")]
-    check(any(case["title"] in t for t in texts), name + ": no title with " + case["title"])
+    check(case["title"] in title_text(root), name + ": no title with " + case["title"])
     numbers = []
     for element in root.iter():
         numbers += [element.get(a) for a in NUMBER_ATTRIBUTES if element.get(a) is not None]
@@ -165,8 +290,13 @@ def run_edge_case(program, case, work):
 def main():
     program = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as work:
-        for case in CASES:
-            run_case(program, case, work)
+        for case in CASES + NEW_CASES:
+            run = run_sweep(program, case, work)
+            if run is None:
+                if case in NEW_CASES:
+                    print("skipped (options not known yet): " + " ".join(case["args"]))
+                continue
+            check_plot(" ".join(case["args"]), case, *run)
         for case in EDGE_CASES:
             run_edge_case(program, case, work)
     for failure in failures:

@@ -75,8 +75,11 @@ void expectFiniteCoordinates(const std::string& svg) {
   EXPECT_GT(numbers, 100);
 }
 
+// The cycle's figures take T3's and P3's values; the fuel alternates between two.
 SweepRow row(double phi, bool dissociation, double T3, double P3, double x_co2) {
+  static int fuel = 0;
   SweepRow r;
+  r.fuel = fuel++ % 2;
   r.phi = phi;
   r.dissociation = dissociation;
   r.valid = true;
@@ -84,6 +87,10 @@ SweepRow row(double phi, bool dissociation, double T3, double P3, double x_co2) 
   r.P3_bar = P3;
   r.expansion_ratio = P3;
   r.x_products = {x_co2, 0.0, 0.1, 0.0, 0.1, 0.7, 0.0};
+  r.cycle = true;
+  r.efficiency = T3;
+  r.efficiency_otto = P3;
+  r.imep_bar = T3;
   return r;
 }
 
@@ -104,13 +111,26 @@ TEST(SvgAxes, ExtremeValuesGiveFiniteCoordinatesAndTicks) {
       {"values at the largest double", {row(1.0, false, kMax, kMax, 0.1), row(1.2, false, kMax, kMax, 0.1)}},
       {"values near the largest double", {row(1.0, false, kMax / 1.01, kMax, 0.1), row(1.2, false, kMax, kMax, 0.1)}},
       {"values not finite", {row(1.0, false, NAN, INFINITY, NAN), row(1.2, true, -INFINITY, NAN, 0.1)}},
+      {"mole fractions extreme", {row(1.0, false, 1.0, 1.0, kMax), row(1.1, false, 1.0, 1.0, kTiny),
+                                  row(1.2, false, 1.0, 1.0, -kMax), row(1.3, false, 1.0, 1.0, INFINITY)}},
   };
+  // Fuel indices beyond the names, or below 0, are drawn too.
+  std::vector<SweepRow> strays = {row(1.0, false, 1.0, 1.0, 0.1), row(1.1, true, 2.0, 2.0, 0.1),
+                                  row(1.2, false, 3.0, 3.0, 0.1)};
+  strays[0].fuel = -1;
+  strays[1].fuel = 5;
+  strays[2].fuel = std::numeric_limits<int>::max();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // One fuel, three panels; two fuels, five.
     for (bool constant_pressure : {false, true}) {
       SweepPlotInfo info;
       info.title = c.name;
       info.constant_pressure = constant_pressure;
+      if (constant_pressure) {
+        info.fuels = {"A", "B"};
+        info.cycle = true;
+      }
       std::string svg = sweepSvg(c.rows, info);
       expectFiniteCoordinates(svg);
       // Every panel has tick labels, none of them absurdly long.
@@ -120,9 +140,13 @@ TEST(SvgAxes, ExtremeValuesGiveFiniteCoordinatesAndTicks) {
         ++labels;
         EXPECT_LE((*l)[1].length(), 24u) << (*l)[1];
       }
-      EXPECT_GE(labels, 3);
+      EXPECT_GE(labels, constant_pressure ? 5 : 3);
     }
   }
+  SweepPlotInfo info;
+  info.title = "stray fuel indices";
+  info.fuels = {"A", "B"};
+  expectFiniteCoordinates(sweepSvg(strays, info));
 }
 
 }  // namespace
