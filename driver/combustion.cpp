@@ -44,13 +44,13 @@ void startingEstimate(CycleState& state) {
   observer->newtonStep(seen);
 }
 
-void productsEnthalpyStep(CycleState& state, const SpeciesData& species, PassObserver* observer, int loop,
-                          int step) {
+// The products' enthalpy at T3 and the Newton correction; returns the derivative.
+double productsEnthalpyStep(CycleState& state, const SpeciesData& species) {
   PROPS(species, state.x_products, state.T3, state.cv_products, state.u_products);
   state.H_products = (state.T3 * R + state.u_products) * state.n_products;
   const double derivative = (state.cv_products + R) * state.n_products;
   state.dT = (state.H_products - state.H_charge) / derivative;
-  if (observer) observeStep(observer, state, loop, step, state.V3, state.H_products, state.H_charge, derivative);
+  return derivative;
 }
 
 void productVolume(CycleState& state) {
@@ -122,7 +122,8 @@ CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, c
     steps.first = step;
     productVolume(state);
     PRDCTS(fuel, state.phi, state.x_products, state.n_products);
-    productsEnthalpyStep(state, species, observer, 1, step);
+    const double derivative = productsEnthalpyStep(state, species);
+    if (observer) observeStep(observer, state, 1, step, state.V3, state.H_products, state.H_charge, derivative);
     if (newtonStep(state, step, report)) break;
   }
   if (state.dissociation) {
@@ -130,7 +131,8 @@ CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, c
       steps.second = step;
       productVolume(state);
       PAREQ6(fuel, state.T3, state.V3, state.phi, report, state.x_products, state.n_products);
-      productsEnthalpyStep(state, species, observer, 2, step);
+      const double derivative = productsEnthalpyStep(state, species);
+      if (observer) observeStep(observer, state, 2, step, state.V3, state.H_products, state.H_charge, derivative);
       if (newtonStep(state, step, report)) break;
     }
   }
