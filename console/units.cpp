@@ -333,22 +333,25 @@ void endRecord() {
 
 void endStatement() { out_finished.store(out_length, std::memory_order_release); }
 
-void failRun(Diagnostic number, const InputUnit& unit) {
-  flushConsoleOutput();
-  if (handlers.failed) handlers.failed(number, diagnosticText(number), unit.number, unit.name.c_str());
-  std::fprintf(stderr, "severe (%d): %s, unit %d, file %s\n", static_cast<int>(number), diagnosticText(number),
-               unit.number, unit.name.c_str());
+namespace {
+
+// Hands the failure to the run's handler, then says it and ends the run.
+[[noreturn]] void failUnit(Diagnostic number, int unit, const char* name) {
+  if (handlers.failed) handlers.failed(number, diagnosticText(number), unit, name);
+  std::fprintf(stderr, "severe (%d): %s, unit %d, file %s\n", static_cast<int>(number), diagnosticText(number), unit,
+               name);
   std::fflush(stderr);
   std::exit(static_cast<int>(number));
 }
 
-void failOutputWrite() {
-  if (handlers.failed) handlers.failed(kWriteError, diagnosticText(kWriteError), kConsoleOutputUnit, "stdout");
-  std::fprintf(stderr, "severe (%d): %s, unit %d, file stdout\n", static_cast<int>(kWriteError),
-               diagnosticText(kWriteError), kConsoleOutputUnit);
-  std::fflush(stderr);
-  std::exit(static_cast<int>(kWriteError));
+}  // namespace
+
+void failRun(Diagnostic number, const InputUnit& unit) {
+  flushConsoleOutput();
+  failUnit(number, unit.number, unit.name.c_str());
 }
+
+void failOutputWrite() { failUnit(kWriteError, kConsoleOutputUnit, "stdout"); }
 
 void reserveStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {

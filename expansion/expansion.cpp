@@ -229,7 +229,7 @@ CycleFigures cycleFigures(const CycleState& state, const FuelProperties& fuel, c
   f.efficiency = f.W_net / f.Q;
   f.imep = f.W_net / (state.V1 - state.V2);
   f.imep_bar = displayBar(f.imep);
-  f.kp_held = path.products == ExpansionProducts::shifting && end->T < kKpTableStart;
+  f.kp_held = path.products == ExpansionProducts::shifting && end->T < kKpTables.temperature[0];
   f.verdict = CycleVerdict::valid;
   return f;
 }

@@ -88,9 +88,6 @@ enum class CycleVerdict {
 // The verdict in words, for a row's notes; empty for a valid cycle.
 const char* cycleVerdictText(CycleVerdict verdict);
 
-// Temperature below which the equilibrium constants are held at their first table values, K.
-constexpr double kKpTableStart = 1100.0;
-
 // The figures of one cycle; NaN where they cannot be had.
 struct CycleFigures {
   static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();

@@ -23,6 +23,19 @@ void appendRoundTrip(std::string& out, double value) {
   out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
+void appendCsvField(std::string& out, const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
 void appendNumber(std::string& out, double value) {
   out += ',';
   appendRoundTrip(out, value);
@@ -46,18 +59,14 @@ std::string roundTrip(double value) {
 }
 
 std::string csvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
+  std::string field;
+  appendCsvField(field, text);
+  return field;
 }
 
 void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table) {
   const bool constant_pressure = table.constant_pressure;
-  out += csvField(static_cast<std::size_t>(row.fuel) < table.fuels.size() ? table.fuels[row.fuel] : "");
+  if (static_cast<std::size_t>(row.fuel) < table.fuels.size()) appendCsvField(out, table.fuels[row.fuel]);
   for (double value : {table.P1_bar, table.T1, table.compression_ratio, table.compression_index})
     appendNumber(out, value);
   out += constant_pressure ? ",pressure," : ",volume,";
@@ -85,10 +94,7 @@ void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table) 
     }
   }
   out += row.valid ? ",true," : ",false,";
-  if (row.notes.find_first_of(",\"\r\n") == std::string::npos)
-    out += row.notes;
-  else
-    out += csvField(row.notes);
+  appendCsvField(out, row.notes);
   out += '\n';
 }
 

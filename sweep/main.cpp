@@ -183,9 +183,7 @@ int main(int argc, char** argv) {
   for (std::size_t f = 0; f < fuels.size(); ++f) {
     for (double phi : options.phis) {
       for (bool dissociation : {false, true}) {
-        if (dissociation ? options.dissociation == DissociationChoice::no
-                         : options.dissociation == DissociationChoice::yes)
-          continue;
+        if (!options.runs(dissociation)) continue;
         // The P-V diagram's cycles: each chosen ratio once per fuel and setting.
         PvCycle* pv = nullptr;
         if (std::find(pv_phis.begin(), pv_phis.end(), phi) != pv_phis.end()) {
@@ -214,9 +212,7 @@ int main(int argc, char** argv) {
     std::string text;
     for (SweepFuel& fuel : fuels)
       for (bool dissociation : {false, true}) {
-        if (dissociation ? options.dissociation == DissociationChoice::no
-                         : options.dissociation == DissociationChoice::yes)
-          continue;
+        if (!options.runs(dissociation)) continue;
         if (!text.empty()) text += "\n";
         text += tracePass(fuel, conditions, *options.trace_phi, dissociation, options.cycle);
       }

@@ -43,6 +43,11 @@ struct SweepOptions {
   // only to a file named by --csv.
   bool traceOnStandardOutput() const { return trace_phi && trace_file.empty(); }
   bool tableWritten() const { return !(traceOnStandardOutput() && csv.empty()); }
+  // Whether the passes with (or without) dissociation are run.
+  bool runs(bool with_dissociation) const {
+    return dissociation == DissociationChoice::both ||
+           dissociation == (with_dissociation ? DissociationChoice::yes : DissociationChoice::no);
+  }
 };
 
 // The P-V diagram's ratios: those asked for, or every swept ratio when there

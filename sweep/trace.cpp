@@ -62,6 +62,7 @@ class Trace final : public SweepPassWatcher {
   Trace(const SweepFuel& fuel, const SweepCycle& cycle) : fuel_(fuel), cycle_(cycle) {}
 
   void startingEstimate(const CycleState& state) override {
+    constant_pressure_ = state.constant_pressure;
     steps_ += "  starting estimate T3 = 2500 phi + T2 - 700 max(phi - 1, 0) = " + q(state.T3, "K") +
               " (max(phi - 1, 0) = " + n(state.rich_excess) + ")\n";
   }
@@ -125,7 +126,7 @@ class Trace final : public SweepPassWatcher {
     steps_ += "    residual " + q(step.energy - step.charge_energy, "J") + ", derivative " +
               std::string(cp ? "(cv + R) n = " : "n cv = ") + q(step.derivative, "J/K") + "\n";
     steps_ += "    correction dT = residual / derivative = " + q(step.dT, "K");
-    if (std::fabs(step.dT) < single(0.1f))
+    if (correctionConverged(step.dT))
       steps_ += ": below 0.1 K, the loop ends and T3 stays\n";
     else
       steps_ += " -> T3 - dT = " + q(step.T3 - step.dT, "K") + "\n";
@@ -152,8 +153,6 @@ class Trace final : public SweepPassWatcher {
     has_cycle_ = figures != nullptr;
     finished_ = true;
   }
-
-  void setMode(bool constant_pressure) { constant_pressure_ = constant_pressure; }
 
   std::string text(double phi, bool dissociation) const;
 
@@ -348,7 +347,6 @@ std::string Trace::text(double phi, bool dissociation) const {
 std::string tracePass(SweepFuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
                       const SweepCycle& cycle, SweepRow* row) {
   Trace trace(fuel, cycle);
-  trace.setMode(conditions.constant_pressure);
   SweepRow result = sweepPass(fuel, conditions, phi, dissociation, cycle, nullptr, &trace);
   if (result.too_rich) trace.finished(CycleState{}, result, nullptr);
   std::string text = trace.text(phi, dissociation);
