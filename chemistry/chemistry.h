@@ -40,6 +40,10 @@ struct KpTables {
 };
 extern const KpTables kKpTables;
 
+// The temperature range the tables cover, K.
+inline double kpTableLowestT() { return kKpTables.temperature[0]; }
+inline double kpTableHighestT() { return kKpTables.temperature[kKpPoints - 1]; }
+
 // Linear interpolation in an ascending table of n points. index is 1-based
 // (point 1 is xtab[0]): on entry the point the forward search starts from,
 // on return the left end of the interval used.

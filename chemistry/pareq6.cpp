@@ -158,7 +158,7 @@ RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, Diss
   const double nC = fuel.carbon_atoms;
   DissociationObserver* const observer = report.dissociationObserver();
 
-  if (T < 1100.0 || T > 4000.0) report.outOfRange(T);
+  if (T < kpTableLowestT() || T > kpTableHighestT()) report.outOfRange(T);
 
   const Dissociation d = dissociationAt(fuel, T, V, phi);
   double A[6];  // CO2, CO, H2O, H2, O2, N2 in kmol per kmol of fuel

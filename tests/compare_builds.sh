@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Byte identity between two builds: every whole-program case of both
+# programs, 10,000-pass dialogue scripts in each mode, and adiabat-sweep runs
+# with every output and option. Each run's stdout, stderr, status and every
+# file it writes are compared with cmp.
+#
+#   compare_builds.sh OLD_BUILD_DIR NEW_BUILD_DIR [SOURCE_ROOT]
+set -u
+old=$(cd "$1" && pwd); new=$(cd "$2" && pwd)
+src=$(cd "${3:-$(dirname "$0")/..}" && pwd)
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+runs=0; diffs=0
+
+# run NAME PROGRAM STDIN_FILE ARGS... : in a fresh folder per build, compare all.
+run() {
+  local name=$1 prog=$2 input=$3; shift 3
+  for side in old new; do
+    local dir=$work/$side/$name; mkdir -p "$dir"
+    [ -d "$src/examples" ] && cp "$src"/examples/*.trel "$dir"/ 2>/dev/null
+    local bin=$old; [ $side = new ] && bin=$new
+    (cd "$dir" && env -u TREL1 timeout 120 "$bin/$prog" "$@" <"$input" >stdout 2>stderr; echo $? >status)
+  done
+  runs=$((runs + 1))
+  if ! diff -r "$work/old/$name" "$work/new/$name" >/dev/null; then
+    diffs=$((diffs + 1)); echo "DIFFERS: $name ($prog $*)"
+    diff -r "$work/old/$name" "$work/new/$name" | head -5
+  fi
+  rm -rf "$work/old/$name" "$work/new/$name"
+}
+
+# Whole-program cases of the dialogue and the sweep.
+for d in "$src"/tests/cases/* "$src"/tests/sweep_cases/*; do
+  [ -d "$d" ] || continue
+  prog=adiabat; [[ $d == */sweep_cases/* ]] && prog=adiabat-sweep
+  args=(); [ -f "$d/args" ] && mapfile -t args <"$d/args"
+  for side in old new; do
+    dir=$work/$side/case; mkdir -p "$dir"; cp -RL "$d"/. "$dir"/
+    bin=$old; [ $side = new ] && bin=$new
+    settings=(); [ -f "$d/env" ] && mapfile -t settings <"$d/env"
+    (cd "$dir" && env -u TREL1 "${settings[@]}" timeout 60 "$bin/$prog" "${args[@]}" <stdin >stdout 2>stderr; echo $? >status)
+  done
+  runs=$((runs + 1))
+  if ! diff -r "$work/old/case" "$work/new/case" >/dev/null; then
+    diffs=$((diffs + 1)); echo "DIFFERS: case $(basename "$d")"
+  fi
+  rm -rf "$work/old/case" "$work/new/case"
+done
+
+# 10,000 passes of each mode, both dissociation settings, four fuels.
+for mode in V P; do
+  for fuel in METHANE PETROL BENZENE PROPANE; do
+    f=$work/dlg-$mode-$fuel.in
+    { printf '%s\n1.0\n320.0\n9.0\n1.3\n%s\n' $fuel $mode
+      awk 'BEGIN { for (i = 0; i < 10000; i++) { phi = 0.3 + (i % 2500) * 0.0009; printf "%.6f\n%s\n", phi, (i % 2 ? "y" : "n") } print "0" }'
+    } >"$f"
+    run "dlg-$mode-$fuel" adiabat "$f"
+  done
+done
+
+# The sweep with every option.
+empty=$work/empty.in; : >"$empty"
+S=adiabat-sweep
+run sw1 $S "$empty" --fuel METHANE,PROPANE,OCTANE,PETROL,BENZENE --phi 0.3:2.5:0.01 --csv t.csv --svg p.svg
+run sw2 $S "$empty" --fuel PETROL,METHANE --phi 0.6:1.6:0.05 --cycle --csv t.csv --svg p.svg --pv pv.svg --pv-phi 0.8,1,1.2
+run sw3 $S "$empty" --fuel PROPANE --phi 0.5:2:0.1 --mode pressure --cycle --csv t.csv --svg p.svg --pv pv.svg --pv-log
+run sw4 $S "$empty" --fuel BENZENE --phi 0.7:1.3:0.1 --frozen --csv t.csv --pv pv.svg
+run sw5 $S "$empty" --fuel OCTANE --phi 0.7:1.3:0.1 --expansion-index 1.25 --csv t.csv --svg p.svg
+run sw6 $S "$empty" --fuel-file heptane.trel --fuel-file hydrogen.trel --phi 0.5:1.5:0.1 --cycle --csv - --svg p.svg --pv pv.svg
+run sw7 $S "$empty" --fuel METHANE --phi 0.8:1.2:0.2 --cycle --trace 1.0 --csv t.csv
+run sw8 $S "$empty" --fuel PROPANE --phi 1.0,1.3 --mode pressure --cycle --trace 1.3 --trace-file tr.txt --csv t.csv
+run sw9 $S "$empty" --fuel METHANE --phi 0.9 --dissociation yes --pressure 2.5 --temperature 350 --compression-ratio 10 --index 1.35 --cycle --frozen --trace 0.9
+run sw10 $S "$empty" --fuel PETROL --phi 0.5:3:0.05 --dissociation no --mode pressure --cycle --csv -
+run sw11 $S "$empty" --fuel PETROL --phi 1 --trace 1 --trace-file tr.txt --mode pressure --expansion-index 1.3 --csv t.csv
+run sw12 $S "$empty" --fuel METHANE --phi 0.01,0.1,5,10 --cycle --csv -
+run sw13 $S "$empty" --help
+run sw14 $S "$empty" --fuel NOPE --phi 1
+run sw15 $S "$empty" --fuel METHANE --phi 1:0:0.1
+echo "$runs runs, $diffs differ"
+[ $diffs = 0 ]
