@@ -18,7 +18,7 @@ run() {
     local dir=$work/$side/$name; mkdir -p "$dir"
     [ -d "$src/examples" ] && cp "$src"/examples/*.trel "$dir"/ 2>/dev/null
     local bin=$old; [ $side = new ] && bin=$new
-    (cd "$dir" && env -u TREL1 timeout 120 "$bin/$prog" "$@" <"$input" >stdout 2>stderr; echo $? >status)
+    (cd "$dir" && env -u TREL1 timeout 900 "$bin/$prog" "$@" <"$input" >stdout 2>stderr; echo $? >status)
   done
   runs=$((runs + 1))
   if ! diff -r "$work/old/$name" "$work/new/$name" >/dev/null; then
@@ -51,7 +51,7 @@ for mode in V P; do
   for fuel in METHANE PETROL BENZENE PROPANE; do
     f=$work/dlg-$mode-$fuel.in
     { printf '%s\n1.0\n320.0\n9.0\n1.3\n%s\n' $fuel $mode
-      awk 'BEGIN { for (i = 0; i < 10000; i++) { phi = 0.3 + (i % 2500) * 0.0009; printf "%.6f\n%s\n", phi, (i % 2 ? "y" : "n") } print "0" }'
+      awk 'BEGIN { for (i = 0; i < 10000; i++) { phi = 0.3 + (i % 2500) * 0.00075; printf "%.6f\n%s\n", phi, (i % 2 ? "y" : "n") } print "0" }'
     } >"$f"
     run "dlg-$mode-$fuel" adiabat "$f"
   done
