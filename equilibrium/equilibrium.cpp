@@ -21,7 +21,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int kUnknownsMax = kElementCount + 1;
 
 // The element balances are met when every residual is below this fraction of
-// its element's amount; one below kBalanceFloor that no longer shrinks is at
+// its element's amount; one below kBalanceFloor that no longer halves is at
 // the rounding floor of the sums and is met too.
 constexpr double kBalanceTolerance = 1e-14;
 constexpr double kBalanceFloor = 1e-12;
@@ -277,7 +277,7 @@ struct Solver {
     const int u = unknowns();
     for (;;) {
       const double error = balanceError();
-      if (error <= kBalanceTolerance || (error <= kBalanceFloor && error >= previous)) {
+      if (error <= kBalanceTolerance || (error <= kBalanceFloor && error > 0.5 * previous)) {
         report(0.0);
         return true;
       }

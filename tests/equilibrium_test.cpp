@@ -144,6 +144,10 @@ TEST(Equilibrium, ConvergesToTheEquilibriumOverTheGrid) {
           EXPECT_NEAR(tp.P * tp.V, tp.n_total * kR * T, 1e-12 * tp.P * tp.V);
           const Equilibrium tv = equilibriumTV(b, T, tp.V);
           expectEquilibrium(tv, b);
+          // A start far from the solution is abandoned for a cold start.
+          const Potentials wrong{{150.0, -120.0, 60.0, -300.0}, 8.0, true};
+          expectEquilibrium(equilibriumTP(b, T, bar * 1e5, &wrong), b);
+          expectEquilibrium(equilibriumTV(b, T, tp.V, &wrong), b);
           for (int j = 0; j < kSpeciesCount; ++j) EXPECT_NEAR(tv.n[j], tp.n[j], 1e-9 * tp.n_total);
           if (m.fuel.carbon == 0.0) {
             EXPECT_EQ(tv.n[kCO2] + tv.n[kCO], 0.0);
