@@ -385,9 +385,8 @@ bool coldStart(const Solver& sv, const ElementAmounts& b, double log_n, std::arr
 }
 
 // Amounts, energies, entropy and the shift with T of a converged solution.
-void finish(const Solver& sv, const ElementAmounts& b_all, double T, double lnT, Equilibrium& eq) {
+void finish(const Solver& sv, double T, double lnT, Equilibrium& eq) {
   const Problem& pb = sv.pb;
-  (void)b_all;
   eq.n = pb.fixed;
   for (int s = 0; s < pb.k; ++s) eq.n[pb.species[s]] = sv.n[pb.species[s]];
   eq.n_total = totalAmount(eq.n);
@@ -551,7 +550,7 @@ Equilibrium solve(const ElementAmounts& b, double T, double V_or_P, bool constan
     return eq;
   }
   eq.status = Status::converged;
-  finish(sv, b, T, lnT, eq);
+  finish(sv, T, lnT, eq);
   if (observer) observer->solved(eq);
   return eq;
 }
@@ -624,7 +623,6 @@ Status solveTemperature(Law& law, double T0, const Equilibrium* near, Equilibriu
       else
         Tn = lo_seen ? 0.5 * (T + lo) : lo;
     }
-    near = nullptr;
     T = Tn;
     // The next solution starts from this one, moved along its T derivative.
     law.previous = current;
