@@ -244,9 +244,10 @@ State2 compressed(const Charge& charge, double r) {
 }
 
 // Every combustion over the fuels, ratios and compression ratios converges,
-// meets its energy balance and is an equilibrium; the charge's energy ties to
-// the calorific value.
-TEST(Combustion, ConvergesAndBalancesEnergyOverFuelsRatiosAndCompressionRatios) {
+// meets its energy balance and is an equilibrium, and its shifting expansion
+// ends on S3 with an efficiency below the air-standard cycle's; the charge's
+// energy ties to the calorific value.
+TEST(Combustion, ConvergesAndExpandsOverFuelsRatiosAndCompressionRatios) {
   for (const Mixture& m : mixtures()) {
     const FuelFormula& f = m.fuel;
     // The heat released at 298.15 K at constant volume is M LCV.
@@ -274,6 +275,17 @@ TEST(Combustion, ConvergesAndBalancesEnergyOverFuelsRatiosAndCompressionRatios) 
           expectEquilibrium(c.products, hot.b);
           EXPECT_GT(c.products.T, s.T2);
           last = c;
+          // The expansion to V1 and the cycle's efficiency, between 0 and the air-standard cycle's.
+          const ExpansionPath path = expansionPath(c.products, s.V1, ExpansionLaw::shifting);
+          const ExpansionEnd end = expansionEnd(path);
+          ASSERT_EQ(end.status, Status::converged) << statusText(end.status);
+          EXPECT_NEAR(end.state4.S, path.S3, 1e-12 * path.S3);
+          EXPECT_LT(end.state4.T, c.products.T);
+          const double W12 = (s.P2 * s.V2 - 1e5 * s.V1) / 0.3;
+          const double W23 = pressure ? c.products.P * (c.products.V - s.V2) : 0.0;
+          const double efficiency = (end.W34 + W23 - W12) / (f.molar_mass * f.lcv * 1000.0);
+          EXPECT_GT(efficiency, 0.0);
+          EXPECT_LT(efficiency, 1.0 - std::pow(r, -0.4));
         }
       }
     }
