@@ -1,0 +1,957 @@
+// Full equilibrium by Newton's method on the element potentials: at (T, V)
+// every amount is n_j = exp(-g_j/(R T) + ln(V p0/(R T)) + sum_e a_je pi_e),
+// and the potentials pi solve the element balances (the minimum of the convex
+// dual sum_j n_j - b.pi, whose Hessian is the Jacobian); at (T, P) ln(V p0/(R T))
+// becomes ln n - ln(P/p0), with ln n one more unknown and sum_j n_j = n one
+// more equation. Temperatures come from safeguarded Newton steps on U, H, S or
+// n R T with the reacting mixture's analytic derivatives.
+#include "equilibrium/equilibrium.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "model/model.h"
+
+namespace adiabat::equilibrium {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr int kUnknownsMax = kElementCount + 1;
+
+// The element balances are met when every residual is below this fraction of
+// its element's amount; one below kBalanceFloor that no longer halves is at
+// the rounding floor of the sums and is met too.
+constexpr double kBalanceTolerance = 1e-14;
+constexpr double kBalanceFloor = 1e-12;
+constexpr int kMaxIterations = 200;
+// A start from a neighbour's potentials that needs more than this is abandoned for a cold start.
+constexpr int kWarmIterations = 40;
+// The most a major species' ln n may change in one step.
+constexpr double kMaxLogStep = 2.0;
+// A step that changes no major species' ln n by more than this is taken whole.
+constexpr double kNewtonRegion = 0.1;
+// A species is major for the step limit above this fraction of the total.
+constexpr double kMajorFraction = 1e-6;
+// ln n above this is an overshoot (exp would overflow): the step is cut.
+constexpr double kLogAmountCeiling = 600.0;
+// Oxygen within this fraction of the carbon: all carbon is CO, nothing else holds C or O.
+constexpr double kAllCarbonAsCO = 1e-13;
+
+// Temperature Newton: converged when the step is below this fraction of T;
+// the step is then taken and the state there returned.
+constexpr double kTemperatureTolerance = 1e-10;
+constexpr int kMaxTemperatureSteps = 60;
+
+constexpr double kT298 = 298.15;
+
+// cp/R, h/R and s/R of species j at T, lnT = ln T: the one place the polynomials are read.
+struct Reduced {
+  double cp, h, s;
+};
+Reduced reduced(int j, double T, double lnT) {
+  const std::array<double, 7>& a = T < kTmid ? kSpeciesTable[j].low : kSpeciesTable[j].high;
+  Reduced r;
+  r.cp = a[0] + T * (a[1] + T * (a[2] + T * (a[3] + T * a[4])));
+  r.h = a[5] + T * (a[0] + T * (a[1] / 2.0 + T * (a[2] / 3.0 + T * (a[3] / 4.0 + T * a[4] / 5.0))));
+  r.s = a[0] * lnT + a[6] + T * (a[1] + T * (a[2] / 2.0 + T * (a[3] / 3.0 + T * a[4] / 4.0)));
+  return r;
+}
+
+int atoms(int j, int e) { return kSpeciesTable[j].atoms[e]; }
+
+// Gaussian elimination with partial pivoting of the k x k system A x = r (x in r).
+bool solveLinear(std::array<std::array<double, kUnknownsMax>, kUnknownsMax>& A,
+                 std::array<double, kUnknownsMax>& r, int k) {
+  for (int c = 0; c < k; ++c) {
+    int p = c;
+    for (int i = c + 1; i < k; ++i)
+      if (std::fabs(A[i][c]) > std::fabs(A[p][c])) p = i;
+    if (!(std::fabs(A[p][c]) > 0.0) || !std::isfinite(A[p][c])) return false;
+    std::swap(A[p], A[c]);
+    std::swap(r[p], r[c]);
+    for (int i = c + 1; i < k; ++i) {
+      const double f = A[i][c] / A[c][c];
+      for (int q = c; q < k; ++q) A[i][q] -= f * A[c][q];
+      r[i] -= f * r[c];
+    }
+  }
+  for (int c = k - 1; c >= 0; --c) {
+    double sum = r[c];
+    for (int q = c + 1; q < k; ++q) sum -= A[c][q] * r[q];
+    r[c] = sum / A[c][c];
+  }
+  for (int c = 0; c < k; ++c)
+    if (!std::isfinite(r[c])) return false;
+  return true;
+}
+
+// Which elements and species take part, and the amounts fixed outside the
+// iteration (all carbon as CO when the oxygen just matches it).
+struct Problem {
+  Status status = Status::converged;
+  int m = 0;                          // present elements, the potentials solved for
+  std::array<int, kElementCount> element{};
+  int k = 0;                          // species in the iteration
+  std::array<int, kSpeciesCount> species{};
+  Amounts fixed{};
+  double n_fixed = 0.0;
+  ElementAmounts b{};                 // what the iteration's species hold
+};
+
+Problem problemOf(const ElementAmounts& b_in) {
+  Problem pb;
+  pb.b = b_in;
+  for (double v : b_in)
+    if (!(v >= 0.0) || !std::isfinite(v)) {
+      pb.status = Status::noSolution;
+      return pb;
+    }
+  std::array<bool, kElementCount> present{};
+  for (int e = 0; e < kElementCount; ++e) present[e] = pb.b[e] > 0.0;
+  if (present[kCarbon]) {
+    const double excess = pb.b[kOxygen] - pb.b[kCarbon];
+    if (excess < -kAllCarbonAsCO * pb.b[kCarbon]) {
+      pb.status = Status::noSolution;
+      return pb;
+    }
+    if (excess <= kAllCarbonAsCO * pb.b[kCarbon]) {
+      pb.fixed[kCO] = pb.b[kCarbon];
+      pb.n_fixed = pb.b[kCarbon];
+      pb.b[kCarbon] = 0.0;
+      pb.b[kOxygen] = 0.0;
+      present[kCarbon] = present[kOxygen] = false;
+    }
+  }
+  for (int e = 0; e < kElementCount; ++e)
+    if (present[e]) pb.element[pb.m++] = e;
+  for (int j = 0; j < kSpeciesCount; ++j) {
+    bool in = true;
+    for (int e = 0; e < kElementCount; ++e)
+      if (atoms(j, e) > 0 && !present[e]) in = false;
+    if (in) pb.species[pb.k++] = j;
+  }
+  if (pb.m == 0) pb.status = Status::noSolution;
+  return pb;
+}
+
+// Complete combustion, as the cold start's estimate of the amounts.
+Amounts completeCombustion(const ElementAmounts& b) {
+  Amounts est{};
+  const double C = b[kCarbon], H = b[kHydrogen], O = b[kOxygen], N = b[kNitrogen];
+  est[kN2] = N / 2.0;
+  if (O > 0.0) {
+    const double lean = 2.0 * C + H / 2.0;
+    if (O >= lean) {
+      est[kCO2] = C;
+      est[kH2O] = H / 2.0;
+      est[kO2] = (O - lean) / 2.0;
+    } else {
+      const double after = O - C;  // beyond all carbon as CO
+      const double y = (C + H / 2.0) > 0.0 ? after * (H / 2.0) / (H / 2.0 + C) : 0.0;
+      est[kH2O] = y;
+      est[kCO2] = after - y;
+      est[kCO] = C - est[kCO2];
+      est[kH2] = H / 2.0 - y;
+    }
+  } else {
+    est[kH2] = H / 2.0;
+  }
+  return est;
+}
+
+// The solver's working state for one equilibrium.
+struct Solver {
+  const Problem& pb;
+  bool constant_pressure;
+  std::array<double, kSpeciesCount> base{};  // ln n_j less the potentials' part (and less ln n at (T, P))
+  EquilibriumObserver* observer;
+  int iterations = 0;
+
+  // Unknowns: pi of the present elements, then ln n at (T, P).
+  std::array<double, kUnknownsMax> x{};
+  Amounts n{};
+  std::array<double, kUnknownsMax> F{};  // element balances, then sum n_j - n
+  double sum_n = 0.0;
+  bool overflow = false;
+
+  int unknowns() const { return pb.m + (constant_pressure ? 1 : 0); }
+
+  double logAmount(int j, const std::array<double, kUnknownsMax>& at) const {
+    double v = base[j];
+    for (int i = 0; i < pb.m; ++i) v += atoms(j, pb.element[i]) * at[i];
+    if (constant_pressure) v += at[pb.m];
+    return v;
+  }
+
+  // Amounts and residuals at the unknowns at.
+  void evaluate(const std::array<double, kUnknownsMax>& at) {
+    x = at;
+    overflow = false;
+    sum_n = pb.n_fixed;
+    for (int i = 0; i < pb.m; ++i) F[i] = -pb.b[pb.element[i]];
+    for (int s = 0; s < pb.k; ++s) {
+      const int j = pb.species[s];
+      double v = logAmount(j, at);
+      if (v > kLogAmountCeiling) {
+        v = kLogAmountCeiling;
+        overflow = true;
+      }
+      n[j] = std::exp(v);
+      sum_n += n[j];
+      for (int i = 0; i < pb.m; ++i) F[i] += atoms(j, pb.element[i]) * n[j];
+    }
+    if (constant_pressure) F[pb.m] = sum_n - std::exp(at[pb.m]);
+  }
+
+  double balanceError() const {
+    double worst = 0.0;
+    for (int i = 0; i < pb.m; ++i) worst = std::max(worst, std::fabs(F[i]) / pb.b[pb.element[i]]);
+    if (constant_pressure) worst = std::max(worst, std::fabs(F[pb.m]) / std::exp(x[pb.m]));
+    return overflow ? std::numeric_limits<double>::infinity() : worst;
+  }
+
+  // The dual function at (T, V), whose minimum is the solution.
+  double dual() const {
+    double v = sum_n;
+    for (int i = 0; i < pb.m; ++i) v -= pb.b[pb.element[i]] * x[i];
+    return v;
+  }
+
+  // The Jacobian of the residuals at the current amounts; with free_total the
+  // last unknown (ln n) takes part.
+  void jacobian(std::array<std::array<double, kUnknownsMax>, kUnknownsMax>& J, bool with_total) const {
+    const int u = pb.m + (with_total ? 1 : 0);
+    for (int r = 0; r < u; ++r) J[r].fill(0.0);
+    for (int s = 0; s < pb.k; ++s) {
+      const int j = pb.species[s];
+      for (int r = 0; r < pb.m; ++r) {
+        const double ar = atoms(j, pb.element[r]) * n[j];
+        if (ar == 0.0) continue;
+        for (int c = 0; c < pb.m; ++c) J[r][c] += ar * atoms(j, pb.element[c]);
+        if (with_total) {
+          J[r][pb.m] += ar;
+          J[pb.m][r] += ar;
+        }
+      }
+      if (with_total) J[pb.m][pb.m] += n[j];
+    }
+    if (with_total) J[pb.m][pb.m] -= std::exp(x[pb.m]) - pb.n_fixed;
+  }
+
+  void report(double step) const {
+    if (!observer) return;
+    EquilibriumIteration it;
+    it.iteration = iterations;
+    it.count = unknowns();
+    for (int i = 0; i < it.count; ++i) {
+      it.element[i] = i < pb.m ? pb.element[i] : kElementCount;
+      it.unknown[i] = x[i];
+      it.residual[i] = F[i];
+    }
+    it.step = step;
+    observer->iteration(it);
+  }
+
+  // The largest change of a major species' ln n along the step d.
+  double largestLogChange(const std::array<double, kUnknownsMax>& d) const {
+    double worst = 0.0;
+    for (int s = 0; s < pb.k; ++s) {
+      const int j = pb.species[s];
+      if (n[j] < kMajorFraction * sum_n) continue;
+      double v = 0.0;
+      for (int i = 0; i < pb.m; ++i) v += atoms(j, pb.element[i]) * d[i];
+      if (constant_pressure) v += d[pb.m];
+      worst = std::max(worst, std::fabs(v));
+    }
+    return worst;
+  }
+
+  // Newton from the unknowns at until the balances are met. At (T, V) the step
+  // is cut back until the dual function falls; at (T, P), until the residuals do.
+  bool newton(const std::array<double, kUnknownsMax>& start, int budget = kMaxIterations) {
+    evaluate(start);
+    const int limit = iterations + budget;
+    double previous = std::numeric_limits<double>::infinity();
+    const int u = unknowns();
+    for (;;) {
+      const double error = balanceError();
+      if (error <= kBalanceTolerance || (error <= kBalanceFloor && error > 0.5 * previous)) {
+        report(0.0);
+        return true;
+      }
+      if (iterations >= limit || !std::isfinite(error)) {
+        report(0.0);
+        return false;
+      }
+      ++iterations;
+      previous = error;
+      std::array<std::array<double, kUnknownsMax>, kUnknownsMax> J;
+      jacobian(J, constant_pressure);
+      std::array<double, kUnknownsMax> d{};
+      for (int i = 0; i < u; ++i) d[i] = -F[i];
+      if (!solveLinear(J, d, u)) {
+        report(0.0);
+        return false;
+      }
+      double step = 1.0;
+      const double change = largestLogChange(d);
+      if (change > kMaxLogStep) step = kMaxLogStep / change;
+      report(step);
+      const std::array<double, kUnknownsMax> from = x;
+      const Amounts n_from = n;
+      const std::array<double, kUnknownsMax> F_from = F;
+      const double sum_from = sum_n;
+      const double dual_from = dual();
+      double slope = 0.0;  // d(dual)/d(step) at (T, V): F . d
+      for (int i = 0; i < pb.m; ++i) slope += F[i] * d[i];
+      const double merit_from = error;
+      double dual_scale = sum_n;  // the size of the dual's terms, for its rounding
+      for (int i = 0; i < pb.m; ++i) dual_scale += std::fabs(pb.b[pb.element[i]] * x[i]);
+      for (int cut = 0;; ++cut) {
+        std::array<double, kUnknownsMax> to = from;
+        for (int i = 0; i < u; ++i) to[i] += step * d[i];
+        evaluate(to);
+        // Near the solution (no major species changes by more than
+        // kNewtonRegion in ln n) the full step is taken: there the dual's
+        // decrease is below its rounding.
+        bool accept;
+        if (overflow)
+          accept = false;
+        else if (change <= kNewtonRegion)
+          accept = true;
+        else if (constant_pressure)
+          accept = balanceError() < merit_from;
+        else
+          accept = dual() <= dual_from + 1e-4 * step * slope + 1e-14 * dual_scale;
+        if (accept) break;
+        if (cut == 40) {
+          x = from;
+          n = n_from;
+          F = F_from;
+          sum_n = sum_from;
+          return false;
+        }
+        step *= 0.5;
+      }
+    }
+  }
+};
+
+// The cold start: the potentials that give the complete-combustion estimate
+// of the largest independent species (a basis of the present elements).
+bool coldStart(const Solver& sv, const ElementAmounts& b, double log_n, std::array<double, kUnknownsMax>& x) {
+  const Problem& pb = sv.pb;
+  Amounts est = completeCombustion(b);
+  double total = 0.0;
+  for (double v : est) total += v;
+  std::array<int, kSpeciesCount> order = pb.species;
+  std::sort(order.begin(), order.begin() + pb.k, [&](int p, int q) { return est[p] > est[q]; });
+  std::array<std::array<double, kUnknownsMax>, kUnknownsMax> basis{};  // orthogonalised rows
+  std::array<std::array<double, kUnknownsMax>, kUnknownsMax> A{};
+  std::array<double, kUnknownsMax> r{};
+  int taken = 0;
+  for (int s = 0; s < pb.k && taken < pb.m; ++s) {
+    const int j = order[s];
+    std::array<double, kUnknownsMax> v{};
+    double norm0 = 0.0;
+    for (int i = 0; i < pb.m; ++i) {
+      v[i] = atoms(j, pb.element[i]);
+      norm0 += v[i] * v[i];
+    }
+    for (int t = 0; t < taken; ++t) {
+      double dot = 0.0, nn = 0.0;
+      for (int i = 0; i < pb.m; ++i) {
+        dot += v[i] * basis[t][i];
+        nn += basis[t][i] * basis[t][i];
+      }
+      for (int i = 0; i < pb.m; ++i) v[i] -= dot / nn * basis[t][i];
+    }
+    double norm = 0.0;
+    for (int i = 0; i < pb.m; ++i) norm += v[i] * v[i];
+    if (norm <= 1e-12 * norm0) continue;
+    basis[taken] = v;
+    for (int i = 0; i < pb.m; ++i) A[taken][i] = atoms(j, pb.element[i]);
+    const double amount = std::max(est[j], 1e-6 * total);
+    r[taken] = std::log(amount) - sv.base[j] - (sv.constant_pressure ? log_n : 0.0);
+    ++taken;
+  }
+  if (taken < pb.m || !solveLinear(A, r, pb.m)) return false;
+  x.fill(0.0);
+  for (int i = 0; i < pb.m; ++i) x[i] = r[i];
+  x[pb.m] = log_n;
+  return true;
+}
+
+// Amounts, energies, entropy and the shift with T of a converged solution.
+void finish(const Solver& sv, double T, double lnT, Equilibrium& eq) {
+  const Problem& pb = sv.pb;
+  eq.n = pb.fixed;
+  for (int s = 0; s < pb.k; ++s) eq.n[pb.species[s]] = sv.n[pb.species[s]];
+  eq.n_total = totalAmount(eq.n);
+  eq.potentials.set = true;
+  eq.potentials.pi.fill(0.0);
+  for (int i = 0; i < pb.m; ++i) eq.potentials.pi[pb.element[i]] = sv.x[i];
+  eq.potentials.log_n = std::log(eq.n_total);
+  if (eq.constant_pressure)
+    eq.V = eq.n_total * kR * T / eq.P;
+  else
+    eq.P = eq.n_total * kR * T / eq.V;
+
+  // d ln n_j/dT at fixed potentials: u_j/(R T^2) at (T, V), h_j/(R T^2) at (T, P).
+  std::array<double, kSpeciesCount> h{}, cpj{}, d{};
+  eq.U = eq.H = eq.S = 0.0;
+  double frozen_cp = 0.0;
+  const double RT = kR * T;
+  for (int j = 0; j < kSpeciesCount; ++j) {
+    if (eq.n[j] == 0.0) continue;
+    const Reduced r = reduced(j, T, lnT);
+    h[j] = kR * r.h;
+    cpj[j] = kR * r.cp;
+    d[j] = (eq.constant_pressure ? h[j] : h[j] - RT) / (RT * T);
+    eq.H += eq.n[j] * h[j];
+    frozen_cp += eq.n[j] * cpj[j];
+    eq.S += eq.n[j] * (kR * r.s - kR * std::log(eq.n[j] * RT / (eq.V * kP0)));
+  }
+  eq.U = eq.H - eq.n_total * RT;
+
+  const int u = sv.unknowns();
+  std::array<std::array<double, kUnknownsMax>, kUnknownsMax> J;
+  sv.jacobian(J, eq.constant_pressure);
+  std::array<double, kUnknownsMax> rhs{};
+  for (int s = 0; s < pb.k; ++s) {
+    const int j = pb.species[s];
+    for (int i = 0; i < pb.m; ++i) rhs[i] -= atoms(j, pb.element[i]) * sv.n[j] * d[j];
+    if (eq.constant_pressure) rhs[pb.m] -= sv.n[j] * d[j];
+  }
+  eq.dn_dT.fill(0.0);
+  eq.dpotentials_dT = Potentials{};
+  if (solveLinear(J, rhs, u)) {
+    eq.dpotentials_dT.set = true;
+    for (int i = 0; i < pb.m; ++i) eq.dpotentials_dT.pi[pb.element[i]] = rhs[i];
+    if (eq.constant_pressure) eq.dpotentials_dT.log_n = rhs[pb.m];
+    for (int s = 0; s < pb.k; ++s) {
+      const int j = pb.species[s];
+      double v = d[j];
+      for (int i = 0; i < pb.m; ++i) v += atoms(j, pb.element[i]) * rhs[i];
+      if (eq.constant_pressure) v += rhs[pb.m];
+      eq.dn_dT[j] = sv.n[j] * v;
+    }
+    if (!eq.constant_pressure) {
+      double dn = 0.0;
+      for (double v : eq.dn_dT) dn += v;
+      eq.dpotentials_dT.log_n = dn / eq.n_total;
+    }
+  }
+  eq.dpotentials_dlnV_set = false;
+  if (!eq.constant_pressure) {
+    // d ln n_j/d ln V at fixed potentials is 1: B dpi = -(the element amounts).
+    sv.jacobian(J, false);
+    std::array<double, kUnknownsMax> v{};
+    for (int i = 0; i < pb.m; ++i) v[i] = -pb.b[pb.element[i]];
+    if (solveLinear(J, v, pb.m)) {
+      eq.dpotentials_dlnV_set = true;
+      eq.dpotentials_dlnV.fill(0.0);
+      for (int i = 0; i < pb.m; ++i) eq.dpotentials_dlnV[pb.element[i]] = v[i];
+    }
+  }
+  double shift_h = 0.0, shift_n = 0.0;
+  for (int j = 0; j < kSpeciesCount; ++j) {
+    shift_h += h[j] * eq.dn_dT[j];
+    shift_n += eq.dn_dT[j];
+  }
+  if (eq.constant_pressure) {
+    eq.Cp = frozen_cp + shift_h;
+    eq.Cv = kNaN;
+  } else {
+    // U = H - n R T: dU/dT = sum n_j cv_j + sum u_j dn_j/dT.
+    eq.Cv = (frozen_cp - eq.n_total * kR) + (shift_h - RT * shift_n);
+    eq.Cp = kNaN;
+  }
+}
+
+Equilibrium solve(const ElementAmounts& b, double T, double V_or_P, bool constant_pressure, const Potentials* start,
+                  EquilibriumObserver* observer) {
+  Equilibrium eq;
+  eq.constant_pressure = constant_pressure;
+  eq.T = T;
+  if (constant_pressure) {
+    eq.P = V_or_P;
+    eq.V = kNaN;
+  } else {
+    eq.V = V_or_P;
+    eq.P = kNaN;
+  }
+  eq.n.fill(0.0);
+  if (observer) observer->start(b, T, V_or_P, constant_pressure);
+  if (!(T >= kTmin)) {
+    eq.status = std::isnan(T) ? Status::noSolution : Status::belowData;
+    return eq;
+  }
+  if (T > kTmax) {
+    eq.status = Status::aboveData;
+    return eq;
+  }
+  if (!(V_or_P > 0.0) || !std::isfinite(V_or_P)) {
+    eq.status = Status::noSolution;
+    return eq;
+  }
+  const Problem pb = problemOf(b);
+  if (pb.status != Status::converged) {
+    eq.status = pb.status;
+    return eq;
+  }
+  const double lnT = std::log(T);
+  Solver sv{pb, constant_pressure, {}, observer};
+  // At (T, V): ln(V p0/(R T)); at (T, P): -ln(P/p0), ln n an unknown.
+  const double shift = constant_pressure ? -std::log(V_or_P / kP0) : std::log(V_or_P * kP0 / (kR * T));
+  for (int s = 0; s < pb.k; ++s) {
+    const int j = pb.species[s];
+    const Reduced r = reduced(j, T, lnT);
+    sv.base[j] = -(r.h / T - r.s) + shift;
+  }
+  Amounts est = completeCombustion(pb.b);
+  double n_est = pb.n_fixed;
+  for (double v : est) n_est += v;
+
+  bool done = false;
+  if (start && start->set) {
+    std::array<double, kUnknownsMax> x{};
+    for (int i = 0; i < pb.m; ++i) x[i] = start->pi[pb.element[i]];
+    x[pb.m] = std::isfinite(start->log_n) ? start->log_n : std::log(n_est);
+    done = sv.newton(x, kWarmIterations);
+  }
+  if (!done) {
+    std::array<double, kUnknownsMax> x{};
+    const double log_n = std::log(n_est);
+    if (coldStart(sv, pb.b, log_n, x)) {
+      if (constant_pressure) {
+        // First the convex problem with n held at the estimate, then n free.
+        Solver fixed_n{pb, false, sv.base, observer};
+        for (int s = 0; s < pb.k; ++s) fixed_n.base[pb.species[s]] += log_n;
+        fixed_n.iterations = sv.iterations;
+        if (fixed_n.newton(x)) {
+          sv.iterations = fixed_n.iterations;
+          x = fixed_n.x;
+          x[pb.m] = log_n;
+          done = sv.newton(x);
+        }
+        sv.iterations = std::max(sv.iterations, fixed_n.iterations);
+      } else {
+        done = sv.newton(x);
+      }
+    }
+  }
+  eq.iterations = sv.iterations;
+  if (!done) {
+    eq.status = Status::notConverged;
+    if (observer) observer->solved(eq);
+    return eq;
+  }
+  eq.status = Status::converged;
+  finish(sv, T, lnT, eq);
+  if (observer) observer->solved(eq);
+  return eq;
+}
+
+// A safeguarded Newton on T for law.value(state(T)) = law.target: Newton
+// steps inside the bracket the evaluations have found, bisection otherwise;
+// the bounds of the data tried before a root is declared beyond them.
+template <class Law>
+Status solveTemperature(Law& law, double T0, const Equilibrium* near, Equilibrium& out, int& steps,
+                        EquilibriumObserver* observer) {
+  double lo = kTmin, hi = kTmax;
+  bool lo_seen = false, hi_seen = false;
+  double T = std::min(std::max(T0, kTmin), kTmax);
+  if (!std::isfinite(T)) T = 0.5 * (kTmin + kTmax);
+  Equilibrium current;
+  steps = 0;
+  for (;;) {
+    if (steps == kMaxTemperatureSteps) return Status::notConverged;
+    ++steps;
+    current = law.at(T, near);
+    if (!current.ok()) {
+      out = current;
+      return current.status;
+    }
+    const double f = law.value(current) - law.target;
+    const double derivative = law.derivative(current);
+    double dT = -f / derivative;
+    if (observer) {
+      TemperatureStep st;
+      st.step = steps;
+      st.T = T;
+      st.value = law.value(current);
+      st.target = law.target;
+      st.derivative = derivative;
+      st.dT = dT;
+      observer->temperatureStep(st);
+    }
+    if (f == 0.0) {
+      out = current;
+      return Status::converged;
+    }
+    if (f < 0.0) {
+      if (T == kTmax) return Status::aboveData;
+      lo = T;
+      lo_seen = true;
+    } else {
+      if (T == kTmin) return Status::belowData;
+      hi = T;
+      hi_seen = true;
+    }
+    if (!(derivative > 0.0) || !std::isfinite(dT)) dT = f < 0.0 ? hi - T : lo - T;
+    if (std::fabs(dT) <= kTemperatureTolerance * T) {
+      const double Tn = T + dT;
+      Equilibrium last = law.at(Tn, &current);
+      if (!last.ok()) {
+        out = last;
+        return last.status;
+      }
+      out = last;
+      return Status::converged;
+    }
+    if (lo_seen && hi_seen && hi - lo <= kTemperatureTolerance * hi) {
+      out = current;  // a root on the data's step at kTmid
+      return Status::converged;
+    }
+    double Tn = T + dT;
+    if (!(Tn > lo && Tn < hi)) {
+      if (Tn >= hi)
+        Tn = hi_seen ? 0.5 * (T + hi) : hi;
+      else
+        Tn = lo_seen ? 0.5 * (T + lo) : lo;
+    }
+    T = Tn;
+    // The next solution starts from this one, moved along its T derivative.
+    law.previous = current;
+    near = &law.previous;
+  }
+}
+
+// U of the products at (T, V2) against the charge's.
+struct ConstantVolumeLaw {
+  const ElementAmounts& b;
+  double V;
+  double target;
+  EquilibriumObserver* observer;
+  Equilibrium previous;
+  Equilibrium at(double T, const Equilibrium* near) {
+    if (!near) return equilibriumTV(b, T, V, nullptr, observer);
+    const Potentials p = predictedPotentials(*near, T);
+    return equilibriumTV(b, T, V, &p, observer);
+  }
+  double value(const Equilibrium& eq) const { return eq.U; }
+  double derivative(const Equilibrium& eq) const { return eq.Cv; }
+};
+
+// H of the products at (T, P2) against the charge's.
+struct ConstantPressureLaw {
+  const ElementAmounts& b;
+  double P;
+  double target;
+  EquilibriumObserver* observer;
+  Equilibrium previous;
+  Equilibrium at(double T, const Equilibrium* near) {
+    if (!near) return equilibriumTP(b, T, P, nullptr, observer);
+    const Potentials p = predictedPotentials(*near, T);
+    return equilibriumTP(b, T, P, &p, observer);
+  }
+  double value(const Equilibrium& eq) const { return eq.H; }
+  double derivative(const Equilibrium& eq) const { return eq.Cp; }
+};
+
+// A state at V on an expansion path: shifting (equilibrium at (T, V)) or frozen (state 3's amounts).
+Equilibrium stateOnPath(const ExpansionPath& path, double T, double V, const Equilibrium* near,
+                        EquilibriumObserver* observer) {
+  if (path.law == ExpansionLaw::shifting) {
+    const ElementAmounts b = elementAmounts(path.state3.n);
+    if (!near) return equilibriumTV(b, T, V, &path.state3.potentials, observer);
+    Potentials p = predictedPotentials(*near, T);
+    // Along V at fixed T the potentials move with ln V as well.
+    if (near->V != V && near->dpotentials_dlnV_set) {
+      const double dlnV = std::log(V / near->V);
+      for (int e = 0; e < kElementCount; ++e) p.pi[e] += near->dpotentials_dlnV[e] * dlnV;
+    }
+    return equilibriumTV(b, T, V, &p, observer);
+  }
+  Equilibrium eq;
+  eq.status = (T >= kTmin) ? (T <= kTmax ? Status::converged : Status::aboveData)
+                           : (std::isnan(T) ? Status::noSolution : Status::belowData);
+  eq.T = T;
+  eq.V = V;
+  eq.n = path.state3.n;
+  eq.n_total = path.state3.n_total;
+  eq.potentials = path.state3.potentials;
+  if (!eq.ok()) return eq;
+  eq.P = eq.n_total * kR * T / V;
+  eq.U = mixtureInternalEnergy(eq.n, T);
+  eq.H = eq.U + eq.n_total * kR * T;
+  eq.S = mixtureEntropy(eq.n, T, V);
+  eq.Cv = frozenCv(eq.n, T);
+  eq.Cp = eq.Cv + eq.n_total * kR;
+  eq.dn_dT.fill(0.0);
+  return eq;
+}
+
+struct IsentropeLaw {
+  const ExpansionPath& path;
+  double V;
+  double target;
+  EquilibriumObserver* observer;
+  Equilibrium previous;
+  Equilibrium at(double T, const Equilibrium* near) { return stateOnPath(path, T, V, near, observer); }
+  double value(const Equilibrium& eq) const { return eq.S; }
+  double derivative(const Equilibrium& eq) const { return eq.Cv / eq.T; }  // (dS/dT)_V = Cv/T
+};
+
+// n R T against the polytrope's P V.
+struct PolytropeLaw {
+  const ExpansionPath& path;
+  double V;
+  double target;
+  EquilibriumObserver* observer;
+  Equilibrium previous;
+  Equilibrium at(double T, const Equilibrium* near) { return stateOnPath(path, T, V, near, observer); }
+  double value(const Equilibrium& eq) const { return eq.n_total * kR * eq.T; }
+  double derivative(const Equilibrium& eq) const {
+    double dn = 0.0;
+    for (double v : eq.dn_dT) dn += v;
+    return kR * (eq.n_total + eq.T * dn);
+  }
+};
+
+}  // namespace
+
+Potentials predictedPotentials(const Equilibrium& near, double T) {
+  Potentials p = near.potentials;
+  if (!near.dpotentials_dT.set) return p;
+  // The potentials times T (lambda/R) follow T far more nearly in a straight
+  // line than the potentials themselves, which go as 1/T.
+  const double T0 = near.T;
+  for (int e = 0; e < kElementCount; ++e) {
+    const double slope = p.pi[e] + T0 * near.dpotentials_dT.pi[e];
+    p.pi[e] = (p.pi[e] * T0 + slope * (T - T0)) / T;
+  }
+  p.log_n += near.dpotentials_dT.log_n * (T - T0);
+  return p;
+}
+
+// ---- Species and mixtures ----------------------------------------------------
+
+SpeciesProperties speciesProperties(int species, double T) {
+  const Reduced r = reduced(species, T, std::log(T));
+  return {kR * r.cp, kR * r.h, kR * r.s};
+}
+
+double lnK(const Amounts& nu, double T) {
+  const double lnT = std::log(T);
+  double sum = 0.0;
+  for (int j = 0; j < kSpeciesCount; ++j) {
+    if (nu[j] == 0.0) continue;
+    const Reduced r = reduced(j, T, lnT);
+    sum += nu[j] * (r.h / T - r.s);
+  }
+  return -sum;
+}
+
+double totalAmount(const Amounts& n) {
+  double sum = 0.0;
+  for (double v : n) sum += v;
+  return sum;
+}
+
+ElementAmounts elementAmounts(const Amounts& n) {
+  ElementAmounts b{};
+  for (int j = 0; j < kSpeciesCount; ++j)
+    for (int e = 0; e < kElementCount; ++e) b[e] += atoms(j, e) * n[j];
+  return b;
+}
+
+double mixtureEnthalpy(const Amounts& n, double T) {
+  const double lnT = std::log(T);
+  double sum = 0.0;
+  for (int j = 0; j < kSpeciesCount; ++j)
+    if (n[j] != 0.0) sum += n[j] * (kR * reduced(j, T, lnT).h);
+  return sum;
+}
+
+double mixtureInternalEnergy(const Amounts& n, double T) { return mixtureEnthalpy(n, T) - totalAmount(n) * kR * T; }
+
+double frozenCp(const Amounts& n, double T) {
+  const double lnT = std::log(T);
+  double sum = 0.0;
+  for (int j = 0; j < kSpeciesCount; ++j)
+    if (n[j] != 0.0) sum += n[j] * (kR * reduced(j, T, lnT).cp);
+  return sum;
+}
+
+double frozenCv(const Amounts& n, double T) { return frozenCp(n, T) - totalAmount(n) * kR; }
+
+double mixtureEntropy(const Amounts& n, double T, double V) {
+  const double lnT = std::log(T);
+  double sum = 0.0;
+  for (int j = 0; j < kSpeciesCount; ++j)
+    if (n[j] > 0.0) sum += n[j] * (kR * reduced(j, T, lnT).s - kR * std::log(n[j] * kR * T / (V * kP0)));
+  return sum;
+}
+
+const char* statusText(Status status) {
+  switch (status) {
+    case Status::converged:
+      return "";
+    case Status::notConverged:
+      return "full equilibrium not converged";
+    case Status::belowData:
+      return "full equilibrium below the data's 200 K";
+    case Status::aboveData:
+      return "full equilibrium above the data's 3500 K";
+    case Status::noSolution:
+      return "full equilibrium has no solution for these elements";
+  }
+  return "";
+}
+
+Equilibrium equilibriumTV(const ElementAmounts& b, double T, double V, const Potentials* start,
+                          EquilibriumObserver* observer) {
+  return solve(b, T, V, false, start, observer);
+}
+
+Equilibrium equilibriumTP(const ElementAmounts& b, double T, double P, const Potentials* start,
+                          EquilibriumObserver* observer) {
+  return solve(b, T, P, true, start, observer);
+}
+
+// ---- The charge and its combustion -----------------------------------------
+
+double nitrogenPerOxygen() { return single(3.76f); }
+
+double fuelInternalEnergy(const FuelFormula& fuel, double T) {
+  const auto e = [&](double t) { return t * (fuel.e[0] + t * (fuel.e[1] + t * (fuel.e[2] + t * fuel.e[3]))); };
+  const double bracket = fuel.carbon * internalEnergy(kCO2, kT298) + (fuel.hydrogen / 2.0) * internalEnergy(kH2O, kT298) -
+                         fuel.stoichO2() * internalEnergy(kO2, kT298);
+  return (fuel.molar_mass * fuel.lcv * 1000.0 + bracket) + (e(T) - e(kT298));
+}
+
+bool tooRich(const FuelFormula& fuel, double phi) { return phi * fuel.carbon > 2.0 * fuel.stoichO2(); }
+
+Charge chargeOf(const FuelFormula& fuel, double phi, double T2) {
+  Charge c;
+  const double o2 = fuel.stoichO2() / phi;
+  const double n2 = o2 * nitrogenPerOxygen();
+  c.b[kCarbon] = fuel.carbon;
+  c.b[kHydrogen] = fuel.hydrogen;
+  c.b[kOxygen] = fuel.oxygen + 2.0 * o2;
+  c.b[kNitrogen] = 2.0 * n2;
+  c.n = 1.0 + o2 + n2;
+  c.U = fuelInternalEnergy(fuel, T2) + o2 * internalEnergy(kO2, T2) + n2 * internalEnergy(kN2, T2);
+  return c;
+}
+
+namespace {
+// Where a combustion's temperature search starts: the last row's T3, or a flame's.
+constexpr double kFirstGuessT3 = 2400.0;
+}  // namespace
+
+Combustion burnConstantVolume(const Charge& charge, double V2, const Combustion* previous,
+                              EquilibriumObserver* observer) {
+  Combustion c;
+  ConstantVolumeLaw law{charge.b, V2, charge.U, observer, {}};
+  const bool warm = previous && previous->products.ok() && !previous->products.constant_pressure;
+  const Equilibrium* near = nullptr;
+  if (warm) {
+    law.previous = previous->products;
+    law.previous.V = V2;  // the potentials carry over; the ln V shift is small against T's
+    near = &law.previous;
+  }
+  c.status = solveTemperature(law, warm ? previous->products.T : kFirstGuessT3, near, c.products, c.steps, observer);
+  if (c.status == Status::converged) c.residual = c.products.U - charge.U;
+  return c;
+}
+
+Combustion burnConstantPressure(const Charge& charge, double T2, double P2, const Combustion* previous,
+                                EquilibriumObserver* observer) {
+  Combustion c;
+  ConstantPressureLaw law{charge.b, P2, charge.U + charge.n * kR * T2, observer, {}};
+  const bool warm = previous && previous->products.ok() && previous->products.constant_pressure;
+  const Equilibrium* near = nullptr;
+  if (warm) {
+    law.previous = previous->products;
+    near = &law.previous;
+  }
+  c.status = solveTemperature(law, warm ? previous->products.T : kFirstGuessT3, near, c.products, c.steps, observer);
+  if (c.status == Status::converged) c.residual = c.products.H - law.target;
+  return c;
+}
+
+// ---- The expansion -----------------------------------------------------------
+
+ExpansionPath expansionPath(const Equilibrium& state3, double V4, ExpansionLaw law,
+                            std::optional<double> polytropic_index) {
+  ExpansionPath path;
+  path.law = law;
+  path.polytropic_index = polytropic_index;
+  path.state3 = state3;
+  path.V4 = V4;
+  path.S3 = mixtureEntropy(state3.n, state3.T, state3.V);
+  path.U3 = mixtureInternalEnergy(state3.n, state3.T);
+  return path;
+}
+
+Equilibrium expansionState(const ExpansionPath& path, double V, const Equilibrium* previous,
+                           EquilibriumObserver* observer) {
+  const Equilibrium& s3 = path.state3;
+  Equilibrium out;
+  int steps = 0;
+  // Start from the nearest known state: a previous one, or state 3 (a TV
+  // solution there gives the shift with T at constant V).
+  Equilibrium start;
+  if (previous && previous->ok()) {
+    start = *previous;
+  } else if (path.law == ExpansionLaw::shifting) {
+    start = equilibriumTV(elementAmounts(s3.n), s3.T, s3.V, &s3.potentials, observer);
+    if (!start.ok()) return start;
+  } else {
+    start = stateOnPath(path, s3.T, s3.V, nullptr, observer);
+  }
+  if (path.polytropic_index) {
+    const double P = s3.P * std::pow(s3.V / V, *path.polytropic_index);
+    if (path.law == ExpansionLaw::frozen) return stateOnPath(path, P * V / (s3.n_total * kR), V, nullptr, observer);
+    PolytropeLaw law{path, V, P * V, observer, {}};
+    law.previous = start;
+    const double T0 = start.T * (P * V) / (start.P * start.V);
+    const Status status = solveTemperature(law, T0, &law.previous, out, steps, observer);
+    out.status = status;
+    if (status == Status::converged) out.P = P;
+    return out;
+  }
+  IsentropeLaw law{path, V, path.S3, observer, {}};
+  law.previous = start;
+  // An isentrope of index about 1.25 for the first guess.
+  const double T0 = start.T * std::pow(start.V / V, 0.25);
+  const Status status = solveTemperature(law, T0, &law.previous, out, steps, observer);
+  out.status = status;
+  return out;
+}
+
+ExpansionEnd expansionEnd(const ExpansionPath& path, EquilibriumObserver* observer) {
+  ExpansionEnd end;
+  end.state4 = expansionState(path, path.V4, nullptr, observer);
+  end.status = end.state4.status;
+  if (!end.state4.ok()) return end;
+  end.U4 = mixtureInternalEnergy(end.state4.n, end.state4.T);
+  const Equilibrium& s3 = path.state3;
+  if (!path.polytropic_index) {
+    end.W34 = path.U3 - end.U4;
+  } else {
+    const double m = *path.polytropic_index;
+    if (m == 1.0)
+      end.W34 = (s3.P * s3.V) * std::log(path.V4 / s3.V);
+    else
+      end.W34 = (s3.P * s3.V - end.state4.P * path.V4) / (m - 1.0);
+  }
+  return end;
+}
+
+}  // namespace adiabat::equilibrium
