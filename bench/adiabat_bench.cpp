@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "console/console.h"
-#include "driver/cycle.h"
+#include "dialogue/dialogue.h"
 #include "fuel/fuel.h"
 #include "tests/support.h"
 

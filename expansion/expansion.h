@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "chemistry/chemistry.h"
-#include "driver/cycle.h"
+#include "pass/pass.h"
 #include "model/model.h"
 
 namespace adiabat {

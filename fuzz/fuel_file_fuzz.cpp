@@ -1,6 +1,6 @@
 // The fuel data file: the bytes as the file, read with its two edit formats;
 // the fuel is derived, summarised, and burnt once in each combustion mode.
-#include "driver/cycle.h"
+#include "dialogue/dialogue.h"
 #include "fuel/fuel.h"
 #include "fuzz/harness.h"
 #include "tests/support.h"

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "messages/messages.h"
+
 namespace adiabat {
 
 namespace {

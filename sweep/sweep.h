@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/cycle.h"
+#include "pass/pass.h"
 #include "expansion/expansion.h"
 #include "fuel/fuel.h"
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/cycle.h"
 #include "fuel/fuel.h"
+#include "pass/pass.h"
 #include "tests/support.h"
 
 namespace adiabat {

@@ -1,7 +1,7 @@
 // The printed blocks of a pass: its header, and the conditions at the start
 // and at the end of combustion with their gas composition.
 #include "console/console.h"
-#include "driver/cycle.h"
+#include "dialogue/dialogue.h"
 
 namespace adiabat {
 
@@ -26,11 +26,11 @@ void printGasComposition(const SpeciesVector& x) {
              kSpeciesLabels[kHC], x[kHC]});
 }
 
-void printStartBlock(CycleState& state) {
-  state.P_display = displayBar(state.P2);
+void printStartBlock(const CycleState& state) {
+  const double P_display = displayBar(state.P2);  // bar
   blankLine();
   listWrite({"Conditions at Start of Combustion"});
-  listWrite({"Pressure     =", state.P_display});
+  listWrite({"Pressure     =", P_display});
   listWrite({"Temperature  =", state.T2});
   if (state.constant_pressure) {
     listWrite({"Volume       =", state.V2});
@@ -43,11 +43,11 @@ void printStartBlock(CycleState& state) {
   printGasComposition(state.x_charge);
 }
 
-void printEndBlock(CycleState& state) {
-  state.P_display = displayBar(state.P3);
+void printEndBlock(const CycleState& state) {
+  const double P_display = displayBar(state.P3);  // bar
   blankLine();
   listWrite({"Conditions at End of Combustion"});
-  listWrite({"Pressure     =", state.P_display});
+  listWrite({"Pressure     =", P_display});
   listWrite({"Temperature  =", state.T3});
   if (state.constant_pressure) {
     listWrite({"Volume       =", state.V3});

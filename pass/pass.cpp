@@ -1,7 +1,7 @@
 // One pass: charge preparation, compression and the combustion temperature solution.
 #include <cmath>
 
-#include "driver/cycle.h"
+#include "pass/pass.h"
 
 namespace adiabat {
 
@@ -144,13 +144,7 @@ CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, c
 
 CombustionSteps runPass(const CycleInputs& inputs, FuelProperties& fuel, const SpeciesData& species,
                         CombustionReport& report, CycleState& state) {
-  state.P1 = inputs.P1;
-  state.T1 = inputs.T1;
-  state.compression_ratio = inputs.compression_ratio;
-  state.compression_index = inputs.compression_index;
-  state.constant_pressure = inputs.constant_pressure;
-  state.phi = inputs.phi;
-  state.dissociation = inputs.dissociation;
+  static_cast<CycleInputs&>(state) = inputs;
   prepareCharge(state, fuel);
   compressCharge(state);
   chargeEnergy(state, species);

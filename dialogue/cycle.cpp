@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "driver/cycle.h"
+#include "dialogue/dialogue.h"
 #include "fuel/fuel.h"
 
 namespace adiabat {
@@ -11,8 +11,8 @@ namespace {
 
 constexpr EditFormat kAnswer("(A1)");
 
-void readAnswer(CycleState& state) {
-  editRead(consoleInput(), kAnswer, {EditInItem(&state.answer, 1)});
+void readAnswer(char& answer) {
+  editRead(consoleInput(), kAnswer, {EditInItem(&answer, 1)});
 }
 
 // The dialogue's view of a pass: the fuel summary, the pass header and the
@@ -21,7 +21,7 @@ class DialoguePass final : public ConsoleMessages {
  public:
   DialoguePass(const FuelProperties& fuel, const FuelChoice& choice) : fuel_(fuel), choice_(choice) {}
 
-  void combustionStarts(CycleState& state) override {
+  void combustionStarts(const CycleState& state) override {
     FUSHOW(fuel_, choice_);
     printPassHeader(state);
     printStartBlock(state);
@@ -43,11 +43,13 @@ void runCycle() {
   static SpeciesData species = kInitialSpeciesData;
   static CycleInputs inputs;
   static CycleState state;
+  static char answer;
   fuel = FuelProperties{};
   choice = FuelChoice{};
   species = kInitialSpeciesData;
   inputs = CycleInputs{};  // the presets, and no ratio yet
   state = CycleState{};
+  answer = ' ';
   std::memset(choice.fuel_name, ' ', kFuelNameLength);
 
   FUDATA(fuel, choice, species);
@@ -63,8 +65,8 @@ void runCycle() {
   listWrite({"Enter the compresssion index   ? "});
   listRead(inputs.compression_index);
   listWrite({"Enter 'P' for constant pressure combustion ?"});
-  readAnswer(state);
-  inputs.constant_pressure = state.answer == 'P' || state.answer == 'p';
+  readAnswer(answer);
+  inputs.constant_pressure = answer == 'P' || answer == 'p';
 
   DialoguePass pass(fuel, choice);
   for (;;) {
@@ -76,8 +78,8 @@ void runCycle() {
       continue;
     }
     listWrite({"Do you want to take account of dissociation ? "});
-    readAnswer(state);
-    inputs.dissociation = state.answer == 'Y' || state.answer == 'y';
+    readAnswer(answer);
+    inputs.dissociation = answer == 'Y' || answer == 'y';
 
     runPass(inputs, fuel, species, pass, state);
     printEndBlock(state);
