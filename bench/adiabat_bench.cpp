@@ -25,11 +25,12 @@ using adiabat_test::CountingReport;
 
 struct Methane {
   FuelProperties fuel;
-  FuelChoice choice{};
-  SpeciesData species = kInitialSpeciesData;
+  SpeciesData species;
   Methane() {
-    takeLibraryFuel(*findLibraryFuel("METHANE "), fuel, choice);
-    deriveFuel(fuel, choice, species);
+    Fuel library;
+    takeLibraryFuel("METHANE", library);
+    fuel = library.properties;
+    species = library.species;
   }
 };
 

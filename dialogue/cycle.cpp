@@ -1,9 +1,6 @@
 // The interactive run: fuel, fixed dialogue, then one pass per equivalence ratio.
-#include <cstring>
-
 #include "console/console.h"
 #include "dialogue/dialogue.h"
-#include "fuel/fuel.h"
 
 namespace adiabat {
 
@@ -19,17 +16,16 @@ void readAnswer(char& answer) {
 // start block once the charge is compressed, then the solver's messages.
 class DialoguePass final : public ConsoleMessages {
  public:
-  DialoguePass(const FuelProperties& fuel, const FuelChoice& choice) : fuel_(fuel), choice_(choice) {}
+  explicit DialoguePass(const Fuel& fuel) : fuel_(fuel) {}
 
   void combustionStarts(const CycleState& state) override {
-    FUSHOW(fuel_, choice_);
+    FUSHOW(fuel_);
     printPassHeader(state);
     printStartBlock(state);
   }
 
  private:
-  const FuelProperties& fuel_;
-  const FuelChoice& choice_;
+  const Fuel& fuel_;
 };
 
 }  // namespace
@@ -38,21 +34,16 @@ void runCycle() {
   // Everything the run keeps lives here, for the whole run. It is set afresh
   // at every start, so that a program embedding the dialogue (the fuzzer, the
   // benchmark) can run it again and again in one process.
-  static FuelProperties fuel;
-  static FuelChoice choice;
-  static SpeciesData species = kInitialSpeciesData;
+  static Fuel fuel;
   static CycleInputs inputs;
   static CycleState state;
   static char answer;
-  fuel = FuelProperties{};
-  choice = FuelChoice{};
-  species = kInitialSpeciesData;
+  fuel = Fuel{};
   inputs = CycleInputs{};  // the presets, and no ratio yet
   state = CycleState{};
   answer = ' ';
-  std::memset(choice.fuel_name, ' ', kFuelNameLength);
 
-  FUDATA(fuel, choice, species);
+  FUDATA(fuel);
 
   listWrite({"Enter the initial pressure     ? "});
   double pressure_bar = 0.0;
@@ -68,12 +59,12 @@ void runCycle() {
   readAnswer(answer);
   inputs.constant_pressure = answer == 'P' || answer == 'p';
 
-  DialoguePass pass(fuel, choice);
+  DialoguePass pass(fuel);
   for (;;) {
     listWrite({"Enter the equivalence ratio    ? "});
     listRead(inputs.phi);
     if (inputs.phi <= 0.0) endRun();
-    if (tooRich(fuel, inputs.phi)) {
+    if (tooRich(fuel.properties, inputs.phi)) {
       listWrite({"Equivalence ratio too rich for this fuel"});
       continue;
     }
@@ -81,7 +72,7 @@ void runCycle() {
     readAnswer(answer);
     inputs.dissociation = answer == 'Y' || answer == 'y';
 
-    runPass(inputs, fuel, species, pass, state);
+    runPass(inputs, fuel.properties, fuel.species, pass, state);
     printEndBlock(state);
   }
 }

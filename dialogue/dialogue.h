@@ -2,9 +2,21 @@
 // solver's messages with the pause, and the whole run.
 #pragma once
 
+#include "fuel/fuel.h"
 #include "pass/pass.h"
 
 namespace adiabat {
+
+// Asks for the fuel and takes it: a library fuel by the name typed, any other
+// name from the fuel data file.
+void FUDATA(Fuel& fuel);
+
+// Prints the fuel summary.
+void FUSHOW(const Fuel& fuel);
+
+// The fuel data file's name: TREL1 with its blanks trimmed, else "trel.1".
+// Uses `buffer` for the trimmed name.
+const char* fuelFileName(char* buffer, int size);
 
 // Report blocks.
 void printPassHeader(const CycleState& state);

@@ -1,87 +1,94 @@
-#include <cstdlib>
+// The fuel: the library, the fuel data file, and what follows from the data.
+#include "fuel/fuel.h"
+
 #include <cstring>
 
-#include "fuel/fuel.h"
+#include "console/console.h"
 
 namespace adiabat {
 
 namespace {
+
 constexpr EditFormat kFuelFileFirstRecord("(3F6.1,2E10.2)");
 constexpr EditFormat kFuelFileSecondRecord("(4E10.3)");
-constexpr EditFormat kFuelName("(A8)");
-constexpr EditFormat kFuelSummary("(/'  Fuel is ',A8,' of composition:-'//'  Carbon  ',F6.1/'  Hydrogen',F6.1)");
-constexpr EditFormat kCalorificValue("(/'  Lower Calorific Value =',F8.1,' kJ/kg.')");
-}  // namespace
 
-const FuelEntry* findLibraryFuel(const char name[kFuelNameLength]) {
-  for (const FuelEntry& entry : kFuelLibrary)
-    if (std::memcmp(entry.name, name, kFuelNameLength) == 0) return &entry;
-  return nullptr;
-}
-
-void takeLibraryFuel(const FuelEntry& entry, FuelProperties& fuel, FuelChoice& choice) {
-  fuel.carbon_atoms = entry.carbon_atoms;
-  fuel.hydrogen_atoms = entry.hydrogen_atoms;
-  fuel.lcv = entry.lcv;
-  fuel.aux_value = entry.aux_value;
-  for (int i = 0; i < 4; ++i) choice.e[i] = entry.e[i];
-}
-
-void readFuelFile(InputUnit& unit, FuelProperties& fuel, FuelChoice& choice) {
-  editRead(unit, kFuelFileFirstRecord, {fuel.carbon_atoms, fuel.hydrogen_atoms, fuel.lcv, fuel.aux_value});
-  editRead(unit, kFuelFileSecondRecord, {choice.e[0], choice.e[1], choice.e[2], choice.e[3]});
-}
-
-const char* fuelFileName(char* buffer, int size) {
-  const char* value = std::getenv("TREL1");
-  if (value) {
-    const char* first = value;
-    while (*first == ' ') ++first;
-    const char* last = first + std::strlen(first);
-    while (last > first && last[-1] == ' ') --last;
-    int length = static_cast<int>(last - first);
-    if (length > 0 && length < size) {
-      std::memcpy(buffer, first, static_cast<std::size_t>(length));
-      buffer[length] = '\0';
-      return buffer;
-    }
-    if (length > 0) return value;  // too long to trim here: taken as it stands
-  }
-  return "trel.1";
-}
-
-void deriveFuel(FuelProperties& fuel, FuelChoice& choice, SpeciesData& species) {
-  const double* e = choice.e;
-  fuel.molar_mass = fuel.carbon_atoms * 12.0 + fuel.hydrogen_atoms;
-  fuel.stoich_o2 = fuel.hydrogen_atoms * 0.25 + fuel.carbon_atoms;
-  double lcv_j_per_kg = fuel.lcv * 1000.0;
+// The molar mass, the stoichiometric oxygen, the energy constant and the
+// fuel's row of the species table. The energy constant makes combustion at
+// 298 K free the lower calorific value: 3.8646e8, 1.1597e8 and 6.0334e6 J are
+// the model's internal energies at 298 K of what the atoms burn to and of the
+// oxygen they take, -u(CO2) per carbon atom, -u(H2O)/2 per hydrogen atom and
+// u(O2) per kmol of O2 (within 0.05 % of what the species table gives); each
+// is exact as written.
+void deriveFuel(Fuel& fuel) {
+  FuelProperties& p = fuel.properties;
+  const double* e = fuel.e;
+  p.molar_mass = p.carbon_atoms * 12.0 + p.hydrogen_atoms;
+  p.stoich_o2 = p.hydrogen_atoms * 0.25 + p.carbon_atoms;
+  double lcv_j_per_kg = p.lcv * 1000.0;
   double energy_298 = (((e[3] * 298.0 + e[2]) * 298.0 + e[1]) * 298.0 + e[0]) * 298.0;
-  choice.energy_constant = lcv_j_per_kg * fuel.molar_mass - fuel.carbon_atoms * 3.8646e8 -
-                           fuel.hydrogen_atoms * 1.1597e8 - fuel.stoich_o2 * 6.0334e6 - energy_298;
-  double* row = species.row[kHC];
-  row[kE] = choice.energy_constant;
+  fuel.energy_constant = lcv_j_per_kg * p.molar_mass - p.carbon_atoms * 3.8646e8 - p.hydrogen_atoms * 1.1597e8 -
+                         p.stoich_o2 * 6.0334e6 - energy_298;
+  double* row = fuel.species.row[kHC];
+  row[kE] = fuel.energy_constant;
   row[kA] = e[0] / R + 1.0;
   row[kB] = e[1] / R;
   row[kC] = e[2] / R;
   row[kD] = e[3] / R;
 }
 
-void FUDATA(FuelProperties& fuel, FuelChoice& choice, SpeciesData& species) {
-  listWrite({"Enter the fuel type ? "});
-  editRead(consoleInput(), kFuelName, {EditInItem(choice.fuel_name, kFuelNameLength)});
-  if (const FuelEntry* entry = findLibraryFuel(choice.fuel_name)) {
-    takeLibraryFuel(*entry, fuel, choice);
-  } else {
-    static char name[4096];
-    readFuelFile(openInputFile(kFuelFileUnit, fuelFileName(name, sizeof name)), fuel, choice);
-  }
-  deriveFuel(fuel, choice, species);
+}  // namespace
+
+FuelName::FuelName(const char* name) : FuelName(name, std::strlen(name)) {}
+
+FuelName::FuelName(const std::string& name) : FuelName(name.data(), name.size()) {}
+
+FuelName::FuelName(const char* name, std::size_t length) {
+  std::memset(text_, ' ', kFuelNameLength);
+  std::memcpy(text_, name, length < kFuelNameLength ? length : kFuelNameLength);
 }
 
-void FUSHOW(const FuelProperties& fuel, const FuelChoice& choice) {
-  editWrite(kFuelSummary,
-            {EditOutItem(choice.fuel_name, kFuelNameLength), fuel.carbon_atoms, fuel.hydrogen_atoms});
-  editWrite(kCalorificValue, {fuel.lcv});
+std::string FuelName::trimmed() const {
+  std::size_t length = kFuelNameLength;
+  while (length > 0 && text_[length - 1] == ' ') --length;
+  return std::string(text_, length);
+}
+
+bool FuelName::operator==(const FuelName& other) const {
+  return std::memcmp(text_, other.text_, kFuelNameLength) == 0;
+}
+
+const FuelEntry* findLibraryFuel(const FuelName& name) {
+  for (const FuelEntry& entry : kFuelLibrary)
+    if (FuelName(entry.name) == name) return &entry;
+  return nullptr;
+}
+
+bool takeLibraryFuel(const FuelName& name, Fuel& fuel) {
+  const FuelEntry* entry = findLibraryFuel(name);
+  if (!entry) return false;
+  fuel = Fuel{};
+  fuel.summary_name = name;
+  fuel.properties.carbon_atoms = entry->carbon_atoms;
+  fuel.properties.hydrogen_atoms = entry->hydrogen_atoms;
+  fuel.properties.lcv = entry->lcv;
+  fuel.properties.aux_value = entry->aux_value;
+  for (int i = 0; i < 4; ++i) fuel.e[i] = entry->e[i];
+  deriveFuel(fuel);
+  fuel.label = name.trimmed();
+  fuel.name = fuel.label;
+  return true;
+}
+
+void readFuelFile(const std::string& path, Fuel& fuel) {
+  fuel = Fuel{};
+  InputUnit& unit = openInputFile(kFuelFileUnit, path.c_str());
+  FuelProperties& p = fuel.properties;
+  editRead(unit, kFuelFileFirstRecord, {p.carbon_atoms, p.hydrogen_atoms, p.lcv, p.aux_value});
+  editRead(unit, kFuelFileSecondRecord, {fuel.e[0], fuel.e[1], fuel.e[2], fuel.e[3]});
+  deriveFuel(fuel);
+  fuel.label = path;
+  const std::size_t slash = path.find_last_of('/');
+  fuel.name = slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
 }
 
 }  // namespace adiabat

@@ -39,9 +39,10 @@ struct Pass {
   bool valid = false;
 
   explicit Pass(const PassSetting& s, double index = single(1.3f)) {
-    FuelChoice choice;
-    takeLibraryFuel(*findLibraryFuel(s.fuel), fuel, choice);
-    deriveFuel(fuel, choice, species);
+    Fuel library;
+    takeLibraryFuel(s.fuel, library);
+    fuel = library.properties;
+    species = library.species;
     CycleInputs inputs;
     inputs.P1 = pascalsFromBar(1.0);
     inputs.T1 = 300.0;
@@ -86,9 +87,10 @@ struct ConstantCpGas {
   double gamma;
 
   ConstantCpGas(double a, double ratio, bool constant_pressure) {
-    FuelChoice choice;
-    takeLibraryFuel(*findLibraryFuel("PETROL  "), fuel, choice);
-    deriveFuel(fuel, choice, species);
+    Fuel library;
+    takeLibraryFuel("PETROL", library);
+    fuel = library.properties;
+    species = library.species;
     fuel.n_fuel = 1.0;
     for (int j = 0; j < kHC; ++j) {
       species.row[j][kA] = a;
