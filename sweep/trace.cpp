@@ -18,7 +18,7 @@ std::string n(double value) { return roundTrip(value); }
 // "value unit".
 std::string q(double value, const char* unit) { return n(value) + " " + unit; }
 
-std::string amountsLine(const double amount[kHC], double total) {
+std::string amountsLine(const ProductAmounts& amount, double total) {
   std::string line;
   for (int j = 0; j < kHC; ++j) line += std::string(j ? ", " : "") + kSpeciesNames[j] + " " + n(amount[j]);
   return line + " kmol; total " + q(total, "kmol");
@@ -116,7 +116,7 @@ class Trace final : public SweepPassWatcher {
       steps_ += ", V3 = (T3 / T2) (n_products / n_charge) V2 = " + q(step.V, "m3");
     steps_ += "\n" + step_text_;
     if (step_text_.find("    dissociation at") == std::string::npos) {
-      double amount[kHC];
+      ProductAmounts amount;
       for (int j = 0; j < kHC; ++j) amount[j] = step.x[j] * step.n;
       steps_ += "    complete combustion: " + amountsLine(amount, step.n) + "\n";
     }
@@ -250,7 +250,7 @@ std::string Trace::endState() const {
     t += "  P3 = ((n_products / n_charge) (T3 / T2)) P2 = " + q(s.P3, "Pa") + " (" + q(displayBar(s.P3), "bar") +
          ")\n";
   }
-  double amount[kHC];
+  ProductAmounts amount;
   for (int j = 0; j < kHC; ++j) amount[j] = s.x_products[j] * s.n_products;
   t += "  products: " + amountsLine(amount, s.n_products) + "\n";
   t += "  mole fractions:";
@@ -312,7 +312,7 @@ std::string Trace::cycleFigures() const {
     t += "  isentropic expansion: T4 where S(T4, V4) = S3, by bisection at V4:\n";
   t += search_;
   t += "  T4 = " + q(f.state4.T, "K") + ", P4 = " + q(f.state4.P, "Pa") + " (" + q(f.P4_bar, "bar") + ")\n";
-  double amount[kHC];
+  ProductAmounts amount;
   for (int j = 0; j < kHC; ++j) amount[j] = f.state4.products.x[j] * f.state4.products.n;
   t += "  products at state 4: " + amountsLine(amount, f.state4.products.n) + "\n";
   t += "  U4 = n4 u(T4) = " + q(f.U4, "J") + "\n";

@@ -323,7 +323,9 @@ TEST(Expansion, ShiftingExpansionBelowTheTablesIsNoted) {
   ASSERT_TRUE(shifting.valid());
   ASSERT_LT(shifting.state4.T, 1100.0);
   EXPECT_TRUE(shifting.kp_held);
-  EXPECT_NE(cycleNotes(shifting).find("1100 K"), std::string::npos);
+  EXPECT_EQ(cycleNotes(shifting),
+            "the shifting equilibrium ends below 1100 K, where the equilibrium constants are held at their 1100 K "
+            "values");
   // Frozen products take no equilibrium constants.
   const CycleFigures frozen = pass.figures(frozenOptions());
   EXPECT_FALSE(frozen.kp_held);
