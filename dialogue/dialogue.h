@@ -14,15 +14,10 @@ void FUDATA(Fuel& fuel);
 // Prints the fuel summary.
 void FUSHOW(const Fuel& fuel);
 
-// The fuel data file's name: TREL1 with its blanks trimmed, else "trel.1".
-// Uses `buffer` for the trimmed name.
-const char* fuelFileName(char* buffer, int size);
-
 // Report blocks.
 void printPassHeader(const CycleState& state);
 void printStartBlock(const CycleState& state);
 void printEndBlock(const CycleState& state);
-void printGasComposition(const SpeciesVector& x);
 
 // The solver's trouble as the dialogue shows it: its records on the console,
 // and a pause after a rejected root.

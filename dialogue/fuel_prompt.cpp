@@ -13,8 +13,8 @@ constexpr EditFormat kFuelName("(A8)");
 constexpr EditFormat kFuelSummary("(/'  Fuel is ',A8,' of composition:-'//'  Carbon  ',F6.1/'  Hydrogen',F6.1)");
 constexpr EditFormat kCalorificValue("(/'  Lower Calorific Value =',F8.1,' kJ/kg.')");
 
-}  // namespace
-
+// The fuel data file's name: TREL1 with its blanks trimmed, else "trel.1".
+// Uses `buffer` for the trimmed name.
 const char* fuelFileName(char* buffer, int size) {
   const char* value = std::getenv("TREL1");
   if (value) {
@@ -32,6 +32,8 @@ const char* fuelFileName(char* buffer, int size) {
   }
   return "trel.1";
 }
+
+}  // namespace
 
 void FUDATA(Fuel& fuel) {
   listWrite({"Enter the fuel type ? "});

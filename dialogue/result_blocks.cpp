@@ -11,19 +11,19 @@ void blankLine() { listWrite({" "}); }
 
 constexpr EditFormat kGasComposition("(' Gas Composition'/1P,1X,4(A3,' =',E11.4,2X)/1X,3(A3,' =',E11.4,2X))");
 
+void printGasComposition(const SpeciesVector& x) {
+  editWrite(kGasComposition,
+            {kSpeciesLabels[kCO2], x[kCO2], kSpeciesLabels[kCO], x[kCO], kSpeciesLabels[kH2O], x[kH2O],
+             kSpeciesLabels[kH2], x[kH2], kSpeciesLabels[kO2], x[kO2], kSpeciesLabels[kN2], x[kN2],
+             kSpeciesLabels[kHC], x[kHC]});
+}
+
 }  // namespace
 
 void printPassHeader(const CycleState& state) {
   blankLine();
   listWrite({"Equivalence ratio = ", state.phi});
   listWrite({state.dissociation ? "Taking account of dissociation" : "Neglecting dissociation"});
-}
-
-void printGasComposition(const SpeciesVector& x) {
-  editWrite(kGasComposition,
-            {kSpeciesLabels[kCO2], x[kCO2], kSpeciesLabels[kCO], x[kCO], kSpeciesLabels[kH2O], x[kH2O],
-             kSpeciesLabels[kH2], x[kH2], kSpeciesLabels[kO2], x[kO2], kSpeciesLabels[kN2], x[kN2],
-             kSpeciesLabels[kHC], x[kHC]});
 }
 
 void printStartBlock(const CycleState& state) {
