@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "console/console.h"
-#include "driver/cycle.h"
+#include "dialogue/dialogue.h"
 #include "fuel/fuel.h"
 #include "tests/support.h"
 
@@ -25,11 +25,12 @@ using adiabat_test::CountingReport;
 
 struct Methane {
   FuelProperties fuel;
-  FuelChoice choice{};
-  SpeciesData species = kInitialSpeciesData;
+  SpeciesData species;
   Methane() {
-    takeLibraryFuel(*findLibraryFuel("METHANE "), fuel, choice);
-    deriveFuel(fuel, choice, species);
+    Fuel library;
+    takeLibraryFuel("METHANE", library);
+    fuel = library.properties;
+    species = library.species;
   }
 };
 

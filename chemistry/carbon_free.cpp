@@ -40,7 +40,8 @@ struct HydrogenBalance {
 
 }  // namespace
 
-void carbonFreeAmounts(const FuelProperties& fuel, double T, double V, const Dissociation& d, double amount[6]) {
+void carbonFreeAmounts(const FuelProperties& fuel, double T, double V, const Dissociation& d,
+                       ProductAmounts& amount) {
   const double K3 = d.kp.kp2 / d.kp.kp1;
   HydrogenBalance balance;
   balance.half_h = d.balance.nH * 0.5;

@@ -156,7 +156,7 @@ struct DissociationSolution {
   double coef[5] = {};     // the quartic; zeros for a fuel without carbon
   double quart_root = 0.0;  // what QUART returned; not a number without carbon
   RootRule rule = RootRule::accepted;
-  double amounts[6] = {};  // CO2, CO, H2O, H2, O2, N2, kmol per kmol of fuel
+  ProductAmounts amounts{};
   double nprod = 0.0;
 };
 

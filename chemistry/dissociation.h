@@ -16,16 +16,16 @@ struct Dissociation {
 
 Dissociation dissociationAt(const FuelProperties& fuel, double T, double V, double phi);
 
-// The six amounts (CO2, CO, H2O, H2, O2, N2; kmol per kmol of fuel) that
-// follow from the CO2 and CO amounts: the oxygen by the CO equilibrium, then
+// The six amounts that follow from the CO2 and CO amounts: the oxygen by the CO equilibrium, then
 // the hydrogen by the oxygen balance.
-void amountsFromCarbon(const Dissociation& d, double co2, double co, double amount[6]);
+void amountsFromCarbon(const Dissociation& d, double co2, double co, ProductAmounts& amount);
 
 // The six amounts for a fuel without carbon: only H2 + 1/2 O2 <=> H2O, with
 // K3 = KP2 / KP1.
-void carbonFreeAmounts(const FuelProperties& fuel, double T, double V, const Dissociation& d, double amount[6]);
+void carbonFreeAmounts(const FuelProperties& fuel, double T, double V, const Dissociation& d,
+                       ProductAmounts& amount);
 
-// Fractions and total of six amounts (CO2 to N2, kmol per kmol of fuel); HC is 0.
-void productFractions(const double amount[6], SpeciesVector& products, double& nprod);
+// Fractions and total of the products' amounts; HC is 0.
+void productFractions(const ProductAmounts& amount, SpeciesVector& products, double& nprod);
 
 }  // namespace adiabat

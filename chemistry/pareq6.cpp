@@ -33,11 +33,11 @@ bool rootBalances(const CarbonMonoxideBalance& b, double root, double phi) {
 
 }  // namespace
 
-void productFractions(const double amount[6], SpeciesVector& products, double& nprod) {
+void productFractions(const ProductAmounts& amount, SpeciesVector& products, double& nprod) {
   double total = amount[0];
-  for (int i = 1; i < 6; ++i) total = total + amount[i];
+  for (int i = 1; i < kHC; ++i) total = total + amount[i];
   nprod = total;
-  for (int i = 0; i < 6; ++i) products[i] = amount[i] / total;
+  for (int i = 0; i < kHC; ++i) products[i] = amount[i] / total;
   products[kHC] = 0.0;
 }
 
@@ -60,7 +60,7 @@ Dissociation dissociationAt(const FuelProperties& fuel, double T, double V, doub
   return d;
 }
 
-void amountsFromCarbon(const Dissociation& d, double co2, double co, double A[6]) {
+void amountsFromCarbon(const Dissociation& d, double co2, double co, ProductAmounts& A) {
   const CarbonMonoxideBalance& b = d.balance;
   A[kCO2] = co2;
   A[kCO] = co;
@@ -102,7 +102,7 @@ void newtonOnQuartic(const double coef[5], double& root, double start, Watch wat
 // Hands a finished solution to its observer.
 [[gnu::noinline]] void showSolution(DissociationObserver& observer, double T, double V, double phi,
                                     const Dissociation& d, RootRule rule, const double coef[5], double root,
-                                    const double amount[6], double nprod) {
+                                    const ProductAmounts& amount, double nprod) {
   DissociationSolution solution;
   solution.T = T;
   solution.V = V;
@@ -115,7 +115,7 @@ void newtonOnQuartic(const double coef[5], double& root, double start, Watch wat
     for (int i = 0; i < 5; ++i) solution.coef[i] = coef[i];
   solution.quart_root = root;
   solution.rule = rule;
-  for (int i = 0; i < 6; ++i) solution.amounts[i] = amount[i];
+  solution.amounts = amount;
   solution.nprod = nprod;
   observer.solved(solution);
 }
@@ -161,7 +161,7 @@ RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, Diss
   if (T < kpTableLowestT() || T > kpTableHighestT()) report.outOfRange(T);
 
   const Dissociation d = dissociationAt(fuel, T, V, phi);
-  double A[6];  // CO2, CO, H2O, H2, O2, N2 in kmol per kmol of fuel
+  ProductAmounts A;
   double coef[5];
   double root = std::numeric_limits<double>::quiet_NaN();
   RootRule rule;
@@ -227,7 +227,7 @@ RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, Diss
 std::optional<Mixture> shiftingEquilibrium(const FuelProperties& fuel, double T, double V, double phi) {
   const Dissociation d = dissociationAt(fuel, T, V, phi);
   Mixture mixture;
-  double amount[6];
+  ProductAmounts amount;
   if (fuel.carbon_atoms == 0.0) {
     carbonFreeAmounts(fuel, T, V, d, amount);
   } else {

@@ -10,7 +10,7 @@ void PRDCTS(const FuelProperties& fuel, double phi, SpeciesVector& products, dou
   const double nH = fuel.hydrogen_atoms;
   const double s = fuel.stoich_o2;
 
-  double amount[6];  // CO2, CO, H2O, H2, O2, N2 in kmol per kmol of fuel
+  ProductAmounts amount;
 
   // Excess oxygen (negative when rich) and the share of carbon burning to CO.
   const double excess = (1.0 / phi - 1.0) * s;
@@ -36,9 +36,9 @@ void PRDCTS(const FuelProperties& fuel, double phi, SpeciesVector& products, dou
   amount[kN2] = (s * kNitrogenPerOxygen) / phi;
 
   double total = amount[0];
-  for (int i = 1; i < 6; ++i) total = total + amount[i];
+  for (int i = 1; i < kHC; ++i) total = total + amount[i];
 
-  for (int i = 0; i < 6; ++i) products[i] = amount[i] / total;
+  for (int i = 0; i < kHC; ++i) products[i] = amount[i] / total;
   nprod = fuel.n_fuel * total;
   products[kHC] = 0.0;
 }

@@ -12,6 +12,10 @@ using SpeciesVector = std::array<double, 7>;
 
 enum SpeciesIndex { kCO2 = 0, kCO, kH2O, kH2, kO2, kN2, kHC, kSpeciesCount };
 
+// Amounts of the products, kmol per kmol of fuel, in the species order without
+// HC: CO2, CO, H2O, H2, O2, N2.
+using ProductAmounts = std::array<double, kHC>;
+
 // The species' names, and as three-character labels in the gas composition table.
 constexpr const char* kSpeciesNames[kSpeciesCount] = {"CO2", "CO", "H2O", "H2", "O2", "N2", "HC"};
 constexpr const char* kSpeciesLabels[kSpeciesCount] = {"CO2", " CO", "H2O", " H2", " O2", " N2", " HC"};

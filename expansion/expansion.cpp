@@ -2,6 +2,7 @@
 // work, efficiency and mean effective pressure.
 #include "expansion/expansion.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -18,9 +19,31 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // beside. A constant of that comparison, not of the model's data: a plain double.
 constexpr double kAirStandardGamma = 1.4;
 
+// A number in the fewest digits that read back as it.
+std::string shortestText(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 // How far the bracket of a state's temperature may be widened from T3:
 // halvings below it, doublings above it.
 constexpr int kBracketSteps = 64;
+
+// The products on the path at T and V; nothing where the shifting equilibrium has no root.
+std::optional<Mixture> expansionProducts(const ExpansionPath& path, double T, double V) {
+  switch (path.products) {
+    case ExpansionProducts::complete: {
+      Mixture complete;
+      PRDCTS(*path.fuel, path.phi, complete.x, complete.n);
+      return complete;
+    }
+    case ExpansionProducts::frozen:
+      return path.products3;
+    case ExpansionProducts::shifting:
+      break;
+  }
+  return shiftingEquilibrium(*path.fuel, T, V, path.phi);
+}
 
 // The law's balance at temperature T and volume V, whose root is the state on
 // the path; not a number where the products are not found.
@@ -107,21 +130,6 @@ ExpansionPath expansionPath(const CycleState& state, const FuelProperties& fuel,
   path.U3 = path.products3.n * u3;
   path.V4 = state.V1;
   return path;
-}
-
-std::optional<Mixture> expansionProducts(const ExpansionPath& path, double T, double V) {
-  switch (path.products) {
-    case ExpansionProducts::complete: {
-      Mixture complete;
-      PRDCTS(*path.fuel, path.phi, complete.x, complete.n);
-      return complete;
-    }
-    case ExpansionProducts::frozen:
-      return path.products3;
-    case ExpansionProducts::shifting:
-      break;
-  }
-  return shiftingEquilibrium(*path.fuel, T, V, path.phi);
 }
 
 std::optional<ExpansionPoint> expansionState(const ExpansionPath& path, double V, ExpansionObserver* observer) {
@@ -229,7 +237,7 @@ CycleFigures cycleFigures(const CycleState& state, const FuelProperties& fuel, c
   f.efficiency = f.W_net / f.Q;
   f.imep = f.W_net / (state.V1 - state.V2);
   f.imep_bar = displayBar(f.imep);
-  f.kp_held = path.products == ExpansionProducts::shifting && end->T < kKpTables.temperature[0];
+  f.kp_held = path.products == ExpansionProducts::shifting && end->T < kpTableLowestT();
   f.verdict = CycleVerdict::valid;
   return f;
 }
@@ -238,8 +246,9 @@ std::string cycleNotes(const CycleFigures& figures) {
   std::string notes = cycleVerdictText(figures.verdict);
   if (figures.kp_held) {
     if (!notes.empty()) notes += "; ";
-    notes += "the shifting equilibrium ends below 1100 K, where the equilibrium constants are held at their "
-             "1100 K values";
+    const std::string lowest = shortestText(kpTableLowestT()) + " K";
+    notes += "the shifting equilibrium ends below " + lowest + ", where the equilibrium constants are held at their " +
+             lowest + " values";
   }
   return notes;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "chemistry/chemistry.h"
-#include "driver/cycle.h"
+#include "pass/pass.h"
 #include "model/model.h"
 
 namespace adiabat {
@@ -63,9 +63,6 @@ struct ExpansionPath {
 ExpansionPath expansionPath(const CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
                             const ExpansionOptions& options = {});
 
-// The products on the path at T and V; nothing where the shifting equilibrium has no root.
-std::optional<Mixture> expansionProducts(const ExpansionPath& path, double T, double V);
-
 // The state at volume V on the path, its temperature found by bisection to
 // adjacent doubles; nothing when it is not bracketed.
 std::optional<ExpansionPoint> expansionState(const ExpansionPath& path, double V,
@@ -93,7 +90,7 @@ struct CycleFigures {
   static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
   CycleVerdict verdict = CycleVerdict::combustionNotValid;
-  bool kp_held = false;  // a shifting-equilibrium expansion ended below 1100 K
+  bool kp_held = false;  // a shifting-equilibrium expansion ended below the Kp table's lowest temperature
   ExpansionPoint state4;  // V4 = V1
   double P4_bar = kNone;
   double S3 = kNone, U3 = kNone, U4 = kNone;  // J/K, J, J (U4 = n4 u(T4))
@@ -114,7 +111,7 @@ CycleFigures cycleFigures(const CycleState& state, const FuelProperties& fuel, c
                           bool combustion_valid, const ExpansionOptions& options = {},
                           ExpansionObserver* observer = nullptr);
 
-// The verdict's text and the 1100 K note, "; "-separated; empty when there is nothing to say.
+// The verdict's text and the note of Kp held below the table, "; "-separated; empty when there is nothing to say.
 std::string cycleNotes(const CycleFigures& figures);
 
 }  // namespace adiabat

@@ -2,7 +2,7 @@
 // built in, as the fuel data file too. Commands typed at the pause are ignored.
 #include <cstdlib>
 
-#include "driver/cycle.h"
+#include "dialogue/dialogue.h"
 #include "fuzz/harness.h"
 
 namespace {

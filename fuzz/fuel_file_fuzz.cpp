@@ -1,6 +1,6 @@
 // The fuel data file: the bytes as the file, read with its two edit formats;
 // the fuel is derived, summarised, and burnt once in each combustion mode.
-#include "driver/cycle.h"
+#include "dialogue/dialogue.h"
 #include "fuel/fuel.h"
 #include "fuzz/harness.h"
 #include "tests/support.h"
@@ -11,12 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   adiabat_fuzz::consoleOnBytes(nullptr, 0);
   file.write(data, size);
   try {
-    adiabat::FuelProperties fuel;
-    adiabat::FuelChoice choice{};
-    adiabat::SpeciesData species = adiabat::kInitialSpeciesData;
-    adiabat::readFuelFile(adiabat::openInputFile(adiabat::kFuelFileUnit, file.path()), fuel, choice);
-    adiabat::deriveFuel(fuel, choice, species);
-    adiabat::FUSHOW(fuel, choice);
+    adiabat::Fuel fuel;
+    adiabat::readFuelFile(file.path(), fuel);
+    adiabat::FUSHOW(fuel);
     adiabat_test::CountingReport report;
     for (bool constant_pressure : {false, true}) {
       adiabat::CycleInputs inputs;
@@ -26,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       inputs.phi = 1.0;
       inputs.dissociation = true;
       adiabat::CycleState state;
-      adiabat::runPass(inputs, fuel, species, report, state);
+      adiabat::runPass(inputs, fuel.properties, fuel.species, report, state);
       adiabat::printEndBlock(state);
     }
   } catch (const adiabat_test::RunEnded&) {

@@ -4,7 +4,9 @@
 
 namespace adiabat {
 
-// A decimal constant as the program holds it: its single-precision value, widened.
+// A decimal constant as the program holds it: its single-precision value,
+// widened. The model's constants are single-precision values; every result
+// reproduces to the bit only when each is held so, not as the nearest double.
 constexpr double single(float value) { return static_cast<double>(value); }
 
 struct FuelProperties {

@@ -69,15 +69,13 @@ void write(Output& output, const std::string& text) {
 std::string libraryNames() {
   std::string names;
   for (const adiabat::FuelEntry& entry : adiabat::kFuelLibrary) {
-    std::string name(entry.name, adiabat::kFuelNameLength);
-    name.erase(name.find_last_not_of(' ') + 1);
-    names += (names.empty() ? "" : ", ") + name;
+    names += (names.empty() ? "" : ", ") + std::string(entry.name);
   }
   return names;
 }
 
 // "PETROL", "PETROL and METHANE", "A, B and C".
-std::string fuelNames(const std::vector<adiabat::SweepFuel>& fuels) {
+std::string fuelNames(const std::vector<adiabat::Fuel>& fuels) {
   std::string names;
   for (std::size_t i = 0; i < fuels.size(); ++i)
     names += (i == 0 ? "" : i + 1 == fuels.size() ? " and " : ", ") + fuels[i].name;
@@ -137,12 +135,12 @@ int main(int argc, char** argv) {
   handlers.failed = fuelFileFailed;
   setRunHandlers(handlers);
 
-  std::vector<SweepFuel> fuels(options.fuels.size());
+  std::vector<Fuel> fuels(options.fuels.size());
   for (std::size_t i = 0; i < fuels.size(); ++i) {
     const SweepFuelName& fuel = options.fuels[i];
     if (fuel.file) {
-      readSweepFuelFile(fuel.name, fuels[i]);
-    } else if (!takeSweepLibraryFuel(fuel.name, fuels[i])) {
+      readFuelFile(fuel.name, fuels[i]);
+    } else if (!takeLibraryFuel(fuel.name, fuels[i])) {
       fail(kBadUsage, "--fuel '" + fuel.name + "': unknown fuel (library: " + libraryNames() +
                           "; --fuel-file reads any other)");
     }
@@ -162,7 +160,7 @@ int main(int argc, char** argv) {
 
   const CycleInputs& conditions = options.conditions;
   CsvTable table;
-  for (const SweepFuel& fuel : fuels) table.fuels.push_back(fuel.label);
+  for (const Fuel& fuel : fuels) table.fuels.push_back(fuel.label);
   table.P1_bar = options.pressure_bar;
   table.T1 = conditions.T1;
   table.compression_ratio = conditions.compression_ratio;
@@ -210,7 +208,7 @@ int main(int argc, char** argv) {
   if (options.trace_phi) {
     // The passes at the traced ratio, each run again with every step watched.
     std::string text;
-    for (SweepFuel& fuel : fuels)
+    for (Fuel& fuel : fuels)
       for (bool dissociation : {false, true}) {
         if (!options.runs(dissociation)) continue;
         if (!text.empty()) text += "\n";
@@ -223,7 +221,7 @@ int main(int argc, char** argv) {
     SweepPlotInfo info;
     info.constant_pressure = conditions.constant_pressure;
     info.cycle = options.cycle.on;
-    for (const SweepFuel& fuel : fuels) info.fuels.push_back(fuel.name);
+    for (const Fuel& fuel : fuels) info.fuels.push_back(fuel.name);
     info.title = fuelNames(fuels) + ": " + conditionsText(options) +
                  (options.cycle.on ? "; " + expansionText(options.cycle) : "");
     svg_output.file.fail(writeSweepSvg(rows, info, svg_output.file.stream()));

@@ -3,7 +3,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
+
+#include "messages/messages.h"
 
 namespace adiabat {
 
@@ -19,34 +20,7 @@ std::string shortNumber(double value) {
   return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr);
 }
 
-bool takeSweepLibraryFuel(const std::string& name, SweepFuel& fuel) {
-  char padded[kFuelNameLength];
-  std::memset(padded, ' ', kFuelNameLength);
-  std::memcpy(padded, name.data(), name.size() < kFuelNameLength ? name.size() : kFuelNameLength);
-  const FuelEntry* entry = findLibraryFuel(padded);
-  if (!entry) return false;
-  fuel = SweepFuel{};
-  std::memcpy(fuel.choice.fuel_name, padded, kFuelNameLength);
-  takeLibraryFuel(*entry, fuel.properties, fuel.choice);
-  deriveFuel(fuel.properties, fuel.choice, fuel.species);
-  std::size_t length = kFuelNameLength;
-  while (length > 0 && padded[length - 1] == ' ') --length;
-  fuel.label.assign(padded, length);
-  fuel.name = fuel.label;
-  return true;
-}
-
-void readSweepFuelFile(const std::string& path, SweepFuel& fuel) {
-  fuel = SweepFuel{};
-  std::memset(fuel.choice.fuel_name, ' ', kFuelNameLength);
-  readFuelFile(openInputFile(kFuelFileUnit, path.c_str()), fuel.properties, fuel.choice);
-  deriveFuel(fuel.properties, fuel.choice, fuel.species);
-  fuel.label = path;
-  const std::size_t slash = path.find_last_of('/');
-  fuel.name = slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
-}
-
-SweepRow sweepPass(SweepFuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
+SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
                    const SweepCycle& cycle, PvCycle* pv, SweepPassWatcher* watcher) {
   SweepRow row;
   row.phi = phi;

@@ -6,27 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/cycle.h"
+#include "pass/pass.h"
 #include "expansion/expansion.h"
 #include "fuel/fuel.h"
 
 namespace adiabat {
-
-struct SweepFuel {
-  FuelProperties properties;
-  FuelChoice choice;
-  SpeciesData species = kInitialSpeciesData;
-  std::string label;  // the library name, or the fuel data file's path as given
-  std::string name;   // for titles: the library name, or the file's base name
-};
-
-// Takes a library fuel named as the dialogue matches it: the first eight
-// characters, padded with blanks. False when the library has no such fuel.
-bool takeSweepLibraryFuel(const std::string& name, SweepFuel& fuel);
-
-// Reads a fuel data file. A failure goes through the console layer's run
-// handlers, which name the file.
-void readSweepFuelFile(const std::string& path, SweepFuel& fuel);
 
 // The rest of the cycle after combustion, when the sweep is asked for it.
 struct SweepCycle {
@@ -89,7 +73,7 @@ class SweepPassWatcher : public PassObserver, public ExpansionObserver {
 // dissociation setting, and with `cycle` on the rest of the cycle. A ratio too
 // rich for the fuel gives a row with a note only. With `pv`, the pass's cycle
 // for the P-V diagram; with a watcher, every step of it.
-SweepRow sweepPass(SweepFuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
+SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
                    const SweepCycle& cycle = {}, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr);
 
 // A number in six significant digits, for notes and titles.

@@ -18,7 +18,7 @@ std::string n(double value) { return roundTrip(value); }
 // "value unit".
 std::string q(double value, const char* unit) { return n(value) + " " + unit; }
 
-std::string amountsLine(const double amount[kHC], double total) {
+std::string amountsLine(const ProductAmounts& amount, double total) {
   std::string line;
   for (int j = 0; j < kHC; ++j) line += std::string(j ? ", " : "") + kSpeciesNames[j] + " " + n(amount[j]);
   return line + " kmol; total " + q(total, "kmol");
@@ -59,7 +59,7 @@ const char* ruleText(RootRule rule) {
 // Gathers what the pass shows as it goes, then writes the account.
 class Trace final : public SweepPassWatcher {
  public:
-  Trace(const SweepFuel& fuel, const SweepCycle& cycle) : fuel_(fuel), cycle_(cycle) {}
+  Trace(const Fuel& fuel, const SweepCycle& cycle) : fuel_(fuel), cycle_(cycle) {}
 
   void startingEstimate(const CycleState& state) override {
     constant_pressure_ = state.constant_pressure;
@@ -116,7 +116,7 @@ class Trace final : public SweepPassWatcher {
       steps_ += ", V3 = (T3 / T2) (n_products / n_charge) V2 = " + q(step.V, "m3");
     steps_ += "\n" + step_text_;
     if (step_text_.find("    dissociation at") == std::string::npos) {
-      double amount[kHC];
+      ProductAmounts amount;
       for (int j = 0; j < kHC; ++j) amount[j] = step.x[j] * step.n;
       steps_ += "    complete combustion: " + amountsLine(amount, step.n) + "\n";
     }
@@ -174,7 +174,7 @@ class Trace final : public SweepPassWatcher {
   std::string endState() const;
   std::string cycleFigures() const;
 
-  const SweepFuel& fuel_;
+  const Fuel& fuel_;
   const SweepCycle& cycle_;
   bool constant_pressure_ = false;
   int loop_ = 0;
@@ -195,7 +195,7 @@ class Trace final : public SweepPassWatcher {
 
 std::string Trace::inputsAndFuel() const {
   const FuelProperties& f = fuel_.properties;
-  const double* e = fuel_.choice.e;
+  const double* e = fuel_.e;
   const double* hc = fuel_.species.row[kHC];
   std::string t = "1. Inputs and the fuel\n";
   t += "  P1 = " + q(state_.P1, "Pa") + " (" + q(displayBar(state_.P1), "bar") + " as the report shows it)\n";
@@ -210,7 +210,7 @@ std::string Trace::inputsAndFuel() const {
   t += "  property coefficients e0 = " + q(e[0], "J/(kmol K)") + ", e1 = " + q(e[1], "J/(kmol K^2)") +
        ", e2 = " + q(e[2], "J/(kmol K^3)") + ", e3 = " + q(e[3], "J/(kmol K^4)") + "\n";
   t += "  energy constant E = 1000 LCV M - 3.8646e8 C - 1.1597e8 H - 6.0334e6 s - E(298 K) = " +
-       q(fuel_.choice.energy_constant, "J/kmol") + "\n";
+       q(fuel_.energy_constant, "J/kmol") + "\n";
   t += "    where E(298 K) = (((e3 298 + e2) 298 + e1) 298 + e0) 298\n";
   t += "  the fuel vapour's row (R = " + q(R, "J/(kmol K)") + "): a = e0/R + 1 = " + n(hc[kA]) +
        ", b = e1/R = " + q(hc[kB], "1/K") + ", c = e2/R = " + q(hc[kC], "1/K^2") + ", d = e3/R = " +
@@ -250,7 +250,7 @@ std::string Trace::endState() const {
     t += "  P3 = ((n_products / n_charge) (T3 / T2)) P2 = " + q(s.P3, "Pa") + " (" + q(displayBar(s.P3), "bar") +
          ")\n";
   }
-  double amount[kHC];
+  ProductAmounts amount;
   for (int j = 0; j < kHC; ++j) amount[j] = s.x_products[j] * s.n_products;
   t += "  products: " + amountsLine(amount, s.n_products) + "\n";
   t += "  mole fractions:";
@@ -312,7 +312,7 @@ std::string Trace::cycleFigures() const {
     t += "  isentropic expansion: T4 where S(T4, V4) = S3, by bisection at V4:\n";
   t += search_;
   t += "  T4 = " + q(f.state4.T, "K") + ", P4 = " + q(f.state4.P, "Pa") + " (" + q(f.P4_bar, "bar") + ")\n";
-  double amount[kHC];
+  ProductAmounts amount;
   for (int j = 0; j < kHC; ++j) amount[j] = f.state4.products.x[j] * f.state4.products.n;
   t += "  products at state 4: " + amountsLine(amount, f.state4.products.n) + "\n";
   t += "  U4 = n4 u(T4) = " + q(f.U4, "J") + "\n";
@@ -344,7 +344,7 @@ std::string Trace::text(double phi, bool dissociation) const {
 
 }  // namespace
 
-std::string tracePass(SweepFuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
+std::string tracePass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
                       const SweepCycle& cycle, SweepRow* row) {
   Trace trace(fuel, cycle);
   SweepRow result = sweepPass(fuel, conditions, phi, dissociation, cycle, nullptr, &trace);

@@ -14,7 +14,7 @@ namespace adiabat {
 
 // Runs the pass through sweepPass, the table's own path, watching every step,
 // and returns its trace; the row the table would hold goes to `row` if given.
-std::string tracePass(SweepFuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
+std::string tracePass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
                       const SweepCycle& cycle, SweepRow* row = nullptr);
 
 }  // namespace adiabat

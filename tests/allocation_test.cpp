@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "driver/cycle.h"
+#include "dialogue/dialogue.h"
 #include "tests/support.h"
 
 extern "C" {

@@ -15,16 +15,18 @@ declare -A allowed=(
   [chemistry]="chemistry model"
   [equilibrium]="equilibrium model"
   [fuel]="fuel chemistry console model"
-  [driver]="driver fuel chemistry console model"
-  [expansion]="expansion driver fuel chemistry model"
-  [sweep]="sweep expansion driver fuel chemistry console model"
+  [pass]="pass chemistry model"
+  [messages]="messages chemistry console model"
+  [dialogue]="dialogue pass messages fuel chemistry console model"
+  [expansion]="expansion pass chemistry model"
+  [sweep]="sweep expansion pass messages fuel chemistry console model"
 )
 # Single headers a layer includes beyond its graph, as "LAYER HEADER"; none today.
 exceptions=()
 
 failed=0
 declare -A used=()
-for layer in model console chemistry equilibrium fuel driver expansion sweep; do
+for layer in model console chemistry equilibrium fuel pass messages dialogue expansion sweep; do
   while IFS= read -r file; do
     while IFS=: read -r line text; do
       header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1/' <<<"$text")

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/cycle.h"
 #include "fuel/fuel.h"
+#include "pass/pass.h"
 #include "tests/support.h"
 
 namespace adiabat {
@@ -42,14 +42,12 @@ TEST(FuelDerivation, LibraryFuels) {
         2.549823801789085e-09}},
   };
   for (const Case& c : cases) {
-    FuelProperties fuel;
-    FuelChoice choice;
-    SpeciesData species = kInitialSpeciesData;
-    takeLibraryFuel(*findLibraryFuel(c.name), fuel, choice);
-    deriveFuel(fuel, choice, species);
-    EXPECT_EQ(fuel.molar_mass, c.molar_mass) << c.name;
-    EXPECT_EQ(fuel.stoich_o2, c.stoich_o2) << c.name;
-    EXPECT_EQ(choice.energy_constant, c.hc_row[0]) << c.name;
+    Fuel library;
+    ASSERT_TRUE(takeLibraryFuel(c.name, library));
+    const SpeciesData& species = library.species;
+    EXPECT_EQ(library.properties.molar_mass, c.molar_mass) << c.name;
+    EXPECT_EQ(library.properties.stoich_o2, c.stoich_o2) << c.name;
+    EXPECT_EQ(library.energy_constant, c.hc_row[0]) << c.name;
     for (int k = 0; k < kColumnCount; ++k) EXPECT_EQ(species.row[kHC][k], c.hc_row[k]) << c.name << " " << k;
     EXPECT_EQ(std::memcmp(species.row, kInitialSpeciesData.row, sizeof species.row[0] * kHC), 0);
   }
@@ -67,9 +65,10 @@ struct Pass {
 
   Pass(const char* name, double P1, double T1, double ratio, double index, bool constant_pressure, double phi,
        bool dissociation) {
-    FuelChoice choice;
-    takeLibraryFuel(*findLibraryFuel(name), fuel, choice);
-    deriveFuel(fuel, choice, species);
+    Fuel library;
+    takeLibraryFuel(name, library);
+    fuel = library.properties;
+    species = library.species;
     CycleInputs inputs;
     inputs.P1 = P1;
     inputs.T1 = T1;

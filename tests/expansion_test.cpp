@@ -39,9 +39,10 @@ struct Pass {
   bool valid = false;
 
   explicit Pass(const PassSetting& s, double index = single(1.3f)) {
-    FuelChoice choice;
-    takeLibraryFuel(*findLibraryFuel(s.fuel), fuel, choice);
-    deriveFuel(fuel, choice, species);
+    Fuel library;
+    takeLibraryFuel(s.fuel, library);
+    fuel = library.properties;
+    species = library.species;
     CycleInputs inputs;
     inputs.P1 = pascalsFromBar(1.0);
     inputs.T1 = 300.0;
@@ -86,9 +87,10 @@ struct ConstantCpGas {
   double gamma;
 
   ConstantCpGas(double a, double ratio, bool constant_pressure) {
-    FuelChoice choice;
-    takeLibraryFuel(*findLibraryFuel("PETROL  "), fuel, choice);
-    deriveFuel(fuel, choice, species);
+    Fuel library;
+    takeLibraryFuel("PETROL", library);
+    fuel = library.properties;
+    species = library.species;
     fuel.n_fuel = 1.0;
     for (int j = 0; j < kHC; ++j) {
       species.row[j][kA] = a;
@@ -321,7 +323,9 @@ TEST(Expansion, ShiftingExpansionBelowTheTablesIsNoted) {
   ASSERT_TRUE(shifting.valid());
   ASSERT_LT(shifting.state4.T, 1100.0);
   EXPECT_TRUE(shifting.kp_held);
-  EXPECT_NE(cycleNotes(shifting).find("1100 K"), std::string::npos);
+  EXPECT_EQ(cycleNotes(shifting),
+            "the shifting equilibrium ends below 1100 K, where the equilibrium constants are held at their 1100 K "
+            "values");
   // Frozen products take no equilibrium constants.
   const CycleFigures frozen = pass.figures(frozenOptions());
   EXPECT_FALSE(frozen.kp_held);

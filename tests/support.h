@@ -3,7 +3,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "driver/cycle.h"
+#include "pass/pass.h"
 
 namespace adiabat_test {
 

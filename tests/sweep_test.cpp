@@ -188,14 +188,14 @@ TEST(Options, SeveralFuelsAndTheCycle) {
 }
 
 TEST(LibraryFuel, MatchedAsTheDialogueMatchesIt) {
-  SweepFuel fuel;
+  Fuel fuel;
   for (const char* name : {"PETROL", "PETROL  ", "PETROL  and more"}) {
-    ASSERT_TRUE(takeSweepLibraryFuel(name, fuel)) << name;
+    ASSERT_TRUE(takeLibraryFuel(name, fuel)) << name;
     EXPECT_EQ(fuel.label, "PETROL");
     EXPECT_EQ(fuel.properties.stoich_o2, 12.25);
   }
   for (const char* name : {"petrol", " PETROL", "PETROLEUM", "ETHANOL"})
-    EXPECT_FALSE(takeSweepLibraryFuel(name, fuel)) << name;
+    EXPECT_FALSE(takeLibraryFuel(name, fuel)) << name;
 }
 
 RejectedRoot quartic(double c0, double c4, double nC) {
@@ -271,8 +271,8 @@ CycleInputs answers(bool constant_pressure) {
 // Rich PETROL with dissociation: the CO amount bracketed by the balance keeps
 // the solution sound and close to the one without dissociation.
 TEST(SweepPass, RichMixturesWithDissociationAreSound) {
-  SweepFuel fuel;
-  ASSERT_TRUE(takeSweepLibraryFuel("PETROL", fuel));
+  Fuel fuel;
+  ASSERT_TRUE(takeLibraryFuel("PETROL", fuel));
   for (bool constant_pressure : {false, true}) {
     for (double phi : {1.3, 1.4}) {
       SweepRow without = sweepPass(fuel, answers(constant_pressure), phi, false);
@@ -297,8 +297,8 @@ TEST(SweepPass, RichMixturesWithDissociationAreSound) {
 // Methane at its richest ratio with dissociation still meets roots that
 // cannot be taken; there the sweep notes them and marks the row invalid.
 TEST(SweepPass, RejectedRootsMakeTheRowInvalid) {
-  SweepFuel fuel;
-  ASSERT_TRUE(takeSweepLibraryFuel("METHANE", fuel));
+  Fuel fuel;
+  ASSERT_TRUE(takeLibraryFuel("METHANE", fuel));
   SweepRow row = sweepPass(fuel, answers(false), 4.0, true);
   EXPECT_FALSE(row.valid);
   EXPECT_NE(row.notes.find("no root of the dissociation equation"), std::string::npos) << row.notes;
@@ -306,8 +306,8 @@ TEST(SweepPass, RejectedRootsMakeTheRowInvalid) {
 }
 
 TEST(SweepPass, TooRichRowHasANoteOnly) {
-  SweepFuel fuel;
-  ASSERT_TRUE(takeSweepLibraryFuel("METHANE", fuel));
+  Fuel fuel;
+  ASSERT_TRUE(takeLibraryFuel("METHANE", fuel));
   std::vector<SweepRow> rows = {sweepPass(fuel, answers(false), 4.5, true)};
   EXPECT_TRUE(rows[0].too_rich);
   EXPECT_FALSE(rows[0].valid);
@@ -317,8 +317,8 @@ TEST(SweepPass, TooRichRowHasANoteOnly) {
 }
 
 TEST(Csv, RowsHaveTheHeadersColumns) {
-  SweepFuel fuel;
-  ASSERT_TRUE(takeSweepLibraryFuel("METHANE", fuel));
+  Fuel fuel;
+  ASSERT_TRUE(takeLibraryFuel("METHANE", fuel));
   for (bool constant_pressure : {false, true}) {
     std::vector<SweepRow> rows = {sweepPass(fuel, answers(constant_pressure), 0.1, true),
                                   sweepPass(fuel, answers(constant_pressure), 1.0, false),
@@ -351,8 +351,8 @@ TEST(Csv, RowsHaveTheHeadersColumns) {
 }
 
 TEST(Csv, CycleColumnsAreFilledOnValidRowsOnly) {
-  SweepFuel fuel;
-  ASSERT_TRUE(takeSweepLibraryFuel("METHANE", fuel));
+  Fuel fuel;
+  ASSERT_TRUE(takeLibraryFuel("METHANE", fuel));
   SweepCycle cycle;
   cycle.on = true;
   const std::vector<SweepRow> rows = {sweepPass(fuel, answers(false), 1.0, true, cycle),
@@ -961,8 +961,8 @@ NumberTexts numberTexts() {
     texts.exponent.append(field, 11);
     texts.short_number += shortNumber(value) + " ";
   }
-  SweepFuel fuel;
-  takeSweepLibraryFuel("PETROL", fuel);
+  Fuel fuel;
+  takeLibraryFuel("PETROL", fuel);
   CycleInputs conditions;
   std::vector<SweepRow> rows;
   for (double phi : {0.7, 1.0, 1.3}) rows.push_back(sweepPass(fuel, conditions, phi, true));

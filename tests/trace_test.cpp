@@ -44,8 +44,8 @@ class PassTrace : public ::testing::TestWithParam<TraceCase> {};
 
 TEST_P(PassTrace, EndsOnTheTablesDigitsWithItsBalancesAndEveryStep) {
   const TraceCase c = GetParam();
-  SweepFuel fuel;
-  ASSERT_TRUE(takeSweepLibraryFuel(c.fuel, fuel));
+  Fuel fuel;
+  ASSERT_TRUE(takeLibraryFuel(c.fuel, fuel));
   CycleInputs conditions;
   conditions.P1 = pascalsFromBar(1.0);
   conditions.T1 = 300.0;
@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TraceCase>& info) { return std::string(info.param.name); });
 
 TEST(PassTrace, ShowsTheDialoguesRecordsAsItPrintsThem) {
-  SweepFuel fuel;
-  ASSERT_TRUE(takeSweepLibraryFuel("METHANE", fuel));
+  Fuel fuel;
+  ASSERT_TRUE(takeLibraryFuel("METHANE", fuel));
   CycleInputs conditions;
   conditions.P1 = pascalsFromBar(1.0);
   conditions.T1 = 300.0;

@@ -1,8 +1,7 @@
-// The cycle driver: the run's state, the charge, the combustion solution and
-// the report.
+// One pass of the cycle: its inputs and state, the charge, its compression and
+// energy, the combustion solution, and the observers and report it calls.
+// Silent: the caller decides what to show.
 #pragma once
-
-#include <string>
 
 #include "chemistry/chemistry.h"
 #include "chemistry/species.h"
@@ -36,15 +35,8 @@ struct CycleInputs {
   bool dissociation = false;
 };
 
-struct CycleState {
-  double P1 = 0.0;  // Pa
-  double T1 = 0.0;  // K
-  double compression_ratio = 0.0;
-  double compression_index = 0.0;
-  char answer = ' ';
-  bool constant_pressure = false;
-  double phi = 0.0;
-  bool dissociation = false;
+// A pass's state: its inputs, then what the pass computes from them.
+struct CycleState : CycleInputs {
   double n_air = 0.0;     // kmol
   double n_charge = 0.0;  // kmol
   SpeciesVector x_charge{};
@@ -68,7 +60,6 @@ struct CycleState {
   double U_products = 0.0;
   double dT = 0.0;
   double expansion_ratio = 0.0;
-  double P_display = 0.0;  // bar
 };
 
 // One step of a temperature loop, for a trace.
@@ -107,8 +98,7 @@ class CombustionReport : public DissociationReport {
     setDissociationObserver(observer);
   }
   // The charge is compressed and its energy known: the start of combustion.
-  // The report may set state.P_display, a field of the report's own.
-  virtual void combustionStarts(CycleState& state) { (void)state; }
+  virtual void combustionStarts(const CycleState& state) { (void)state; }
   // A Newton loop stopped without meeting its stopping rule.
   virtual void notConverged() = 0;
   // The end state is not physical: T3 is not above 0, or the energy balance
@@ -152,31 +142,5 @@ bool correctionConverged(double dT);
 // the end of combustion.
 CombustionSteps runPass(const CycleInputs& inputs, FuelProperties& fuel, const SpeciesData& species,
                         CombustionReport& report, CycleState& state);
-
-// Report blocks; each sets P_display first.
-void printPassHeader(const CycleState& state);
-void printStartBlock(CycleState& state);
-void printEndBlock(CycleState& state);
-void printGasComposition(const SpeciesVector& x);
-
-// The records the dialogue prints for the solver's trouble, as text (each
-// record with its line end), for a trace; the rejected root's pause is not in it.
-std::string outOfRangeText(double T);
-std::string rejectedRootText(const RejectedRoot& rejected);
-std::string notConvergedText();
-std::string notPhysicalText();
-
-// The solver's trouble as the dialogue shows it: its records on the console,
-// and a pause after a rejected root.
-class ConsoleMessages : public CombustionReport {
- public:
-  void outOfRange(double T) override;
-  void rejectedRoot(const RejectedRoot& rejected) override;
-  void notConverged() override;
-  void notPhysical() override;
-};
-
-// The whole interactive run; never returns.
-[[noreturn]] void runCycle();
 
 }  // namespace adiabat

@@ -1,7 +1,7 @@
 // The printed blocks of a pass: its header, and the conditions at the start
 // and at the end of combustion with their gas composition.
 #include "console/console.h"
-#include "driver/cycle.h"
+#include "dialogue/dialogue.h"
 
 namespace adiabat {
 
@@ -11,6 +11,13 @@ void blankLine() { listWrite({" "}); }
 
 constexpr EditFormat kGasComposition("(' Gas Composition'/1P,1X,4(A3,' =',E11.4,2X)/1X,3(A3,' =',E11.4,2X))");
 
+void printGasComposition(const SpeciesVector& x) {
+  editWrite(kGasComposition,
+            {kSpeciesLabels[kCO2], x[kCO2], kSpeciesLabels[kCO], x[kCO], kSpeciesLabels[kH2O], x[kH2O],
+             kSpeciesLabels[kH2], x[kH2], kSpeciesLabels[kO2], x[kO2], kSpeciesLabels[kN2], x[kN2],
+             kSpeciesLabels[kHC], x[kHC]});
+}
+
 }  // namespace
 
 void printPassHeader(const CycleState& state) {
@@ -19,18 +26,11 @@ void printPassHeader(const CycleState& state) {
   listWrite({state.dissociation ? "Taking account of dissociation" : "Neglecting dissociation"});
 }
 
-void printGasComposition(const SpeciesVector& x) {
-  editWrite(kGasComposition,
-            {kSpeciesLabels[kCO2], x[kCO2], kSpeciesLabels[kCO], x[kCO], kSpeciesLabels[kH2O], x[kH2O],
-             kSpeciesLabels[kH2], x[kH2], kSpeciesLabels[kO2], x[kO2], kSpeciesLabels[kN2], x[kN2],
-             kSpeciesLabels[kHC], x[kHC]});
-}
-
-void printStartBlock(CycleState& state) {
-  state.P_display = displayBar(state.P2);
+void printStartBlock(const CycleState& state) {
+  const double P_display = displayBar(state.P2);  // bar
   blankLine();
   listWrite({"Conditions at Start of Combustion"});
-  listWrite({"Pressure     =", state.P_display});
+  listWrite({"Pressure     =", P_display});
   listWrite({"Temperature  =", state.T2});
   if (state.constant_pressure) {
     listWrite({"Volume       =", state.V2});
@@ -43,11 +43,11 @@ void printStartBlock(CycleState& state) {
   printGasComposition(state.x_charge);
 }
 
-void printEndBlock(CycleState& state) {
-  state.P_display = displayBar(state.P3);
+void printEndBlock(const CycleState& state) {
+  const double P_display = displayBar(state.P3);  // bar
   blankLine();
   listWrite({"Conditions at End of Combustion"});
-  listWrite({"Pressure     =", state.P_display});
+  listWrite({"Pressure     =", P_display});
   listWrite({"Temperature  =", state.T3});
   if (state.constant_pressure) {
     listWrite({"Volume       =", state.V3});

@@ -1,7 +1,8 @@
 // The solver's trouble as the dialogue shows it, written to the console or,
 // for a trace, gathered as the same records.
+#include "messages/messages.h"
+
 #include "console/console.h"
-#include "driver/cycle.h"
 
 namespace adiabat {
 
@@ -41,16 +42,13 @@ struct Gather {
 
 }  // namespace
 
-void ConsoleMessages::outOfRange(double T) { outOfRangeMessage(write, T); }
+void writeOutOfRange(double T) { outOfRangeMessage(write, T); }
 
-void ConsoleMessages::rejectedRoot(const RejectedRoot& rejected) {
-  rejectedRootMessage(write, rejected);
-  pauseRun();
-}
+void writeRejectedRoot(const RejectedRoot& rejected) { rejectedRootMessage(write, rejected); }
 
-void ConsoleMessages::notConverged() { notConvergedMessage(write); }
+void writeNotConverged() { notConvergedMessage(write); }
 
-void ConsoleMessages::notPhysical() { notPhysicalMessage(write); }
+void writeNotPhysical() { notPhysicalMessage(write); }
 
 std::string outOfRangeText(double T) {
   std::string text;

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "driver/cycle.h"
+#include "dialogue/dialogue.h"
 
 namespace {
 

@@ -1,9 +1,6 @@
 // The interactive run: fuel, fixed dialogue, then one pass per equivalence ratio.
-#include <cstring>
-
 #include "console/console.h"
-#include "driver/cycle.h"
-#include "fuel/fuel.h"
+#include "dialogue/dialogue.h"
 
 namespace adiabat {
 
@@ -11,25 +8,24 @@ namespace {
 
 constexpr EditFormat kAnswer("(A1)");
 
-void readAnswer(CycleState& state) {
-  editRead(consoleInput(), kAnswer, {EditInItem(&state.answer, 1)});
+void readAnswer(char& answer) {
+  editRead(consoleInput(), kAnswer, {EditInItem(&answer, 1)});
 }
 
 // The dialogue's view of a pass: the fuel summary, the pass header and the
 // start block once the charge is compressed, then the solver's messages.
 class DialoguePass final : public ConsoleMessages {
  public:
-  DialoguePass(const FuelProperties& fuel, const FuelChoice& choice) : fuel_(fuel), choice_(choice) {}
+  explicit DialoguePass(const Fuel& fuel) : fuel_(fuel) {}
 
-  void combustionStarts(CycleState& state) override {
-    FUSHOW(fuel_, choice_);
+  void combustionStarts(const CycleState& state) override {
+    FUSHOW(fuel_);
     printPassHeader(state);
     printStartBlock(state);
   }
 
  private:
-  const FuelProperties& fuel_;
-  const FuelChoice& choice_;
+  const Fuel& fuel_;
 };
 
 }  // namespace
@@ -38,19 +34,16 @@ void runCycle() {
   // Everything the run keeps lives here, for the whole run. It is set afresh
   // at every start, so that a program embedding the dialogue (the fuzzer, the
   // benchmark) can run it again and again in one process.
-  static FuelProperties fuel;
-  static FuelChoice choice;
-  static SpeciesData species = kInitialSpeciesData;
+  static Fuel fuel;
   static CycleInputs inputs;
   static CycleState state;
-  fuel = FuelProperties{};
-  choice = FuelChoice{};
-  species = kInitialSpeciesData;
+  static char answer;
+  fuel = Fuel{};
   inputs = CycleInputs{};  // the presets, and no ratio yet
   state = CycleState{};
-  std::memset(choice.fuel_name, ' ', kFuelNameLength);
+  answer = ' ';
 
-  FUDATA(fuel, choice, species);
+  FUDATA(fuel);
 
   listWrite({"Enter the initial pressure     ? "});
   double pressure_bar = 0.0;
@@ -63,23 +56,23 @@ void runCycle() {
   listWrite({"Enter the compresssion index   ? "});
   listRead(inputs.compression_index);
   listWrite({"Enter 'P' for constant pressure combustion ?"});
-  readAnswer(state);
-  inputs.constant_pressure = state.answer == 'P' || state.answer == 'p';
+  readAnswer(answer);
+  inputs.constant_pressure = answer == 'P' || answer == 'p';
 
-  DialoguePass pass(fuel, choice);
+  DialoguePass pass(fuel);
   for (;;) {
     listWrite({"Enter the equivalence ratio    ? "});
     listRead(inputs.phi);
     if (inputs.phi <= 0.0) endRun();
-    if (tooRich(fuel, inputs.phi)) {
+    if (tooRich(fuel.properties, inputs.phi)) {
       listWrite({"Equivalence ratio too rich for this fuel"});
       continue;
     }
     listWrite({"Do you want to take account of dissociation ? "});
-    readAnswer(state);
-    inputs.dissociation = state.answer == 'Y' || state.answer == 'y';
+    readAnswer(answer);
+    inputs.dissociation = answer == 'Y' || answer == 'y';
 
-    runPass(inputs, fuel, species, pass, state);
+    runPass(inputs, fuel.properties, fuel.species, pass, state);
     printEndBlock(state);
   }
 }
