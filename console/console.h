@@ -66,11 +66,6 @@ void pauseRun();
 // sent on to a command running at the pause.
 void installInterruptHandlers();
 
-// Ends the process as `signal_number` ends it by default: the default action
-// restored, the signal let through and raised. Async-signal-safe, for the end
-// of a handler.
-[[noreturn]] void endBySignal(int signal_number);
-
 // Where the console reads and writes: by default standard input and output.
 // Console output waits in a buffer and is written before a read that would
 // wait for input, before a pause command, a diagnostic or an interrupt line,
