@@ -60,16 +60,11 @@ void reserveStandardDescriptors();
 // reported in one line on standard error, and the pause asks again.
 void pauseRun();
 
-// Console interrupts (SIGINT, SIGQUIT, SIGHUP) write the finished statements
-// and end the run with status 200; SIGTERM writes them and then ends the
-// process as SIGTERM does. Each is first sent on to a command running at the
-// pause.
+// The console's signals (console/signals.h) write the finished statements;
+// then an interrupt (SIGINT, SIGQUIT, SIGHUP) writes its line and ends the run
+// with status 200, and SIGTERM ends the process as SIGTERM does. Each is first
+// sent on to a command running at the pause.
 void installInterruptHandlers();
-
-// Ends the process as `signal_number` ends it by default: the default action
-// restored, the signal let through and raised. Async-signal-safe, for the end
-// of a handler.
-[[noreturn]] void endBySignal(int signal_number);
 
 // Where the console reads and writes: by default standard input and output.
 // Console output waits in a buffer and is written before a read that would

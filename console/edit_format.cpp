@@ -10,7 +10,8 @@
 #include "console/console.h"
 #include "console/field_text.h"
 #include "console/number_text.h"
-#include "console/record_io.h"
+#include "console/output_buffer.h"
+#include "console/records_in.h"
 
 namespace adiabat {
 

@@ -3,7 +3,7 @@
 
 #include "console/console.h"
 #include "console/number_text.h"
-#include "console/record_io.h"
+#include "console/records_in.h"
 
 namespace adiabat {
 

@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "console/field_text.h"
-#include "console/record_io.h"
+#include "console/output_buffer.h"
 
 namespace adiabat {
 

@@ -2,16 +2,14 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
-#include "console/console.h"
+#include "console/signals.h"
 
 namespace adiabat {
 
@@ -22,32 +20,11 @@ constexpr int kTemporarySlots = 4;
 std::atomic<const char*> temporaries[kTemporarySlots];
 static_assert(std::atomic<const char*>::is_always_lock_free, "the signal handler needs lock-free atomics");
 
-constexpr int kCleanedSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE};
-
+// Async-signal-safe.
 void removeTemporaries() {
   for (std::atomic<const char*>& slot : temporaries)
     if (const char* name = slot.exchange(nullptr)) unlink(name);
 }
-
-extern "C" void onCleanedSignal(int signal_number) {
-  removeTemporaries();
-  endBySignal(signal_number);
-}
-
-// Holds the signals back while a temporary file is made and listed.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal_number : kCleanedSignals) sigaddset(&held, signal_number);
-    sigprocmask(SIG_BLOCK, &held, &kept_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &kept_, nullptr); }
-
- private:
-  sigset_t kept_;
-};
 
 // "dir/" of "dir/name", "" of "name".
 std::string folderOf(const std::string& path) {
@@ -152,7 +129,7 @@ int OutputFile::open(const OutputPath& path) {
   if (path.regular && access(path.real.c_str(), W_OK) != 0) return errno;
   int fd = -1;
   if (!path.exists || path.regular) {
-    SignalsHeld held;  // the temporary file is listed before a signal can remove it
+    SignalsHeld held(SignalScope::kOutputs);  // the temporary file is listed before a signal can remove it
     std::string name = folderOf(path.real) + ".adiabat-sweep-XXXXXX";
     fd = mkostemp(&name[0], O_CLOEXEC);
     if (fd >= 0) {
@@ -225,17 +202,6 @@ void OutputFile::discard() {
   temporary_.clear();
 }
 
-void removeTemporariesOnSignals() {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = onCleanedSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal_number : kCleanedSignals) sigaddset(&action.sa_mask, signal_number);
-  for (int signal_number : kCleanedSignals) {
-    struct sigaction current;
-    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
-      sigaction(signal_number, &action, nullptr);
-  }
-}
+void removeTemporariesOnSignals() { endOnSignals(removeTemporaries); }
 
 }  // namespace adiabat

@@ -77,9 +77,9 @@ class OutputFile {
   int error_ = 0;
 };
 
-// SIGINT, SIGQUIT, SIGHUP, SIGTERM and SIGPIPE (each unless it was ignored
-// at start) remove the temporary files, then end the process as the signal
-// does.
+// The handled signals (console/signals.h: SIGINT, SIGQUIT, SIGHUP, SIGTERM
+// and SIGPIPE, each unless it was ignored at start) remove the temporary
+// files, then end the process as the signal does.
 void removeTemporariesOnSignals();
 
 }  // namespace adiabat

@@ -15,7 +15,7 @@
 
 #include "console/console.h"
 #include "console/number_text.h"
-#include "console/record_io.h"
+#include "console/output_buffer.h"
 #include "tests/number_cases.h"
 
 namespace adiabat {
