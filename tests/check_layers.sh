@@ -17,13 +17,17 @@ declare -A allowed=(
   [driver]="driver fuel chemistry console model"
   [expansion]="expansion driver fuel chemistry model"
   [sweep]="sweep expansion driver fuel chemistry console model"
+  [table]="table sweep expansion driver fuel chemistry console model"
+  [plot]="plot sweep expansion chemistry model"
+  [trace]="trace table sweep expansion driver fuel chemistry console model"
+  [sweep_main]="sweep_main trace plot table sweep expansion driver fuel chemistry console model"
 )
 # Single headers a layer includes beyond its graph, as "LAYER HEADER"; none today.
 exceptions=()
 
 failed=0
 declare -A used=()
-for layer in model console chemistry fuel driver expansion sweep; do
+for layer in model console chemistry fuel driver expansion sweep table plot trace sweep_main; do
   while IFS= read -r file; do
     while IFS=: read -r line text; do
       header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1/' <<<"$text")

@@ -16,9 +16,11 @@
 
 #include "console/console.h"
 #include "console/number_text.h"
-#include "sweep/csv.h"
+#include "table/csv.h"
 #include "sweep/options.h"
-#include "sweep/svg.h"
+#include "plot/svg.h"
+#include "plot/sweep_plot.h"
+#include "plot/text.h"
 #include "sweep/sweep.h"
 #include "tests/number_cases.h"
 

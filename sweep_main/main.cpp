@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "console/console.h"
-#include "sweep/csv.h"
+#include "table/csv.h"
 #include "sweep/options.h"
 #include "sweep/output.h"
-#include "sweep/pv.h"
-#include "sweep/svg.h"
+#include "plot/pv.h"
+#include "plot/sweep_plot.h"
 #include "sweep/sweep.h"
-#include "sweep/trace.h"
+#include "trace/trace.h"
 
 namespace {
 

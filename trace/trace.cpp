@@ -1,10 +1,10 @@
-#include "sweep/trace.h"
+#include "trace/trace.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "chemistry/chemistry.h"
-#include "sweep/csv.h"
+#include "table/csv.h"
 
 namespace adiabat {
 

@@ -1,4 +1,4 @@
-#include "sweep/csv.h"
+#include "table/csv.h"
 
 #include <charconv>
 #include <cmath>
