@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuel/energy_terms.h"
 #include "fuel/fuel.h"
 
 namespace adiabat {
@@ -56,8 +57,8 @@ void deriveFuel(FuelProperties& fuel, FuelChoice& choice, SpeciesData& species) 
   fuel.stoich_o2 = fuel.hydrogen_atoms * 0.25 + fuel.carbon_atoms;
   double lcv_j_per_kg = fuel.lcv * 1000.0;
   double energy_298 = (((e[3] * 298.0 + e[2]) * 298.0 + e[1]) * 298.0 + e[0]) * 298.0;
-  choice.energy_constant = lcv_j_per_kg * fuel.molar_mass - fuel.carbon_atoms * 3.8646e8 -
-                           fuel.hydrogen_atoms * 1.1597e8 - fuel.stoich_o2 * 6.0334e6 - energy_298;
+  choice.energy_constant = lcv_j_per_kg * fuel.molar_mass - fuel.carbon_atoms * kCarbonEnergyTerm -
+                           fuel.hydrogen_atoms * kHydrogenEnergyTerm - fuel.stoich_o2 * kOxygenEnergyTerm - energy_298;
   double* row = species.row[kHC];
   row[kE] = choice.energy_constant;
   row[kA] = e[0] / R + 1.0;
