@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   std::string error = parseSweepOptions(argc, argv, options);
   if (!error.empty()) fail(kBadUsage, error);
   if (options.help || options.version) {
-    const std::string text = options.help ? kSweepUsage : std::string("adiabat-sweep ") + ADIABAT_VERSION + "\n";
+    const std::string text = options.help ? sweepUsage() : std::string("adiabat-sweep ") + ADIABAT_VERSION + "\n";
     if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) writeFailed("standard output", errno);
     return 0;
   }

@@ -22,6 +22,7 @@
 #include "plot/sweep_plot.h"
 #include "plot/text.h"
 #include "sweep/sweep.h"
+#include "tests/file_text.h"
 #include "tests/number_cases.h"
 
 namespace adiabat {
@@ -187,6 +188,54 @@ TEST(Options, SeveralFuelsAndTheCycle) {
   EXPECT_TRUE(few.cycle.on && few.cycle.expansion.frozen);
   EXPECT_EQ(pvRatios(few), (std::vector<double>{0.8, 1.0, 1.2}));
   EXPECT_FALSE(few.tableWritten());  // the trace has standard output
+}
+
+// Every option of the table is described in the manual page, under a tag of
+// its own, and in the README's table of options; an option that turns on
+// another says so in its help.
+TEST(Options, EachIsInTheManualPageAndTheReadme) {
+  const std::string source = ADIABAT_SOURCE_DIR;
+  std::istringstream man(adiabat_test::readWhole(source + "/man/adiabat-sweep.1.in"));
+  std::vector<std::string> tags;  // the lines after .TP
+  std::string line, previous;
+  while (std::getline(man, line)) {
+    if (previous == ".TP") tags.push_back(line);
+    previous = line;
+  }
+  std::istringstream readme(adiabat_test::readWhole(source + "/README.md"));
+  std::string table;  // the rows of the README's table of adiabat-sweep's options
+  bool in_table = false;
+  while (std::getline(readme, line)) {
+    if (line == "| Option | Meaning | Default |") in_table = true;
+    else if (in_table && line.rfind("|", 0) != 0) break;
+    else if (in_table) table += line + "\n";
+  }
+  ASSERT_FALSE(tags.empty());
+  ASSERT_FALSE(table.empty());
+  for (const SweepOptionSpec& option : sweepOptionTable()) {
+    std::vector<std::string> names = {option.name};
+    if (option.short_name) names.push_back(option.short_name);
+    for (const std::string& name : names) {
+      // In the page every '-' is "\-"; the name ends where no letter or '\' follows.
+      const std::string escaped = std::regex_replace(name, std::regex("-"), "\\\\-");
+      const std::regex tag("^\\.B[IR]? (.* )?\"?" + escaped + "(?![\\w\\\\]).*");
+      EXPECT_TRUE(std::any_of(tags.begin(), tags.end(), [&](const std::string& t) { return std::regex_match(t, tag); }))
+          << name << " has no tag in man/adiabat-sweep.1.in";
+      EXPECT_TRUE(std::regex_search(table, std::regex("`" + name + "[` ]")))
+          << name << " is not in the README's table of options";
+    }
+    if (option.implies) {
+      EXPECT_NE(std::string(option.help).find(std::string("implies ") + option.implies), std::string::npos)
+          << option.name;
+      SweepOptions options;
+      std::vector<const char*> args = {option.name};
+      if (option.argument) args.push_back(option.name == std::string("--pv") ? "p.svg" : "1.5");
+      for (const char* more : {"--fuel", "PETROL", "--phi", "1"}) args.push_back(more);
+      std::string message = parse(args, options);
+      EXPECT_EQ(message, "") << option.name;
+      EXPECT_TRUE(options.cycle.on) << option.name;
+    }
+  }
 }
 
 TEST(LibraryFuel, MatchedAsTheDialogueMatchesIt) {
