@@ -98,10 +98,4 @@ void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table) 
   out += '\n';
 }
 
-std::string sweepCsv(const std::vector<SweepRow>& rows, const CsvTable& table) {
-  std::string out = sweepCsvHeader(table);
-  for (const SweepRow& row : rows) appendCsvRow(out, row, table);
-  return out;
-}
-
 }  // namespace adiabat

@@ -22,6 +22,7 @@
 #include "plot/sweep_plot.h"
 #include "plot/text.h"
 #include "sweep/sweep.h"
+#include "tests/csv_read.h"
 #include "tests/file_text.h"
 #include "tests/number_cases.h"
 
@@ -309,6 +310,13 @@ CsvTable methaneTable(bool constant_pressure, bool cycle = false) {
   return table;
 }
 
+// The table as the program writes it: the header, then each row.
+std::string tableText(const std::vector<SweepRow>& rows, const CsvTable& table) {
+  std::string text = sweepCsvHeader(table);
+  for (const SweepRow& row : rows) appendCsvRow(text, row, table);
+  return text;
+}
+
 CycleInputs answers(bool constant_pressure) {
   CycleInputs conditions;
   conditions.P1 = 100000.0;
@@ -362,7 +370,7 @@ TEST(SweepPass, TooRichRowHasANoteOnly) {
   std::vector<SweepRow> rows = {sweepPass(fuel, answers(false), 4.5, true)};
   EXPECT_TRUE(rows[0].too_rich);
   EXPECT_FALSE(rows[0].valid);
-  EXPECT_EQ(sweepCsv(rows, methaneTable(false)).substr(sweepCsv({}, methaneTable(false)).size()),
+  EXPECT_EQ(tableText(rows, methaneTable(false)).substr(sweepCsvHeader(methaneTable(false)).size()),
             "METHANE,1,300,8,1.3,volume,4.5,yes,,,,,,,,,,,,,,,,,false,too rich for this fuel: the air cannot burn all "
             "its carbon even to CO\n");
 }
@@ -374,30 +382,33 @@ TEST(Csv, RowsHaveTheHeadersColumns) {
     std::vector<SweepRow> rows = {sweepPass(fuel, answers(constant_pressure), 0.1, true),
                                   sweepPass(fuel, answers(constant_pressure), 1.0, false),
                                   sweepPass(fuel, answers(constant_pressure), 4.5, false)};
-    std::string csv = sweepCsv(rows, methaneTable(constant_pressure));
-    std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = csv.find('\n', start)) != std::string::npos; start = end + 1)
-      lines.push_back(csv.substr(start, end - start));
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0],
+    const std::string text = tableText(rows, methaneTable(constant_pressure));
+    ASSERT_EQ(text.rfind('\n'), text.size() - 1);  // every line ended
+    const adiabat_test::CsvRead csv(text);
+    EXPECT_EQ(text.substr(0, text.find('\n')),
               "fuel,P1_bar,T1_K,compression_ratio,index,mode,"
               "phi,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
               "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,valid,notes");
-    for (const std::string& line : lines) {
-      // The notes have no quote or comma, so fields are the commas plus one.
-      EXPECT_EQ(std::count(line.begin(), line.end(), ','), 25) << line;
+    ASSERT_EQ(csv.rows.size(), 3u);
+    for (std::size_t r = 0; r < csv.rows.size(); ++r) {
+      EXPECT_EQ(csv.rows[r].size(), csv.header.size()) << r;
       // The run's own columns in every row.
-      EXPECT_EQ(line.rfind(constant_pressure ? "METHANE,1,300,8,1.3,pressure," : "METHANE,1,300,8,1.3,volume,", 0),
-                line == lines[0] ? std::string::npos : 0u)
-          << line;
+      EXPECT_EQ(csv.cell(r, "fuel"), "METHANE");
+      EXPECT_EQ(csv.cell(r, "P1_bar") + " " + csv.cell(r, "T1_K") + " " + csv.cell(r, "compression_ratio") + " " +
+                    csv.cell(r, "index"),
+                "1 300 8 1.3");
+      EXPECT_EQ(csv.cell(r, "mode"), constant_pressure ? "pressure" : "volume");
+      EXPECT_EQ(csv.cell(r, "phi"), roundTrip(rows[r].phi));
     }
-    EXPECT_NE(lines[1].find(",true,temperature outside the equilibrium tables"), std::string::npos) << lines[1];
-    EXPECT_NE(lines[2].find(",true,"), std::string::npos) << lines[2];
-    EXPECT_NE(lines[3].find(",false,too rich"), std::string::npos) << lines[3];
+    EXPECT_EQ(csv.cell(0, "valid"), "true");
+    EXPECT_EQ(csv.cell(0, "notes").rfind("temperature outside the equilibrium tables", 0), 0u) << csv.cell(0, "notes");
+    EXPECT_EQ(csv.cell(1, "valid"), "true");
+    EXPECT_EQ(csv.cell(1, "T3_K"), roundTrip(rows[1].T3));
+    EXPECT_EQ(csv.cell(2, "valid"), "false");
+    EXPECT_EQ(csv.cell(2, "notes").rfind("too rich", 0), 0u);
+    EXPECT_EQ(csv.cell(2, "T3_K"), "");
     // The expansion ratio column is filled in the constant-pressure mode only.
-    std::size_t expansion = 0;
-    for (int i = 0; i < 14; ++i) expansion = lines[2].find(',', expansion) + 1;
-    EXPECT_EQ(lines[2][expansion] == ',', !constant_pressure) << lines[2];
+    EXPECT_EQ(csv.cell(1, "expansion_ratio").empty(), !constant_pressure);
   }
 }
 
@@ -409,20 +420,26 @@ TEST(Csv, CycleColumnsAreFilledOnValidRowsOnly) {
   const std::vector<SweepRow> rows = {sweepPass(fuel, answers(false), 1.0, true, cycle),
                                       sweepPass(fuel, answers(false), 2.75, false, cycle),
                                       sweepPass(fuel, answers(false), 4.5, false, cycle)};
-  const std::string csv = sweepCsv(rows, methaneTable(false, true));
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, end; (end = csv.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(csv.substr(start, end - start));
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_NE(lines[0].find(",newton_steps,T4_K,P4_bar,W_net_J,efficiency,imep_bar,efficiency_otto,valid,notes"),
-            std::string::npos);
-  for (const std::string& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), ','), 31) << line;
+  const adiabat_test::CsvRead csv(tableText(rows, methaneTable(false, true)));
+  const char* const cycle_columns[] = {"T4_K", "P4_bar", "W_net_J", "efficiency", "imep_bar", "efficiency_otto"};
+  // The cycle's columns after the step count, before the verdict.
+  const auto steps = std::find(csv.header.begin(), csv.header.end(), "newton_steps");
+  ASSERT_NE(steps, csv.header.end());
+  EXPECT_TRUE(std::equal(std::begin(cycle_columns), std::end(cycle_columns), steps + 1));
+  EXPECT_EQ(*(steps + 7), "valid");
+  ASSERT_EQ(csv.rows.size(), 3u);
+  for (const std::vector<std::string>& row : csv.rows) EXPECT_EQ(row.size(), csv.header.size());
   EXPECT_TRUE(rows[0].valid);
-  EXPECT_NE(lines[1].find(roundTrip(rows[0].efficiency) + "," + roundTrip(rows[0].imep_bar)), std::string::npos);
+  EXPECT_EQ(csv.cell(0, "efficiency"), roundTrip(rows[0].efficiency));
+  EXPECT_EQ(csv.cell(0, "imep_bar"), roundTrip(rows[0].imep_bar));
+  EXPECT_EQ(csv.cell(0, "T4_K"), roundTrip(rows[0].T4));
   EXPECT_FALSE(rows[1].valid);  // not physical: no cycle
-  EXPECT_NE(lines[2].find(",,,,,,false,"), std::string::npos) << lines[2];
-  EXPECT_NE(lines[2].find("no cycle"), std::string::npos) << lines[2];
-  EXPECT_NE(lines[3].find(",,,,,,false,too rich"), std::string::npos) << lines[3];
+  for (std::size_t r : {1, 2}) {
+    for (const char* column : cycle_columns) EXPECT_EQ(csv.cell(r, column), "") << r << " " << column;
+    EXPECT_EQ(csv.cell(r, "valid"), "false");
+  }
+  EXPECT_NE(csv.cell(1, "notes").find("no cycle"), std::string::npos) << csv.cell(1, "notes");
+  EXPECT_EQ(csv.cell(2, "notes").rfind("too rich", 0), 0u);
 }
 
 TEST(Csv, NumbersReadBackExactly) {
@@ -1019,7 +1036,7 @@ NumberTexts numberTexts() {
   for (double phi : {0.7, 1.0, 1.3}) rows.push_back(sweepPass(fuel, conditions, phi, true));
   CsvTable table;
   table.fuels = {"PETROL"};
-  texts.csv = sweepCsv(rows, table);
+  texts.csv = tableText(rows, table);
   SweepPlotInfo info;
   info.title = "PETROL";
   texts.svg = sweepSvg(rows, info);
