@@ -19,6 +19,9 @@ constexpr double kNitrogenPerOxygen = single(3.76f);
 // share of the carbon atoms.
 constexpr double kRejectedRootShare = single(0.99f);
 
+// QUART takes at most this many Newton steps, then bisects.
+constexpr int kQuartMaxSteps = 100;
+
 // A gas mixture: mole fractions and amount (kmol).
 struct Mixture {
   SpeciesVector x{};

@@ -11,7 +11,7 @@ namespace adiabat {
 
 namespace {
 
-constexpr int kMaxNewtonSteps = 100;
+constexpr int kMaxNewtonSteps = kQuartMaxSteps;
 
 double quarticValue(const double coef[5], double x) {
   return (((coef[0] * x + coef[1]) * x + coef[2]) * x + coef[3]) * x + coef[4];

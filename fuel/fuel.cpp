@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "fuel/energy_terms.h"
 
 namespace adiabat {
 
@@ -26,8 +27,8 @@ void deriveFuel(Fuel& fuel) {
   p.stoich_o2 = p.hydrogen_atoms * 0.25 + p.carbon_atoms;
   double lcv_j_per_kg = p.lcv * 1000.0;
   double energy_298 = (((e[3] * 298.0 + e[2]) * 298.0 + e[1]) * 298.0 + e[0]) * 298.0;
-  fuel.energy_constant = lcv_j_per_kg * p.molar_mass - p.carbon_atoms * 3.8646e8 - p.hydrogen_atoms * 1.1597e8 -
-                         p.stoich_o2 * 6.0334e6 - energy_298;
+  fuel.energy_constant = lcv_j_per_kg * p.molar_mass - p.carbon_atoms * kCarbonEnergyTerm -
+                         p.hydrogen_atoms * kHydrogenEnergyTerm - p.stoich_o2 * kOxygenEnergyTerm - energy_298;
   double* row = fuel.species.row[kHC];
   row[kE] = fuel.energy_constant;
   row[kA] = e[0] / R + 1.0;

@@ -3,12 +3,13 @@
 #include <type_traits>
 
 #include "pass/pass.h"
+#include "pass/pass_constants.h"
 
 namespace adiabat {
 
 namespace {
 
-constexpr double kTolerance = single(0.1f);  // K
+constexpr double kTolerance = single(kTemperatureTolerance);  // K
 constexpr int kMaxNewtonSteps = 100;
 
 // The stopping rule; true when the loop ends. T3 moves by dT otherwise.
@@ -30,7 +31,7 @@ bool newtonStep(CycleState& state, int step, CombustionReport& report) {
 void startingEstimate(CycleState& state) {
   state.rich_excess = state.phi - 1.0;
   if (state.rich_excess < 0.0) state.rich_excess = 0.0;
-  state.T3 = state.phi * 2500.0 + state.T2 - state.rich_excess * 700.0;
+  state.T3 = state.phi * kEstimatePerPhi + state.T2 - state.rich_excess * kEstimateRichDrop;
 }
 
 // Shows a step to the observer.
@@ -177,15 +178,15 @@ bool tooRich(const FuelProperties& fuel, double phi) { return phi * fuel.carbon_
 // with. Kept as it is because the reported figures rely on it.
 void prepareCharge(CycleState& state, FuelProperties& fuel) {
   fuel.n_fuel = 1.0;
-  state.n_air = fuel.stoich_o2 * single(4.76f) / state.phi;
+  state.n_air = fuel.stoich_o2 * single(kAirPerOxygen) / state.phi;
   state.n_charge = state.n_air + fuel.n_fuel;
   state.V1 = state.n_charge * R * state.T1 / state.P1;
   state.x_charge[kCO2] = 0.0;
   state.x_charge[kCO] = 0.0;
   state.x_charge[kH2O] = 0.0;
   state.x_charge[kH2] = 0.0;
-  state.x_charge[kO2] = state.n_air * single(0.21f) / state.n_charge;
-  state.x_charge[kN2] = state.n_air * single(0.79f) / state.n_charge;
+  state.x_charge[kO2] = state.n_air * single(kAirOxygenShare) / state.n_charge;
+  state.x_charge[kN2] = state.n_air * single(kAirNitrogenShare) / state.n_charge;
   state.x_charge[kHC] = fuel.n_fuel / state.n_charge;
 }
 

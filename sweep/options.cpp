@@ -6,55 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace adiabat {
-
-const char kSweepUsage[] =
-    "Usage: adiabat-sweep (--fuel NAMES | --fuel-file PATH...) --phi RATIOS [options]\n"
-    "\n"
-    "The end of adiabatic combustion, and with --cycle the whole ideal fuel-air\n"
-    "cycle, over a range of equivalence ratios, with and without dissociation:\n"
-    "a CSV table, and if asked an SVG plot, a P-V diagram and a step-by-step trace.\n"
-    "Each pass holds 1 kmol of fuel, as the dialogue of adiabat(1) does.\n"
-    "\n"
-    "  --fuel NAME[,NAME...]     library fuels: METHANE, PROPANE, OCTANE, PETROL, BENZENE\n"
-    "  --fuel-file PATH          a fuel data file (two fixed-column records); may be repeated\n"
-    "  --phi FROM:TO:STEP        equivalence ratios from FROM to TO (inclusive) by STEP\n"
-    "  --phi R1,R2,...           or a list of ratios; every ratio must be > 0\n"
-    "  --pressure BAR            initial pressure P1, bar, at most 1000 (1.01325)\n"
-    "  --temperature K           initial temperature T1, K, 100 to 2000 (373)\n"
-    "  --compression-ratio R     compression ratio r = V1/V2 (5)\n"
-    "  --index N                 polytropic compression index k (1.3)\n"
-    "  --mode volume|pressure    constant-volume or constant-pressure combustion (volume)\n"
-    "  --dissociation no|yes|both  products without, with, or both ways (both)\n"
-    "  --cycle                   also the expansion to V4 = V1 and the cycle's figures\n"
-    "  --expansion-index M       polytropic expansion P V^M constant (implies --cycle);\n"
-    "                            isentropic without it\n"
-    "  --frozen                  expansion at the end of combustion's composition\n"
-    "                            (implies --cycle); shifting equilibrium without it\n"
-    "  --csv FILE                the table to FILE; - is standard output (the default)\n"
-    "  --svg FILE                an SVG plot of the sweep (- for standard output)\n"
-    "  --pv FILE                 an SVG P-V diagram (implies --cycle; - for standard output)\n"
-    "  --pv-phi R1,R2,...        its ratios, each one swept (every ratio up to six,\n"
-    "                            else the lowest, the one nearest 1 and the highest)\n"
-    "  --pv-log                  log-log axes for the P-V diagram\n"
-    "  --trace PHI               a step-by-step account of the passes at one swept ratio,\n"
-    "                            to standard output (the table then only with --csv FILE)\n"
-    "  --trace-file FILE         the trace to FILE instead\n"
-    "  -h, --help                print this text and exit\n"
-    "  --version                 print the version and exit\n"
-    "\n"
-    "The cycle (kmol of fuel n_fuel = 1; pressures in bar as the dialogue shows them):\n"
-    "  W12 = (P2 V2 - P1 V1) / (k - 1)   compression work done on the charge, J\n"
-    "  W23 = P3 (V3 - V2)                work of constant-pressure combustion, J (0 at\n"
-    "                                    constant volume)\n"
-    "  T4, P4                            end of expansion at V4 = V1: S(T4, V4) = S3, or\n"
-    "                                    P4 = P3 (V3/V4)^M; K, bar\n"
-    "  W34 = U3 - U4                     expansion work, J ((P3 V3 - P4 V4)/(M - 1) with M)\n"
-    "  W_net = W34 + W23 - W12           net work, J\n"
-    "  efficiency = W_net / Q            Q = n_fuel M_fuel LCV 1000, J\n"
-    "  imep = W_net / (V1 - V2)          indicated mean effective pressure, bar\n"
-    "  efficiency_otto = 1 - r^(1 - 1.4) the air-standard Otto cycle at the same r\n";
 
 namespace {
 
@@ -131,142 +85,193 @@ std::vector<double> pvRatios(const SweepOptions& options) {
   return chosen;
 }
 
-std::string parseSweepOptions(int argc, const char* const* argv, SweepOptions& options) {
-  bool phi_given = false, pv_phi_given = false, pv_log_given = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      return "";
-    }
-    if (arg == "--version") {
-      options.version = true;
-      return "";
-    }
-    if (arg.compare(0, 2, "--") != 0 || arg.size() == 2) return "unexpected argument " + quoted(arg);
-    std::string name = arg;
-    std::string value;
-    bool has_value = false;
-    std::size_t equals = arg.find('=');
-    if (equals != std::string::npos) {
-      name = arg.substr(0, equals);
-      value = arg.substr(equals + 1);
-      has_value = true;
-    }
-    static const char* const kFlags[] = {"--cycle", "--frozen", "--pv-log"};
-    static const char* const kNames[] = {"--fuel",       "--fuel-file", "--pressure",   "--temperature",
-                                         "--compression-ratio", "--index", "--mode",  "--phi",
-                                         "--dissociation", "--csv",     "--svg",        "--expansion-index",
-                                         "--pv",         "--pv-phi",    "--trace",      "--trace-file"};
-    bool flag = false, known = false;
-    for (const char* known_name : kFlags) flag = flag || name == known_name;
-    for (const char* known_name : kNames) known = known || name == known_name;
-    if (!flag && !known) return "unknown option " + quoted(name);
-    if (flag) {
-      if (has_value) return name + " takes no value";
-      if (name == "--cycle") {
-        options.cycle.on = true;
-      } else if (name == "--frozen") {
-        options.cycle.on = true;
-        options.cycle.expansion.frozen = true;
-      } else {
-        options.pv_log = true;
-        pv_log_given = true;
-      }
-      continue;
-    }
-    if (!has_value) {
-      if (i + 1 >= argc) return name + " needs a value";
-      value = argv[++i];
-    }
-    auto bad = [&](const std::string& why) { return name + " " + quoted(value) + ": " + why; };
-    auto positive = [&](double& into) {
-      double number;
-      if (!parseDouble(value, number)) return bad("not a number");
-      if (number <= 0.0) return bad("must be > 0");
-      into = number;
-      return std::string();
-    };
-    std::string error;
-    if (name == "--fuel") {
-      std::size_t start = 0;
-      for (;;) {
-        const std::size_t comma = value.find(',', start);
-        const std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (item.empty()) return bad("empty fuel name");
-        options.fuels.push_back({false, item});
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-      }
-    } else if (name == "--fuel-file") {
-      if (value.empty()) return bad("empty path");
-      options.fuels.push_back({true, value});
-    } else if (name == "--pressure") {
-      error = positive(options.pressure_bar);
-      // A pressure typed in Pa, or in kPa, is plainly not in bar.
-      if (error.empty() && options.pressure_bar > 1000.0) return bad("above 1000: pressures are in bar");
-      options.conditions.P1 = pascalsFromBar(options.pressure_bar);
-    } else if (name == "--temperature") {
-      error = positive(options.conditions.T1);
-      if (error.empty() && (options.conditions.T1 < 100.0 || options.conditions.T1 > 2000.0))
-        return bad("outside 100 to 2000: temperatures are in K");
-    } else if (name == "--compression-ratio") {
-      error = positive(options.conditions.compression_ratio);
-    } else if (name == "--index") {
-      error = positive(options.conditions.compression_index);
-    } else if (name == "--expansion-index") {
-      double m = 0.0;
-      error = positive(m);
-      options.cycle.on = true;
-      options.cycle.expansion.polytropic_index = m;
-    } else if (name == "--mode") {
-      if (value == "volume")
-        options.conditions.constant_pressure = false;
-      else if (value == "pressure")
-        options.conditions.constant_pressure = true;
-      else
-        return bad("expected volume or pressure");
-    } else if (name == "--phi") {
-      std::string why = parsePhiList(value, options.phis);
-      if (!why.empty()) return bad(why);
-      phi_given = true;
-    } else if (name == "--pv-phi") {
-      std::string why = parsePhiList(value, options.pv_phis);
-      if (!why.empty()) return bad(why);
-      pv_phi_given = true;
-    } else if (name == "--trace") {
-      double phi = 0.0;
-      error = positive(phi);
-      options.trace_phi = phi;
-    } else if (name == "--dissociation") {
-      if (value == "no")
-        options.dissociation = DissociationChoice::no;
-      else if (value == "yes")
-        options.dissociation = DissociationChoice::yes;
-      else if (value == "both")
-        options.dissociation = DissociationChoice::both;
-      else
-        return bad("expected no, yes or both");
-    } else {
-      // An output: --csv, --svg, --pv, --trace-file.
-      if (value.empty()) return bad("empty path");
-      if (name == "--csv") options.csv = value;
-      if (name == "--svg") options.svg = value;
-      if (name == "--trace-file") {
-        if (value == kStandardOutputName) return bad("the trace goes to standard output without --trace-file");
-        options.trace_file = value;
-      }
-      if (name == "--pv") {
-        options.pv = value;
-        options.cycle.on = true;
-      }
-    }
-    if (!error.empty()) return error;
+namespace {
+
+// What is wrong with a value that must be a number above 0, or "".
+std::string positive(const std::string& value, double& into) {
+  double number;
+  if (!parseDouble(value, number)) return "not a number";
+  if (number <= 0.0) return "must be > 0";
+  into = number;
+  return "";
+}
+
+std::string takeHelp(const std::string&, SweepOptions& options) {
+  options.help = true;
+  return "";
+}
+
+std::string takeVersion(const std::string&, SweepOptions& options) {
+  options.version = true;
+  return "";
+}
+
+std::string takeFuels(const std::string& value, SweepOptions& options) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = value.find(',', start);
+    const std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (item.empty()) return "empty fuel name";
+    options.fuels.push_back({false, item});
+    if (comma == std::string::npos) return "";
+    start = comma + 1;
   }
+}
+
+std::string takeFuelFile(const std::string& value, SweepOptions& options) {
+  if (value.empty()) return "empty path";
+  options.fuels.push_back({true, value});
+  return "";
+}
+
+std::string takePhis(const std::string& value, SweepOptions& options) { return parsePhiList(value, options.phis); }
+
+std::string takePressure(const std::string& value, SweepOptions& options) {
+  std::string why = positive(value, options.pressure_bar);
+  // A pressure typed in Pa, or in kPa, is plainly not in bar.
+  if (why.empty() && options.pressure_bar > 1000.0) return "above 1000: pressures are in bar";
+  options.conditions.P1 = pascalsFromBar(options.pressure_bar);
+  return why;
+}
+
+std::string takeTemperature(const std::string& value, SweepOptions& options) {
+  std::string why = positive(value, options.conditions.T1);
+  if (why.empty() && (options.conditions.T1 < 100.0 || options.conditions.T1 > 2000.0))
+    return "outside 100 to 2000: temperatures are in K";
+  return why;
+}
+
+std::string takeCompressionRatio(const std::string& value, SweepOptions& options) {
+  return positive(value, options.conditions.compression_ratio);
+}
+
+std::string takeIndex(const std::string& value, SweepOptions& options) {
+  return positive(value, options.conditions.compression_index);
+}
+
+std::string takeMode(const std::string& value, SweepOptions& options) {
+  if (value == "volume")
+    options.conditions.constant_pressure = false;
+  else if (value == "pressure")
+    options.conditions.constant_pressure = true;
+  else
+    return "expected volume or pressure";
+  return "";
+}
+
+std::string takeDissociation(const std::string& value, SweepOptions& options) {
+  if (value == "no")
+    options.dissociation = DissociationChoice::no;
+  else if (value == "yes")
+    options.dissociation = DissociationChoice::yes;
+  else if (value == "both")
+    options.dissociation = DissociationChoice::both;
+  else
+    return "expected no, yes or both";
+  return "";
+}
+
+std::string takeCycle(const std::string&, SweepOptions& options) {
+  options.cycle.on = true;
+  return "";
+}
+
+std::string takeExpansionIndex(const std::string& value, SweepOptions& options) {
+  double m = 0.0;
+  std::string why = positive(value, m);
+  options.cycle.expansion.polytropic_index = m;
+  return why;
+}
+
+std::string takeFrozen(const std::string&, SweepOptions& options) {
+  options.cycle.expansion.frozen = true;
+  return "";
+}
+
+// An output's file name: not empty.
+std::string takeOutput(const std::string& value, std::string& into) {
+  if (value.empty()) return "empty path";
+  into = value;
+  return "";
+}
+
+std::string takeCsv(const std::string& value, SweepOptions& options) { return takeOutput(value, options.csv); }
+std::string takeSvg(const std::string& value, SweepOptions& options) { return takeOutput(value, options.svg); }
+std::string takePv(const std::string& value, SweepOptions& options) { return takeOutput(value, options.pv); }
+
+std::string takePvPhis(const std::string& value, SweepOptions& options) {
+  return parsePhiList(value, options.pv_phis);
+}
+
+std::string takePvLog(const std::string&, SweepOptions& options) {
+  options.pv_log = true;
+  return "";
+}
+
+std::string takeTrace(const std::string& value, SweepOptions& options) {
+  double phi = 0.0;
+  std::string why = positive(value, phi);
+  options.trace_phi = phi;
+  return why;
+}
+
+std::string takeTraceFile(const std::string& value, SweepOptions& options) {
+  if (value == kStandardOutputName)
+    return "the trace goes to standard output without --trace-file";
+  return takeOutput(value, options.trace_file);
+}
+
+const char kUsageHead[] =
+    "Usage: adiabat-sweep (--fuel NAMES | --fuel-file PATH...) --phi RATIOS [options]\n"
+    "\n"
+    "The end of adiabatic combustion, and with --cycle the whole ideal fuel-air\n"
+    "cycle, over a range of equivalence ratios, with and without dissociation:\n"
+    "a CSV table, and if asked an SVG plot, a P-V diagram and a step-by-step trace.\n"
+    "Each pass holds 1 kmol of fuel, as the dialogue of adiabat(1) does.\n"
+    "\n";
+
+const char kUsageTail[] =
+    "\n"
+    "The cycle (kmol of fuel n_fuel = 1; pressures in bar as the dialogue shows them):\n"
+    "  W12 = (P2 V2 - P1 V1) / (k - 1)   compression work done on the charge, J\n"
+    "  W23 = P3 (V3 - V2)                work of constant-pressure combustion, J (0 at\n"
+    "                                    constant volume)\n"
+    "  T4, P4                            end of expansion at V4 = V1: S(T4, V4) = S3, or\n"
+    "                                    P4 = P3 (V3/V4)^M; K, bar\n"
+    "  W34 = U3 - U4                     expansion work, J ((P3 V3 - P4 V4)/(M - 1) with M)\n"
+    "  W_net = W34 + W23 - W12           net work, J\n"
+    "  efficiency = W_net / Q            Q = n_fuel M_fuel LCV 1000, J\n"
+    "  imep = W_net / (V1 - V2)          indicated mean effective pressure, bar\n"
+    "  efficiency_otto = 1 - r^(1 - 1.4) the air-standard Otto cycle at the same r\n";
+
+// The usage's option lines: the synopsis in a column this wide, then the help.
+constexpr std::size_t kSynopsisWidth = 26;
+
+void appendUsageLine(std::string& out, const std::string& synopsis, const char* help) {
+  out += "  " + synopsis;
+  out.append(synopsis.size() + 2 <= kSynopsisWidth ? kSynopsisWidth - synopsis.size() : 2, ' ');
+  for (const char* line = help; *line;) {
+    const char* end = std::strchr(line, '\n');
+    if (!end) end = line + std::strlen(line);
+    if (line != help) out.append(2 + kSynopsisWidth, ' ');
+    out.append(line, end);
+    out += '\n';
+    line = *end ? end + 1 : end;
+  }
+}
+
+const SweepOptionSpec* findOption(const std::string& name) {
+  for (const SweepOptionSpec& option : sweepOptionTable())
+    if (!option.alone && name == option.name) return &option;
+  return nullptr;
+}
+
+// What the options say together, once all are read: "" or what is wrong.
+std::string checkTogether(const SweepOptions& options) {
   if (options.fuels.empty()) return "give --fuel or --fuel-file";
-  if (!phi_given) return "--phi is required";
-  if ((pv_phi_given || pv_log_given) && options.pv.empty())
-    return std::string(pv_phi_given ? "--pv-phi" : "--pv-log") + " needs --pv";
+  if (options.phis.empty()) return "--phi is required";
+  if ((!options.pv_phis.empty() || options.pv_log) && options.pv.empty())
+    return std::string(!options.pv_phis.empty() ? "--pv-phi" : "--pv-log") + " needs --pv";
   if (!options.trace_file.empty() && !options.trace_phi) return "--trace-file needs --trace";
   auto swept = [&](double phi) { return std::find(options.phis.begin(), options.phis.end(), phi) != options.phis.end(); };
   for (double phi : options.pv_phis)
@@ -278,6 +283,83 @@ std::string parseSweepOptions(int argc, const char* const* argv, SweepOptions& o
                  (options.pv == kStandardOutputName) + options.traceOnStandardOutput();
   if (standard > 1) return "only one output can go to standard output";
   return "";
+}
+
+}  // namespace
+
+const std::vector<SweepOptionSpec>& sweepOptionTable() {
+  static const std::vector<SweepOptionSpec> table = {
+      {"--fuel", nullptr, "NAME[,NAME...]", takeFuels, nullptr,
+       "library fuels: METHANE, PROPANE, OCTANE, PETROL, BENZENE"},
+      {"--fuel-file", nullptr, "PATH", takeFuelFile, nullptr,
+       "a fuel data file (two fixed-column records); may be repeated"},
+      {"--phi", nullptr, "FROM:TO:STEP", takePhis, nullptr,
+       "equivalence ratios from FROM to TO (inclusive) by STEP", "R1,R2,...",
+       "or a list of ratios; every ratio must be > 0"},
+      {"--pressure", nullptr, "BAR", takePressure, nullptr, "initial pressure P1, bar, at most 1000 (1.01325)"},
+      {"--temperature", nullptr, "K", takeTemperature, nullptr, "initial temperature T1, K, 100 to 2000 (373)"},
+      {"--compression-ratio", nullptr, "R", takeCompressionRatio, nullptr, "compression ratio r = V1/V2 (5)"},
+      {"--index", nullptr, "N", takeIndex, nullptr, "polytropic compression index k (1.3)"},
+      {"--mode", nullptr, "volume|pressure", takeMode, nullptr,
+       "constant-volume or constant-pressure combustion (volume)"},
+      {"--dissociation", nullptr, "no|yes|both", takeDissociation, nullptr,
+       "products without, with, or both ways (both)"},
+      {"--cycle", nullptr, nullptr, takeCycle, nullptr, "also the expansion to V4 = V1 and the cycle's figures"},
+      {"--expansion-index", nullptr, "M", takeExpansionIndex, "--cycle",
+       "polytropic expansion P V^M constant (implies --cycle);\nisentropic without it"},
+      {"--frozen", nullptr, nullptr, takeFrozen, "--cycle",
+       "expansion at the end of combustion's composition\n(implies --cycle); shifting equilibrium without it"},
+      {"--csv", nullptr, "FILE", takeCsv, nullptr, "the table to FILE; - is standard output (the default)"},
+      {"--svg", nullptr, "FILE", takeSvg, nullptr, "an SVG plot of the sweep (- for standard output)"},
+      {"--pv", nullptr, "FILE", takePv, "--cycle", "an SVG P-V diagram (implies --cycle; - for standard output)"},
+      {"--pv-phi", nullptr, "R1,R2,...", takePvPhis, nullptr,
+       "its ratios, each one swept (every ratio up to six,\nelse the lowest, the one nearest 1 and the highest)"},
+      {"--pv-log", nullptr, nullptr, takePvLog, nullptr, "log-log axes for the P-V diagram"},
+      {"--trace", nullptr, "PHI", takeTrace, nullptr,
+       "a step-by-step account of the passes at one swept ratio,\nto standard output (the table then only with "
+       "--csv FILE)"},
+      {"--trace-file", nullptr, "FILE", takeTraceFile, nullptr, "the trace to FILE instead"},
+      {"--help", "-h", nullptr, takeHelp, nullptr, "print this text and exit", nullptr, nullptr, true},
+      {"--version", nullptr, nullptr, takeVersion, nullptr, "print the version and exit", nullptr, nullptr, true},
+  };
+  return table;
+}
+
+std::string sweepUsage() {
+  std::string text = kUsageHead;
+  for (const SweepOptionSpec& option : sweepOptionTable()) {
+    std::string synopsis = option.short_name ? std::string(option.short_name) + ", " + option.name : option.name;
+    appendUsageLine(text, option.argument ? synopsis + " " + option.argument : synopsis, option.help);
+    if (option.argument2) appendUsageLine(text, synopsis + " " + option.argument2, option.help2);
+  }
+  return text + kUsageTail;
+}
+
+std::string parseSweepOptions(int argc, const char* const* argv, SweepOptions& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    // --help and --version end the reading, exactly as typed.
+    for (const SweepOptionSpec& option : sweepOptionTable())
+      if (option.alone && (arg == option.name || (option.short_name && arg == option.short_name)))
+        return option.parse("", options);
+    if (arg.compare(0, 2, "--") != 0 || arg.size() == 2) return "unexpected argument " + quoted(arg);
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const SweepOptionSpec* option = findOption(name);
+    if (!option) return "unknown option " + quoted(name);
+    std::string value;
+    if (equals != std::string::npos) {
+      if (!option->argument) return name + " takes no value";
+      value = arg.substr(equals + 1);
+    } else if (option->argument) {
+      if (i + 1 >= argc) return name + " needs a value";
+      value = argv[++i];
+    }
+    const std::string why = option->parse(value, options);
+    if (!why.empty()) return name + " " + quoted(value) + ": " + why;
+    if (option->implies) findOption(option->implies)->parse("", options);
+  }
+  return checkTogether(options);
 }
 
 }  // namespace adiabat

@@ -62,6 +62,25 @@ std::string parseSweepOptions(int argc, const char* const* argv, SweepOptions& o
 // empty string, or what is wrong.
 std::string parsePhiList(const std::string& text, std::vector<double>& phis);
 
-extern const char kSweepUsage[];
+// An option as the parser, the usage text, the manual page and the README
+// know it.
+struct SweepOptionSpec {
+  const char* name;        // "--fuel"
+  const char* short_name;  // "-h", or null
+  const char* argument;    // its value as the usage names it; null for a flag
+  // Takes the value ("" for a flag) into the options; "" or what is wrong with it.
+  std::string (*parse)(const std::string& value, SweepOptions& options);
+  const char* implies;  // an option this one turns on too (a flag), or null
+  const char* help;     // the usage's lines, the later ones under the first
+  const char* argument2 = nullptr;  // a second form of the value, with its own usage line
+  const char* help2 = nullptr;
+  bool alone = false;  // taken only as typed, without a value, and the rest not read: --help
+};
+
+// Every option, in the usage's order.
+const std::vector<SweepOptionSpec>& sweepOptionTable();
+
+// The text of --help, from the table.
+std::string sweepUsage();
 
 }  // namespace adiabat

@@ -6,6 +6,8 @@
 
 #include "messages/messages.h"
 
+#include "chemistry/chemistry.h"
+
 namespace adiabat {
 
 namespace {
@@ -125,7 +127,8 @@ std::string NotingReport::notes() const {
   if (out_of_range_ > 0) {
     std::string range = shortNumber(lowest_T_) + " K";
     if (highest_T_ != lowest_T_) range += " to " + shortNumber(highest_T_) + " K";
-    add("temperature outside the equilibrium tables (1100 to 4000 K) at " + range +
+    add("temperature outside the equilibrium tables (" + shortNumber(kpTableLowestT()) + " to " +
+        shortNumber(kpTableHighestT()) + " K) at " + range +
         ": their end values taken" + timesText(out_of_range_));
   }
   if (rejected_ > 0) {

@@ -20,13 +20,17 @@ declare -A allowed=(
   [dialogue]="dialogue pass messages fuel chemistry console model"
   [expansion]="expansion pass chemistry model"
   [sweep]="sweep expansion pass messages fuel chemistry console model"
+  [table]="table sweep expansion pass fuel chemistry console model"
+  [plot]="plot sweep expansion chemistry model"
+  [trace]="trace table sweep expansion pass messages fuel chemistry console model"
+  [sweep_main]="sweep_main trace plot table sweep expansion pass messages fuel chemistry console model"
 )
 # Single headers a layer includes beyond its graph, as "LAYER HEADER"; none today.
 exceptions=()
 
 failed=0
 declare -A used=()
-for layer in model console chemistry equilibrium fuel pass messages dialogue expansion sweep; do
+for layer in model console chemistry equilibrium fuel pass messages dialogue expansion sweep table plot trace sweep_main; do
   while IFS= read -r file; do
     while IFS=: read -r line text; do
       header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1/' <<<"$text")

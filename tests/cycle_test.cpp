@@ -1,4 +1,5 @@
 // Fuel derivation, charge preparation and the combustion solution.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -214,9 +215,11 @@ TEST(Combustion, EndStateThatIsNotPhysicalIsReported) {
 
 // Built-in fuels from phi 0.5 to 3.0, both modes, with and without
 // dissociation: an end state that nothing was reported about lies between 0
-// and 4000 K. The flagged passes are counted for the record.
+// and 4000 K. The flagged passes are the README's figure: 92 of the 980, all
+// at phi 2.3 or richer.
 TEST(Combustion, UnreportedEndStatesLieInTheModelsRange) {
   int passes = 0, flagged = 0;
+  double leanest_flagged = INFINITY;
   for (const FuelEntry& entry : kFuelLibrary) {
     for (int i = 0; i <= 50; ++i) {
       const double phi = 0.5 + 0.05 * i;
@@ -228,6 +231,7 @@ TEST(Combustion, UnreportedEndStatesLieInTheModelsRange) {
           const CountingReport& r = pass.report;
           if (r.rejected + r.not_converged + r.not_physical > 0) {
             ++flagged;
+            leanest_flagged = std::min(leanest_flagged, phi);
             continue;
           }
           EXPECT_GT(pass.state.T3, 0.0) << entry.name << " phi " << phi;
@@ -236,7 +240,9 @@ TEST(Combustion, UnreportedEndStatesLieInTheModelsRange) {
       }
     }
   }
-  std::printf("%d passes, %d flagged\n", passes, flagged);
+  EXPECT_EQ(passes, 980);
+  EXPECT_EQ(flagged, 92);
+  EXPECT_GE(leanest_flagged, 2.3 - 1e-9);
 }
 
 TEST(Combustion, TooRichRatios) {

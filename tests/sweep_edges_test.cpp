@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "sweep/options.h"
-#include "sweep/svg.h"
+#include "plot/svg.h"
+#include "plot/sweep_plot.h"
+#include "plot/text.h"
 
 namespace adiabat {
 namespace {

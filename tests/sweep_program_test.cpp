@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/csv_read.h"
 #include "tests/file_text.h"
 
 #include "console/console.h"
@@ -85,16 +86,13 @@ std::vector<std::string> split(const std::string& text, char separator) {
 
 // The CSV rows as maps from column name to field.
 std::vector<std::map<std::string, std::string>> csvRows(const std::string& csv) {
-  std::vector<std::string> lines = split(csv, '\n');
-  EXPECT_EQ(lines.back(), "");
-  lines.pop_back();
-  std::vector<std::string> header = split(lines.at(0), ',');
+  EXPECT_EQ(csv.rfind('\n'), csv.size() - 1);  // every line ended
+  const adiabat_test::CsvRead read(csv);
   std::vector<std::map<std::string, std::string>> rows;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    std::vector<std::string> fields = split(lines[i], ',');
-    EXPECT_EQ(fields.size(), header.size()) << lines[i];
+  for (const std::vector<std::string>& fields : read.rows) {
+    EXPECT_EQ(fields.size(), read.header.size());
     std::map<std::string, std::string> row;
-    for (std::size_t k = 0; k < header.size() && k < fields.size(); ++k) row[header[k]] = fields[k];
+    for (std::size_t k = 0; k < read.header.size() && k < fields.size(); ++k) row[read.header[k]] = fields[k];
     rows.push_back(row);
   }
   return rows;

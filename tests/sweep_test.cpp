@@ -16,11 +16,16 @@
 
 #include "console/console.h"
 #include "console/number_text.h"
-#include "sweep/csv.h"
+#include "table/csv.h"
 #include "sweep/options.h"
-#include "sweep/svg.h"
+#include "plot/svg.h"
+#include "plot/sweep_plot.h"
+#include "plot/text.h"
 #include "sweep/sweep.h"
+#include "tests/csv_read.h"
+#include "tests/file_text.h"
 #include "tests/number_cases.h"
+#include "tests/xml_read.h"
 
 namespace adiabat {
 namespace {
@@ -187,6 +192,54 @@ TEST(Options, SeveralFuelsAndTheCycle) {
   EXPECT_FALSE(few.tableWritten());  // the trace has standard output
 }
 
+// Every option of the table is described in the manual page, under a tag of
+// its own, and in the README's table of options; an option that turns on
+// another says so in its help.
+TEST(Options, EachIsInTheManualPageAndTheReadme) {
+  const std::string source = ADIABAT_SOURCE_DIR;
+  std::istringstream man(adiabat_test::readWhole(source + "/man/adiabat-sweep.1.in"));
+  std::vector<std::string> tags;  // the lines after .TP
+  std::string line, previous;
+  while (std::getline(man, line)) {
+    if (previous == ".TP") tags.push_back(line);
+    previous = line;
+  }
+  std::istringstream readme(adiabat_test::readWhole(source + "/README.md"));
+  std::string table;  // the rows of the README's table of adiabat-sweep's options
+  bool in_table = false;
+  while (std::getline(readme, line)) {
+    if (line == "| Option | Meaning | Default |") in_table = true;
+    else if (in_table && line.rfind("|", 0) != 0) break;
+    else if (in_table) table += line + "\n";
+  }
+  ASSERT_FALSE(tags.empty());
+  ASSERT_FALSE(table.empty());
+  for (const SweepOptionSpec& option : sweepOptionTable()) {
+    std::vector<std::string> names = {option.name};
+    if (option.short_name) names.push_back(option.short_name);
+    for (const std::string& name : names) {
+      // In the page every '-' is "\-"; the name ends where no letter or '\' follows.
+      const std::string escaped = std::regex_replace(name, std::regex("-"), "\\\\-");
+      const std::regex tag("^\\.B[IR]? (.* )?\"?" + escaped + "(?![\\w\\\\]).*");
+      EXPECT_TRUE(std::any_of(tags.begin(), tags.end(), [&](const std::string& t) { return std::regex_match(t, tag); }))
+          << name << " has no tag in man/adiabat-sweep.1.in";
+      EXPECT_TRUE(std::regex_search(table, std::regex("`" + name + "[` ]")))
+          << name << " is not in the README's table of options";
+    }
+    if (option.implies) {
+      EXPECT_NE(std::string(option.help).find(std::string("implies ") + option.implies), std::string::npos)
+          << option.name;
+      SweepOptions options;
+      std::vector<const char*> args = {option.name};
+      if (option.argument) args.push_back(option.name == std::string("--pv") ? "p.svg" : "1.5");
+      for (const char* more : {"--fuel", "PETROL", "--phi", "1"}) args.push_back(more);
+      std::string message = parse(args, options);
+      EXPECT_EQ(message, "") << option.name;
+      EXPECT_TRUE(options.cycle.on) << option.name;
+    }
+  }
+}
+
 TEST(LibraryFuel, MatchedAsTheDialogueMatchesIt) {
   Fuel fuel;
   for (const char* name : {"PETROL", "PETROL  ", "PETROL  and more"}) {
@@ -258,6 +311,13 @@ CsvTable methaneTable(bool constant_pressure, bool cycle = false) {
   return table;
 }
 
+// The table as the program writes it: the header, then each row.
+std::string tableText(const std::vector<SweepRow>& rows, const CsvTable& table) {
+  std::string text = sweepCsvHeader(table);
+  for (const SweepRow& row : rows) appendCsvRow(text, row, table);
+  return text;
+}
+
 CycleInputs answers(bool constant_pressure) {
   CycleInputs conditions;
   conditions.P1 = 100000.0;
@@ -311,7 +371,7 @@ TEST(SweepPass, TooRichRowHasANoteOnly) {
   std::vector<SweepRow> rows = {sweepPass(fuel, answers(false), 4.5, true)};
   EXPECT_TRUE(rows[0].too_rich);
   EXPECT_FALSE(rows[0].valid);
-  EXPECT_EQ(sweepCsv(rows, methaneTable(false)).substr(sweepCsv({}, methaneTable(false)).size()),
+  EXPECT_EQ(tableText(rows, methaneTable(false)).substr(sweepCsvHeader(methaneTable(false)).size()),
             "METHANE,1,300,8,1.3,volume,4.5,yes,,,,,,,,,,,,,,,,,false,too rich for this fuel: the air cannot burn all "
             "its carbon even to CO\n");
 }
@@ -323,30 +383,33 @@ TEST(Csv, RowsHaveTheHeadersColumns) {
     std::vector<SweepRow> rows = {sweepPass(fuel, answers(constant_pressure), 0.1, true),
                                   sweepPass(fuel, answers(constant_pressure), 1.0, false),
                                   sweepPass(fuel, answers(constant_pressure), 4.5, false)};
-    std::string csv = sweepCsv(rows, methaneTable(constant_pressure));
-    std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = csv.find('\n', start)) != std::string::npos; start = end + 1)
-      lines.push_back(csv.substr(start, end - start));
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0],
+    const std::string text = tableText(rows, methaneTable(constant_pressure));
+    ASSERT_EQ(text.rfind('\n'), text.size() - 1);  // every line ended
+    const adiabat_test::CsvRead csv(text);
+    EXPECT_EQ(text.substr(0, text.find('\n')),
               "fuel,P1_bar,T1_K,compression_ratio,index,mode,"
               "phi,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
               "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,valid,notes");
-    for (const std::string& line : lines) {
-      // The notes have no quote or comma, so fields are the commas plus one.
-      EXPECT_EQ(std::count(line.begin(), line.end(), ','), 25) << line;
+    ASSERT_EQ(csv.rows.size(), 3u);
+    for (std::size_t r = 0; r < csv.rows.size(); ++r) {
+      EXPECT_EQ(csv.rows[r].size(), csv.header.size()) << r;
       // The run's own columns in every row.
-      EXPECT_EQ(line.rfind(constant_pressure ? "METHANE,1,300,8,1.3,pressure," : "METHANE,1,300,8,1.3,volume,", 0),
-                line == lines[0] ? std::string::npos : 0u)
-          << line;
+      EXPECT_EQ(csv.cell(r, "fuel"), "METHANE");
+      EXPECT_EQ(csv.cell(r, "P1_bar") + " " + csv.cell(r, "T1_K") + " " + csv.cell(r, "compression_ratio") + " " +
+                    csv.cell(r, "index"),
+                "1 300 8 1.3");
+      EXPECT_EQ(csv.cell(r, "mode"), constant_pressure ? "pressure" : "volume");
+      EXPECT_EQ(csv.cell(r, "phi"), roundTrip(rows[r].phi));
     }
-    EXPECT_NE(lines[1].find(",true,temperature outside the equilibrium tables"), std::string::npos) << lines[1];
-    EXPECT_NE(lines[2].find(",true,"), std::string::npos) << lines[2];
-    EXPECT_NE(lines[3].find(",false,too rich"), std::string::npos) << lines[3];
+    EXPECT_EQ(csv.cell(0, "valid"), "true");
+    EXPECT_EQ(csv.cell(0, "notes").rfind("temperature outside the equilibrium tables", 0), 0u) << csv.cell(0, "notes");
+    EXPECT_EQ(csv.cell(1, "valid"), "true");
+    EXPECT_EQ(csv.cell(1, "T3_K"), roundTrip(rows[1].T3));
+    EXPECT_EQ(csv.cell(2, "valid"), "false");
+    EXPECT_EQ(csv.cell(2, "notes").rfind("too rich", 0), 0u);
+    EXPECT_EQ(csv.cell(2, "T3_K"), "");
     // The expansion ratio column is filled in the constant-pressure mode only.
-    std::size_t expansion = 0;
-    for (int i = 0; i < 14; ++i) expansion = lines[2].find(',', expansion) + 1;
-    EXPECT_EQ(lines[2][expansion] == ',', !constant_pressure) << lines[2];
+    EXPECT_EQ(csv.cell(1, "expansion_ratio").empty(), !constant_pressure);
   }
 }
 
@@ -358,20 +421,26 @@ TEST(Csv, CycleColumnsAreFilledOnValidRowsOnly) {
   const std::vector<SweepRow> rows = {sweepPass(fuel, answers(false), 1.0, true, cycle),
                                       sweepPass(fuel, answers(false), 2.75, false, cycle),
                                       sweepPass(fuel, answers(false), 4.5, false, cycle)};
-  const std::string csv = sweepCsv(rows, methaneTable(false, true));
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, end; (end = csv.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(csv.substr(start, end - start));
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_NE(lines[0].find(",newton_steps,T4_K,P4_bar,W_net_J,efficiency,imep_bar,efficiency_otto,valid,notes"),
-            std::string::npos);
-  for (const std::string& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), ','), 31) << line;
+  const adiabat_test::CsvRead csv(tableText(rows, methaneTable(false, true)));
+  const char* const cycle_columns[] = {"T4_K", "P4_bar", "W_net_J", "efficiency", "imep_bar", "efficiency_otto"};
+  // The cycle's columns after the step count, before the verdict.
+  const auto steps = std::find(csv.header.begin(), csv.header.end(), "newton_steps");
+  ASSERT_NE(steps, csv.header.end());
+  EXPECT_TRUE(std::equal(std::begin(cycle_columns), std::end(cycle_columns), steps + 1));
+  EXPECT_EQ(*(steps + 7), "valid");
+  ASSERT_EQ(csv.rows.size(), 3u);
+  for (const std::vector<std::string>& row : csv.rows) EXPECT_EQ(row.size(), csv.header.size());
   EXPECT_TRUE(rows[0].valid);
-  EXPECT_NE(lines[1].find(roundTrip(rows[0].efficiency) + "," + roundTrip(rows[0].imep_bar)), std::string::npos);
+  EXPECT_EQ(csv.cell(0, "efficiency"), roundTrip(rows[0].efficiency));
+  EXPECT_EQ(csv.cell(0, "imep_bar"), roundTrip(rows[0].imep_bar));
+  EXPECT_EQ(csv.cell(0, "T4_K"), roundTrip(rows[0].T4));
   EXPECT_FALSE(rows[1].valid);  // not physical: no cycle
-  EXPECT_NE(lines[2].find(",,,,,,false,"), std::string::npos) << lines[2];
-  EXPECT_NE(lines[2].find("no cycle"), std::string::npos) << lines[2];
-  EXPECT_NE(lines[3].find(",,,,,,false,too rich"), std::string::npos) << lines[3];
+  for (std::size_t r : {1, 2}) {
+    for (const char* column : cycle_columns) EXPECT_EQ(csv.cell(r, column), "") << r << " " << column;
+    EXPECT_EQ(csv.cell(r, "valid"), "false");
+  }
+  EXPECT_NE(csv.cell(1, "notes").find("no cycle"), std::string::npos) << csv.cell(1, "notes");
+  EXPECT_EQ(csv.cell(2, "notes").rfind("too rich", 0), 0u);
 }
 
 TEST(Csv, NumbersReadBackExactly) {
@@ -399,81 +468,40 @@ TEST(Csv, FieldsQuotedWhenNeeded) {
   for (const Case& c : cases) EXPECT_EQ(csvField(c.text), c.field);
 }
 
+using adiabat_test::readXml;
+using adiabat_test::XmlElement;
+
 TEST(Svg, TextIsEscaped) {
   EXPECT_EQ(xmlEscape("a<b & 'c' > \"d\"\x01"), "a&lt;b &amp; &apos;c&apos; &gt; &quot;d&quot;?");
   SvgWriter svg(10.0, 20.0);
   svg.open("g", {{"id", "a&b"}});
   svg.text("text", {{"x", 1.0}}, "x < y");
-  std::string document = svg.finish();
-  EXPECT_NE(document.find("<g id=\"a&amp;b\">\n    <text x=\"1.00\">x &lt; y</text>\n  </g>\n</svg>\n"),
-            std::string::npos)
-      << document;
+  const XmlElement document = readXml(svg.finish());
+  EXPECT_EQ(document.name, "svg");
+  EXPECT_EQ(document.attribute("viewBox"), "0 0 10.00 20.00");
+  ASSERT_EQ(document.children.size(), 1u);
+  const XmlElement& group = document.children[0];
+  EXPECT_EQ(group.name + " " + group.attribute("id"), "g a&b");
+  ASSERT_EQ(group.children.size(), 1u);
+  EXPECT_EQ(group.children[0].name, "text");
+  EXPECT_EQ(group.children[0].attribute("x"), "1.00");
+  EXPECT_EQ(group.children[0].text, "x < y");
 }
 
-// ---- The plot, read back from its text -------------------------------------------
+// ---- The plot, read back through an XML reader --------------------------------
 
 using Point = std::pair<double, double>;
 
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
-    lines.push_back(text.substr(from, end - from));
-  return lines;
-}
-
-double number(const std::string& line, const std::string& name) {
-  const std::string key = " " + name + "=\"";
-  const std::size_t at = line.find(key);
-  return at == std::string::npos ? NAN : std::strtod(line.c_str() + at + key.size(), nullptr);
-}
-
-std::string attribute(const std::string& line, const std::string& name) {
-  const std::string key = " " + name + "=\"";
-  const std::size_t at = line.find(key);
-  if (at == std::string::npos) return "";
-  return line.substr(at + key.size(), line.find('"', at + key.size()) - at - key.size());
-}
-
-std::string content(const std::string& line) {
-  const std::size_t from = line.find('>') + 1;
-  return line.substr(from, line.rfind('<') - from);
-}
-
-// A group as written: its opening line and the lines inside it, indented
-// from 0 for its children.
-struct Group {
-  bool found = false;
-  std::string opening;
-  std::vector<std::string> body;
-};
-
-// The first group whose opening tag starts with `start` (as `<g id="T3-no"`).
-Group findGroup(const std::vector<std::string>& lines, const std::string& start, std::size_t from = 0) {
-  Group group;
-  for (std::size_t i = from; i < lines.size(); ++i) {
-    const std::size_t indent = lines[i].find_first_not_of(' ');
-    if (lines[i].compare(indent, start.size(), start) != 0) continue;
-    group.found = true;
-    group.opening = lines[i];
-    const std::string closing = std::string(indent, ' ') + "</g>";
-    for (++i; i < lines.size() && lines[i] != closing; ++i) group.body.push_back(lines[i].substr(indent + 2));
-    break;
-  }
-  return group;
-}
-
-Group groupWithId(const std::string& svg, const std::string& id) {
-  return findGroup(splitLines(svg), "<g id=\"" + id + "\"");
-}
+// The first group with this id, or null.
+const XmlElement* groupWithId(const XmlElement& svg, const std::string& id) { return svg.find("g", "id", id); }
 
 // The ids of the series groups: every group id but the panels, the legend and the title.
-std::set<std::string> seriesIds(const std::string& svg) {
-  static const std::regex kId("<g id=\"([^\"]*)\"");
+std::set<std::string> seriesIds(const XmlElement& svg) {
   std::set<std::string> ids;
-  for (std::sregex_iterator i(svg.begin(), svg.end(), kId), end; i != end; ++i) {
-    const std::string id = (*i)[1];
-    if (id.compare(0, 6, "panel-") != 0 && id != "legend" && id != "title") ids.insert(id);
+  for (const XmlElement* e : svg.all()) {
+    const std::string id = e->attribute("id");
+    if (e->name == "g" && !id.empty() && id.compare(0, 6, "panel-") != 0 && id != "legend" && id != "title")
+      ids.insert(id);
   }
   return ids;
 }
@@ -491,25 +519,26 @@ struct Shape {
   }
 };
 
-Shape seriesShape(const std::string& svg, const std::string& id) {
+Shape seriesShape(const XmlElement& svg, const std::string& id) {
   Shape shape;
-  const Group group = groupWithId(svg, id);
-  shape.found = group.found;
-  shape.stroke = attribute(group.opening, "stroke");
-  for (const std::string& line : group.body) {
-    if (line.compare(0, 9, "<polyline") == 0) {
+  const XmlElement* group = groupWithId(svg, id);
+  if (!group) return shape;
+  shape.found = true;
+  shape.stroke = group->attribute("stroke");
+  for (const XmlElement& child : group->children) {
+    if (child.name == "polyline") {
       std::vector<Point> piece;
-      std::istringstream points(attribute(line, "points"));
+      std::istringstream points(child.attribute("points"));
       double x, y;
       char comma;
       while (points >> x >> comma >> y) piece.push_back({x, y});
       shape.pieces.push_back(piece);
-    } else if (line.compare(0, 7, "<circle") == 0) {
-      shape.pieces.push_back({{number(line, "cx"), number(line, "cy")}});
-    } else if (line.compare(0, 9, "<g class=") == 0) {
-      shape.marker_fill = attribute(line, "fill");
-    } else if (line.compare(0, 9, "  <circle") == 0) {
-      shape.markers.push_back({number(line, "cx"), number(line, "cy")});
+    } else if (child.name == "circle") {
+      shape.pieces.push_back({{child.number("cx"), child.number("cy")}});
+    } else if (child.name == "g" && child.attribute("class") == "markers") {
+      shape.marker_fill = child.attribute("fill");
+      for (const XmlElement& marker : child.children)
+        if (marker.name == "circle") shape.markers.push_back({marker.number("cx"), marker.number("cy")});
     }
   }
   return shape;
@@ -520,15 +549,16 @@ struct Frame {
   double left = NAN, top = NAN, right = NAN, bottom = NAN;
 };
 
-Frame panelFrame(const std::string& svg, int panel) {
+Frame panelFrame(const XmlElement& svg, int panel) {
   Frame frame;
-  for (const std::string& line : groupWithId(svg, "panel-" + std::to_string(panel)).body)
-    if (line.compare(0, 5, "<rect") == 0) {
-      frame.left = number(line, "x");
-      frame.top = number(line, "y");
-      frame.right = frame.left + number(line, "width");
-      frame.bottom = frame.top + number(line, "height");
-    }
+  if (const XmlElement* group = groupWithId(svg, "panel-" + std::to_string(panel)))
+    for (const XmlElement& child : group->children)
+      if (child.name == "rect") {
+        frame.left = child.number("x");
+        frame.top = child.number("y");
+        frame.right = frame.left + child.number("width");
+        frame.bottom = frame.top + child.number("height");
+      }
   return frame;
 }
 
@@ -538,10 +568,11 @@ struct Text {
   std::string text;
 };
 
-std::vector<Text> texts(const Group& group) {
+std::vector<Text> texts(const XmlElement* group) {
   std::vector<Text> all;
-  for (const std::string& line : group.body)
-    if (line.compare(0, 5, "<text") == 0) all.push_back({number(line, "x"), number(line, "y"), content(line)});
+  if (group)
+    for (const XmlElement& child : group->children)
+      if (child.name == "text") all.push_back({child.number("x"), child.number("y"), child.text});
   return all;
 }
 
@@ -593,7 +624,7 @@ TEST(SvgPlot, MoleFractionsOnALogAxisFrom1e5To1) {
   }
   SweepPlotInfo info;
   info.title = "log axis";
-  const std::string svg = sweepSvg(rows, info);
+  const XmlElement svg = readXml(sweepSvg(rows, info));
   const Frame frame = panelFrame(svg, 3);
   ASSERT_EQ(frame.bottom - frame.top, 190.0);
   auto yOf = [&](double v) { return frame.bottom - (std::log10(v) + 5.0) / 5.0 * (frame.bottom - frame.top); };
@@ -623,7 +654,7 @@ TEST(SvgPlot, MarkersOnEveryPointUpTo60Ratios) {
     SCOPED_TRACE(ratios);
     SweepPlotInfo info;
     info.title = "markers";
-    const std::string svg = sweepSvg(plotRows(ratios), info);
+    const XmlElement svg = readXml(sweepSvg(plotRows(ratios), info));
     for (const char* id : {"T3-no", "P3-yes", "CO2-no", "N2-yes"}) {
       SCOPED_TRACE(id);
       const Shape shape = seriesShape(svg, id);
@@ -656,7 +687,7 @@ TEST(SvgPlot, PhiTicksEveryTenthOrFifthLabelledUnderTheLastPanel) {
     SweepPlotInfo info;
     info.title = "ticks";
     info.cycle = c.cycle;
-    const std::string svg = sweepSvg({plotRow(c.from, false), plotRow(1.0, false), plotRow(c.to, false)}, info);
+    const XmlElement svg = readXml(sweepSvg({plotRow(c.from, false), plotRow(1.0, false), plotRow(c.to, false)}, info));
     const int last = c.cycle ? 5 : 3;
     for (int panel = 1; panel <= last; ++panel) {
       const Frame frame = panelFrame(svg, panel);
@@ -682,7 +713,7 @@ TEST(SvgPlot, SeveralFuelsHaveAColourEachAndNumberedSeries) {
   info.title = "three fuels";
   const std::string long_name = "a fuel file whose name is longer than the legend has room for.dat";
   info.fuels = {"PETROL", "METHANE", long_name};
-  const std::string svg = sweepSvg(rows, info);
+  const XmlElement svg = readXml(sweepSvg(rows, info));
 
   std::set<std::string> expected;
   for (std::string quantity : {"T3", "P3", "CO2", "CO", "H2O", "H2", "O2", "N2"})
@@ -690,7 +721,9 @@ TEST(SvgPlot, SeveralFuelsHaveAColourEachAndNumberedSeries) {
   EXPECT_EQ(seriesIds(svg), expected);
 
   // One colour per fuel, the same in every panel, and its name in the legend beside it.
-  const Group legend = groupWithId(svg, "legend");
+  const XmlElement* legend = groupWithId(svg, "legend");
+  ASSERT_NE(legend, nullptr);
+  const std::vector<const XmlElement*> legend_items = legend->all();
   std::set<std::string> colours;
   for (int fuel = 1; fuel <= 3; ++fuel) {
     const std::string colour = seriesShape(svg, "T3-no-" + std::to_string(fuel)).stroke;
@@ -700,19 +733,19 @@ TEST(SvgPlot, SeveralFuelsHaveAColourEachAndNumberedSeries) {
         EXPECT_EQ(seriesShape(svg, id).stroke, colour) << id;
       }
     const std::string name = info.fuels[fuel - 1];
-    auto line = std::find_if(legend.body.begin(), legend.body.end(),
-                             [&](const std::string& l) { return attribute(l, "stroke") == colour; });
-    ASSERT_NE(line, legend.body.end()) << name;
-    const std::string label = content(*std::find_if(line, legend.body.end(), [](const std::string& l) {
-      return l.find("<text") != std::string::npos;
-    }));
+    auto line = std::find_if(legend_items.begin(), legend_items.end(),
+                             [&](const XmlElement* e) { return e->attribute("stroke") == colour; });
+    ASSERT_NE(line, legend_items.end()) << name;
+    auto text = std::find_if(line, legend_items.end(), [](const XmlElement* e) { return e->name == "text"; });
+    ASSERT_NE(text, legend_items.end()) << name;
+    const std::string label = (*text)->text;
     if (fuel < 3) {
       EXPECT_EQ(label, name);
     } else {  // cut to fit, whole in its tooltip
       EXPECT_EQ(label.substr(label.size() - 3), "\u2026");
       EXPECT_EQ(name.compare(0, label.size() - 3, label, 0, label.size() - 3), 0) << label;
       EXPECT_LE(textWidth(label, 12.0, false), 760.0 - 616.0);
-      EXPECT_NE(svg.find("<title>" + name + "</title>"), std::string::npos);
+      EXPECT_NE(svg.find([&](const XmlElement& e) { return e.name == "title" && e.text == name; }), nullptr);
     }
   }
   EXPECT_EQ(colours.size(), 3u);
@@ -728,7 +761,7 @@ TEST(SvgPlot, SeveralFuelsHaveAColourEachAndNumberedSeries) {
   EXPECT_TRUE(linear(temperatures));
 
   // The species are named at their lines' ends, no two names on top of each other.
-  const std::vector<Text> names = texts(findGroup(splitLines(svg), "<g class=\"species-names\""));
+  const std::vector<Text> names = texts(svg.find("g", "class", "species-names"));
   for (const char* species : kSpecies)
     EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const Text& t) { return t.text == species; }))
         << species;
@@ -758,16 +791,16 @@ TEST(SvgPlot, CyclePanelsUnderTheOthers) {
     info.title = "cycle";
     info.cycle = true;
     info.fuels.resize(fuels, "FUEL");
-    const std::string svg = sweepSvg(rows, info);
+    const XmlElement svg = readXml(sweepSvg(rows, info));
     info.cycle = false;
-    const std::string without_cycle = sweepSvg(rows, info);
+    const XmlElement without_cycle = readXml(sweepSvg(rows, info));
 
     // Two panels more, the same size as the others, and a taller plot.
     const Frame third = panelFrame(svg, 3), fourth = panelFrame(svg, 4), fifth = panelFrame(svg, 5);
     EXPECT_EQ(fourth.bottom - fourth.top, third.bottom - third.top);
     EXPECT_EQ(fifth.top - fourth.top, fourth.top - third.top);
-    EXPECT_EQ(number(svg, "height") - number(without_cycle, "height"), fifth.bottom - third.bottom);
-    EXPECT_FALSE(groupWithId(without_cycle, "panel-4").found);
+    EXPECT_EQ(svg.number("height") - without_cycle.number("height"), fifth.bottom - third.bottom);
+    EXPECT_EQ(groupWithId(without_cycle, "panel-4"), nullptr);
 
     for (int f = 1; f <= fuels; ++f) {
       const std::string n = fuels > 1 ? "-" + std::to_string(f) : "";
@@ -800,14 +833,18 @@ TEST(SvgPlot, CyclePanelsUnderTheOthers) {
       EXPECT_TRUE(linear(imeps));
     }
     // The invalid rows crossed in every panel.
-    const std::regex kYes("<g class=\"invalid-yes\""), kNo("<g class=\"invalid-no\"");
-    EXPECT_EQ(std::distance(std::sregex_iterator(svg.begin(), svg.end(), kYes), std::sregex_iterator()),
-              5 * 2 * fuels);
-    EXPECT_EQ(std::distance(std::sregex_iterator(svg.begin(), svg.end(), kNo), std::sregex_iterator()), 5 * fuels);
+    const std::vector<const XmlElement*> elements = svg.all();
+    auto crosses = [&](const char* setting) {
+      return std::count_if(elements.begin(), elements.end(),
+                           [&](const XmlElement* e) { return e->name == "g" && e->attribute("class") == setting; });
+    };
+    EXPECT_EQ(crosses("invalid-yes"), 5 * 2 * fuels);
+    EXPECT_EQ(crosses("invalid-no"), 5 * fuels);
     // The phi axis's name under the last panel.
-    const std::size_t name = svg.find(">Equivalence ratio phi (-)<");
-    ASSERT_NE(name, std::string::npos);
-    EXPECT_GT(number(svg.substr(svg.rfind('\n', name)), "y"), fifth.bottom + 19.0);
+    const XmlElement* name =
+        svg.find([](const XmlElement& e) { return e.name == "text" && e.text == "Equivalence ratio phi (-)"; });
+    ASSERT_NE(name, nullptr);
+    EXPECT_GT(name->number("y"), fifth.bottom + 19.0);
   }
 }
 
@@ -839,9 +876,11 @@ TEST(SvgPlot, TitleFitsTheWidth) {
     SCOPED_TRACE(c.title.substr(0, 40));
     SweepPlotInfo info;
     info.title = c.title;
-    const std::string svg = sweepSvg(plotRows(3), info);
-    const Group title = groupWithId(svg, "title");
-    const double size = number(title.opening, "font-size");
+    const std::string text = sweepSvg(plotRows(3), info);
+    const XmlElement svg = readXml(text);
+    const XmlElement* title = groupWithId(svg, "title");
+    ASSERT_NE(title, nullptr);
+    const double size = title->number("font-size");
     EXPECT_GE(size, 10.0);
     EXPECT_EQ(size < 15.0, c.smaller);
     std::vector<std::string> lines;
@@ -850,8 +889,9 @@ TEST(SvgPlot, TitleFitsTheWidth) {
       EXPECT_LE(textWidth(t.text, size, true), 720.0) << t.text;
     }
     ASSERT_EQ(lines.size(), c.lines);
-    EXPECT_EQ(svg.find("\xEF\xBF\xBD"), std::string::npos);
-    const bool tooltip = !title.body.empty() && title.body[0] == "<title>" + c.title + "</title>";
+    EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos);
+    const bool tooltip = !title->children.empty() && title->children[0].name == "title" &&
+                         title->children[0].text == c.title;
     EXPECT_EQ(tooltip, c.cut);
     std::string joined = lines[0];
     for (std::size_t i = 1; i < lines.size(); ++i)
@@ -968,7 +1008,7 @@ NumberTexts numberTexts() {
   for (double phi : {0.7, 1.0, 1.3}) rows.push_back(sweepPass(fuel, conditions, phi, true));
   CsvTable table;
   table.fuels = {"PETROL"};
-  texts.csv = sweepCsv(rows, table);
+  texts.csv = tableText(rows, table);
   SweepPlotInfo info;
   info.title = "PETROL";
   texts.svg = sweepSvg(rows, info);

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sweep/csv.h"
-#include "sweep/trace.h"
+#include "table/csv.h"
+#include "trace/trace.h"
 
 namespace adiabat {
 namespace {

@@ -1,192 +1,17 @@
-#include "sweep/svg.h"
+#include "plot/sweep_plot.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cfloat>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 
+#include "plot/axis.h"
+#include "plot/palette.h"
+#include "plot/svg.h"
+#include "plot/text.h"
+
 namespace adiabat {
-
-namespace {
-
-// The bytes that are not copied as they are: the five XML special
-// characters, control characters other than tab and line breaks, and every
-// byte of a multibyte character, which is checked first.
-struct EscapeTable {
-  bool escape[256] = {};
-  constexpr EscapeTable() {
-    for (int c = 0; c < 256; ++c)
-      escape[c] = c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c >= 0x80 ||
-                  (c < 0x20 && c != '\t' && c != '\n' && c != '\r');
-  }
-};
-constexpr EscapeTable kEscapeTable;
-
-bool needsEscape(char c) { return kEscapeTable.escape[static_cast<unsigned char>(c)]; }
-
-// The length of the UTF-8 sequence at [p, end) when it is a character XML
-// allows, else 0: no overlong form, surrogate, code beyond U+10FFFF, U+FFFE or U+FFFF.
-std::size_t xmlCharacterLength(const unsigned char* p, const unsigned char* end) {
-  const unsigned char lead = p[0];
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (static_cast<std::size_t>(end - p) < length || p[1] < low || p[1] > high) return 0;
-  for (std::size_t k = 2; k < length; ++k)
-    if (p[k] < 0x80 || p[k] > 0xBF) return 0;
-  if (lead == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return 0;
-  return length;
-}
-
-void appendEscaped(std::string& out, const char* text, std::size_t size) {
-  const char* end = text + size;
-  while (text < end) {
-    const char* plain = text;
-    while (plain < end && !needsEscape(*plain)) ++plain;
-    out.append(text, plain);
-    if (plain == end) return;
-    text = plain + 1;
-    switch (*plain) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default:
-        if (static_cast<unsigned char>(*plain) < 0x80) {
-          out += '?';  // control characters other than tab and line breaks are not allowed in XML
-        } else if (std::size_t length = xmlCharacterLength(reinterpret_cast<const unsigned char*>(plain),
-                                                           reinterpret_cast<const unsigned char*>(end))) {
-          out.append(plain, length);
-          text = plain + length;
-        } else {
-          out += "\xEF\xBF\xBD";  // U+FFFD for a byte that is not part of such a character
-        }
-    }
-  }
-}
-
-// The document goes out to its file in pieces of about this size.
-constexpr std::size_t kSpillSize = 1 << 16;
-
-}  // namespace
-
-std::string xmlEscape(const std::string& text) {
-  std::string out;
-  appendEscaped(out, text.data(), text.size());
-  return out;
-}
-
-void appendFixed(std::string& out, double value, int decimals) {
-  char text[400];
-  std::to_chars_result result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  if (result.ec != std::errc()) {
-    // Wider than any coordinate or tick label: only a huge value gets here.
-    std::string wide(330 + static_cast<std::size_t>(decimals), '\0');
-    result = std::to_chars(&wide[0], &wide[0] + wide.size(), value, std::chars_format::fixed, decimals);
-    out.append(wide.data(), result.ptr);
-    return;
-  }
-  out.append(text, result.ptr);
-}
-
-SvgWriter::Attribute::Attribute(const char* name, const char* value)
-    : name(name), text(value), size(std::strlen(value)) {}
-
-SvgWriter::Attribute::Attribute(const char* name, double value) : name(name), text(nullptr) {
-  size = static_cast<std::size_t>(
-      std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 2).ptr - number);
-}
-
-SvgWriter::SvgWriter(double width, double height, std::FILE* file) : file_(file) {
-  out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  std::string box = "0 0 ";
-  appendFixed(box, width, 2);
-  box += ' ';
-  appendFixed(box, height, 2);
-  open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
-               {"width", width},
-               {"height", height},
-               {"viewBox", box},
-               {"font-family", "sans-serif"},
-               {"font-size", "12"}});
-}
-
-void SvgWriter::put() {
-  if (write_error_ == 0 && !out_.empty() && std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size())
-    write_error_ = errno != 0 ? errno : EIO;
-  out_.clear();
-}
-
-void SvgWriter::spill() {
-  if (file_ && out_.size() >= kSpillSize) put();
-}
-
-void SvgWriter::start(const char* name, std::initializer_list<Attribute> attributes) {
-  spill();
-  out_.append(open_.size() * 2, ' ');
-  out_ += '<';
-  out_ += name;
-  for (const Attribute& attribute : attributes) {
-    out_ += ' ';
-    out_ += attribute.name;
-    out_ += "=\"";
-    appendEscaped(out_, attribute.text ? attribute.text : attribute.number, attribute.size);
-    out_ += '"';
-  }
-}
-
-void SvgWriter::open(const char* name, std::initializer_list<Attribute> attributes) {
-  start(name, attributes);
-  out_ += ">\n";
-  open_.push_back(name);
-}
-
-void SvgWriter::close() {
-  out_.append((open_.size() - 1) * 2, ' ');
-  out_ += "</";
-  out_ += open_.back();
-  out_ += ">\n";
-  open_.pop_back();
-}
-
-void SvgWriter::element(const char* name, std::initializer_list<Attribute> attributes) {
-  start(name, attributes);
-  out_ += "/>\n";
-}
-
-void SvgWriter::text(const char* name, std::initializer_list<Attribute> attributes, const std::string& content) {
-  start(name, attributes);
-  out_ += '>';
-  appendEscaped(out_, content.data(), content.size());
-  out_ += "</";
-  out_ += name;
-  out_ += ">\n";
-}
-
-std::string SvgWriter::finish() {
-  while (!open_.empty()) close();
-  if (!file_) return std::move(out_);
-  put();
-  return "";
-}
-
 namespace {
 
 constexpr double kWidth = 760.0;
@@ -211,85 +36,9 @@ constexpr double kLowestFraction = 1e-5;
 // Markers on every point up to this many ratios; beyond, lines alone.
 constexpr std::size_t kMostMarkedRatios = 60;
 
-const char* const kSpeciesNames[] = {"CO2", "CO", "H2O", "H2", "O2", "N2"};
-const char* const kSpeciesColours[] = {"#1b9e77", "#d95f02", "#7570b3", "#e7298a", "#66a61e", "#555555"};
-// One colour per fuel when there are several: after the eighth, again from the first.
-const char* const kFuelColours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728",
-                                    "#9467bd", "#8c564b", "#e377c2", "#17becf"};
-constexpr int kFuelColourCount = sizeof kFuelColours / sizeof kFuelColours[0];
-const char* const kEfficiencyColour = "#1b7837";
-const char* const kOttoColour = "#999999";
-const char* const kInvalidColour = "#b2182b";
-const char* const kDash = "7 4";
 // The decades' labels: 10^-5 to 10^-1 with superscript digits, and 1.
 const char* const kDecadeLabels[] = {"10\xE2\x81\xBB\xE2\x81\xB5", "10\xE2\x81\xBB\xE2\x81\xB4",
                                      "10\xE2\x81\xBB\xC2\xB3", "10\xE2\x81\xBB\xC2\xB2", "10\xE2\x81\xBB\xC2\xB9", "1"};
-const char* const kEllipsis = "\xE2\x80\xA6";
-
-// The advance widths of the printable ASCII characters in thousandths of the
-// font size, regular and bold, of a wide sans-serif face, so that a text
-// measured with them fits in the narrower common faces too. Any other
-// character counts as the font size, as does each byte shown as U+FFFD.
-constexpr unsigned short kRegularAdvance[95] = {
-    318, 401, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361, 318, 337, 636, 636, 636,
-    636, 636, 636, 636, 636, 636, 636, 337, 337, 838, 838, 838, 531, 1000, 684, 686, 698, 770, 632,
-    575, 775, 752, 295, 295, 656, 557, 863, 748, 787, 603, 787, 695, 635, 611, 732, 684, 989, 685,
-    611, 685, 390, 337, 390, 838, 500, 500, 613, 635, 550, 635, 615, 352, 635, 634, 278, 278, 579,
-    278, 974, 634, 612, 635, 635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838};
-constexpr unsigned short kBoldAdvance[95] = {
-    348, 456, 521, 838, 696, 1002, 872, 306, 457, 457, 523, 838, 380, 415, 380, 365, 696, 696, 696,
-    696, 696, 696, 696, 696, 696, 696, 400, 400, 838, 838, 838, 580, 1000, 774, 762, 734, 830, 683,
-    683, 821, 837, 372, 372, 775, 637, 995, 837, 850, 733, 850, 770, 720, 682, 812, 774, 1103, 771,
-    724, 725, 457, 365, 457, 838, 500, 500, 675, 716, 593, 716, 678, 435, 716, 712, 343, 343, 665,
-    343, 1042, 712, 687, 716, 716, 493, 595, 478, 712, 652, 924, 645, 652, 582, 712, 365, 712, 838};
-
-// widths[i]: the width of text's first i bytes, in font sizes; a character
-// counts on its first byte.
-std::vector<double> prefixWidths(const std::string& text, bool bold) {
-  const unsigned short* advance = bold ? kBoldAdvance : kRegularAdvance;
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  std::vector<double> widths(text.size() + 1, 0.0);
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t length = 1;
-    double width = 1.0;
-    if (bytes[i] >= 0x20 && bytes[i] < 0x7F)
-      width = advance[bytes[i] - 0x20] / 1000.0;
-    else if (bytes[i] < 0x80)
-      width = advance['?' - 0x20] / 1000.0;  // a control character is written as '?'
-    else
-      length = std::max<std::size_t>(xmlCharacterLength(bytes + i, bytes + text.size()), 1);
-    widths[i + 1] = widths[i] + width;
-    for (std::size_t k = 1; k < length; ++k) widths[i + k + 1] = widths[i + 1];
-    i += length;
-  }
-  return widths;
-}
-
-}  // namespace
-
-double textWidth(const std::string& text, double size, bool bold) { return prefixWidths(text, bold).back() * size; }
-
-namespace {
-
-bool characterStart(const std::string& text, std::size_t at) {
-  return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
-}
-
-// The longest start of text[from, ...) no wider than `room` font sizes, cut
-// between characters.
-std::size_t fittingEnd(const std::string& text, const std::vector<double>& widths, std::size_t from, double room) {
-  std::size_t end = from;
-  while (end < text.size() && widths[end + 1] - widths[from] <= room) ++end;
-  while (end > from && !characterStart(text, end)) --end;
-  return end;
-}
-
-// The text, cut with an ellipsis when it is wider than `room` pixels at this size.
-std::string fittedText(const std::string& text, double size, bool bold, double room) {
-  const std::vector<double> widths = prefixWidths(text, bold);
-  if (widths.back() * size <= room) return text;
-  return text.substr(0, fittingEnd(text, widths, 0, room / size - 1.0)) + kEllipsis;
-}
 
 struct TitleLayout {
   std::vector<std::string> lines;  // one or two
@@ -336,60 +85,6 @@ TitleLayout layoutTitle(const std::string& title) {
   return layout;
 }
 
-// Axis ticks at 1, 2 or 5 times a power of ten, about five of them. A
-// widened axis runs from tick to tick; otherwise it keeps the data's range.
-// Its ends are finite and apart, its step finite and above 0, whatever the
-// data: a span wider than the largest double is measured in halves.
-struct Axis {
-  double low, high, step;
-  double firstTick() const { return std::ceil(low / step - 1e-9) * step; }
-  int tickCount() const {
-    double intervals = (high - firstTick()) / step;
-    if (!std::isfinite(intervals)) intervals = high / step - firstTick() / step;
-    double count = std::floor(intervals + 1e-9);
-    return count >= 0.0 && count <= 100.0 ? static_cast<int>(count) + 1 : 0;
-  }
-  // The i-th tick; not finite only beyond the largest double.
-  double tick(int i) const {
-    double v = firstTick() + i * step;
-    if (!std::isfinite(v)) v = (firstTick() * 0.5 + i * (step * 0.5)) * 2.0;
-    return v;
-  }
-  // Where v lies between low (0) and high (1).
-  double fraction(double v) const {
-    if (std::isfinite(high - low)) return (v - low) / (high - low);
-    return (v * 0.5 - low * 0.5) / (high * 0.5 - low * 0.5);
-  }
-};
-
-// The narrowest span divided into ticks: the ten-power steps of a narrower
-// one would fall among the subnormals.
-constexpr double kNarrowestSpan = 1e-290;
-
-Axis niceAxis(double low, double high, bool widen) {
-  if (!std::isfinite(low) || !std::isfinite(high)) low = high = 0.0;
-  if (!(high > low)) {
-    double pad = low == 0.0 ? 1.0 : std::fabs(low) * 0.05;
-    low = std::max(low - pad, -DBL_MAX);
-    high = std::min(high + pad, DBL_MAX);
-  }
-  if (!(high - low >= kNarrowestSpan)) {
-    double middle = low + (high - low) / 2.0;
-    low = middle - kNarrowestSpan / 2.0;
-    high = middle + kNarrowestSpan / 2.0;
-  }
-  double raw = (high - low) / 5.0;
-  if (!std::isfinite(raw)) raw = high / 5.0 - low / 5.0;
-  double power = std::pow(10.0, std::floor(std::log10(raw)));
-  double step = power;
-  for (double factor : {2.0, 5.0, 10.0})
-    if (raw > step) step = factor * power;
-  if (!widen) return {low, high, step};
-  Axis widened{std::floor(low / step + 1e-9) * step, std::ceil(high / step - 1e-9) * step, step};
-  if (!std::isfinite(widened.low) || !std::isfinite(widened.high)) return {low, high, step};
-  return widened;
-}
-
 // The phi axis keeps the swept range, with a tick every 0.1 up to a span of
 // 1 and every 0.2 up to 2.4, each labelled; wider or narrower spans have the
 // usual steps.
@@ -401,27 +96,6 @@ Axis phiAxis(double low, double high) {
   else if (span <= 2.4 + 1e-9 && axis.step > 0.2)
     axis.step = 0.2;
   return axis;
-}
-
-std::string fixedText(double value, int decimals) {
-  std::string text;
-  appendFixed(text, value, decimals);
-  return text;
-}
-
-std::string tickLabel(double value, double step) {
-  const double step_power = std::floor(std::log10(step) + 1e-9);
-  int decimals = std::max(0, static_cast<int>(-step_power));
-  if (std::fabs(value) < step * 1e-6) value = 0.0;
-  std::string text = fixedText(value, decimals);
-  if (text.size() <= 24) return text;
-  // A tick far from 1 (only extreme values give one): in exponent form, with
-  // the digits down to the step's.
-  double digits = value == 0.0 ? 0.0 : std::floor(std::log10(std::fabs(value))) - step_power;
-  char label[64];
-  const int precision = digits > 0.0 ? static_cast<int>(std::min(digits, 16.0)) : 0;
-  return std::string(label,
-                     std::to_chars(label, label + sizeof label, value, std::chars_format::scientific, precision).ptr);
 }
 
 // Where a panel puts its values: on a linear axis, or on the mole fractions' decades.
@@ -520,16 +194,16 @@ class Plot {
     drawTitle();
 
     int panel = 0;
-    drawPanel(panel++, "End temperature T3 (K)", series("T3", "T3", "#b2182b", endTemperature), false);
+    drawPanel(panel++, "End temperature T3 (K)", series("T3", "T3", kTemperatureColour, endTemperature), false);
     if (info_.constant_pressure)
-      drawPanel(panel++, "Expansion ratio V3/V2 (-)", series("expansion", "V3/V2", "#2166ac", expansionRatio),
+      drawPanel(panel++, "Expansion ratio V3/V2 (-)", series("expansion", "V3/V2", kPressureColour, expansionRatio),
                 false);
     else
-      drawPanel(panel++, "End pressure P3 (bar)", series("P3", "P3", "#2166ac", endPressure), false);
+      drawPanel(panel++, "End pressure P3 (bar)", series("P3", "P3", kPressureColour, endPressure), false);
 
     std::vector<Series> fractions;
     for (int k = kCO2; k <= kN2; ++k) {
-      std::vector<Series> species = series(kSpeciesNames[k], kSpeciesNames[k], kSpeciesColours[k], moleFraction, k);
+      std::vector<Series> species = series(kSpeciesNames[k], kSpeciesNames[k], speciesColour(k), moleFraction, k);
       fractions.insert(fractions.end(), species.begin(), species.end());
     }
     drawPanel(panel++, "Product mole fraction (-)", fractions, true);
@@ -544,7 +218,7 @@ class Plot {
       std::vector<Series> own = series("efficiency", "fuel conversion efficiency", kEfficiencyColour, efficiency);
       efficiencies.insert(efficiencies.end(), own.begin(), own.end());
       drawPanel(panel++, "Efficiency (-)", efficiencies, false);
-      drawPanel(panel++, "IMEP (bar)", series("imep", "IMEP", "#762a83", imep), false);
+      drawPanel(panel++, "IMEP (bar)", series("imep", "IMEP", kImepColour, imep), false);
     }
 
     svg_.text("text", {{"x", (kLeft + kRight) / 2.0}, {"y", panelTop(panels_ - 1) + kPanelHeight + 42.0},
@@ -640,7 +314,7 @@ class Plot {
       double phi = phi_axis_.tick(i);
       if (!std::isfinite(phi)) continue;
       double x = xOf(phi);
-      svg_.element("line", {{"x1", x}, {"y1", top}, {"x2", x}, {"y2", bottom}, {"stroke", "#e0e0e0"}});
+      svg_.element("line", {{"x1", x}, {"y1", top}, {"x2", x}, {"y2", bottom}, {"stroke", kGridColour}});
       svg_.element("line", {{"x1", x}, {"y1", bottom}, {"x2", x}, {"y2", bottom + 5.0}, {"stroke", "black"}});
       if (panel == panels_ - 1)
         svg_.text("text", {{"x", x}, {"y", bottom + 19.0}, {"text-anchor", "middle"}},
@@ -666,7 +340,7 @@ class Plot {
       double v = axis.tick(i);
       if (!std::isfinite(v)) continue;
       double y = scale.y(v);
-      svg_.element("line", {{"x1", kLeft}, {"y1", y}, {"x2", kRight}, {"y2", y}, {"stroke", "#e0e0e0"}});
+      svg_.element("line", {{"x1", kLeft}, {"y1", y}, {"x2", kRight}, {"y2", y}, {"stroke", kGridColour}});
       svg_.element("line", {{"x1", kLeft - 5.0}, {"y1", y}, {"x2", kLeft}, {"y2", y}, {"stroke", "black"}});
       svg_.text("text", {{"x", kLeft - 8.0}, {"y", y + 4.0}, {"text-anchor", "end"}}, tickLabel(v, axis.step));
     }
@@ -677,14 +351,14 @@ class Plot {
     for (int e = -kFractionDecades; e <= 0; ++e) {
       const double decade = std::pow(10.0, e);
       const double y = scale.y(decade);
-      svg_.element("line", {{"x1", kLeft}, {"y1", y}, {"x2", kRight}, {"y2", y}, {"stroke", "#e0e0e0"}});
+      svg_.element("line", {{"x1", kLeft}, {"y1", y}, {"x2", kRight}, {"y2", y}, {"stroke", kGridColour}});
       svg_.element("line", {{"x1", kLeft - 5.0}, {"y1", y}, {"x2", kLeft}, {"y2", y}, {"stroke", "black"}});
       svg_.text("text", {{"x", kLeft - 8.0}, {"y", y + 4.0}, {"text-anchor", "end"}},
                 kDecadeLabels[e + kFractionDecades]);
       if (e == 0) break;
       for (int m = 2; m <= 9; ++m) {
         const double minor = scale.y(m * decade);
-        svg_.element("line", {{"x1", kLeft}, {"y1", minor}, {"x2", kRight}, {"y2", minor}, {"stroke", "#f3f3f3"}});
+        svg_.element("line", {{"x1", kLeft}, {"y1", minor}, {"x2", kRight}, {"y2", minor}, {"stroke", kMinorGridColour}});
         svg_.element("line",
                      {{"x1", kLeft - 3.0}, {"y1", minor}, {"x2", kLeft}, {"y2", minor}, {"stroke", "black"}});
       }
@@ -862,7 +536,7 @@ class Plot {
       for (int f = 0; f < fuels_; ++f, y += 20.0) legendLine(y, fuelColour(f), false, fuelName(f));
     } else {
       y = panelTop(2) + 10.0;
-      for (int k = kCO2; k <= kN2; ++k, y += 20.0) legendLine(y, kSpeciesColours[k], false, kSpeciesNames[k]);
+      for (int k = kCO2; k <= kN2; ++k, y += 20.0) legendLine(y, speciesColour(k), false, kSpeciesNames[k]);
     }
     if (info_.cycle) {
       y = panelTop(3) + 10.0;

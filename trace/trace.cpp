@@ -1,19 +1,42 @@
-#include "sweep/trace.h"
+#include "trace/trace.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "chemistry/chemistry.h"
-#include "sweep/csv.h"
+#include "pass/pass_constants.h"
+#include "fuel/energy_terms.h"
+#include "table/csv.h"
 
 namespace adiabat {
 
 namespace {
 
-const char* const kSpeciesNames[kHC] = {"CO2", "CO", "H2O", "H2", "O2", "N2"};
-
 // A number in its shortest round-trip form.
 std::string n(double value) { return roundTrip(value); }
+
+// A single-precision constant of the code as it is written: 0.21, not the
+// double it widens to.
+std::string held(float value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// A constant in the exponent form it is written in: 3.8646e8.
+std::string exponentForm(double value) {
+  char text[32];
+  const std::string digits(text, std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr);
+  const std::size_t e = digits.find('e');
+  std::size_t power = e + 1;
+  const bool negative = digits[power] == '-';
+  if (digits[power] == '+' || negative) ++power;
+  while (power + 1 < digits.size() && digits[power] == '0') ++power;
+  return digits.substr(0, e + 1) + (negative ? "-" : "") + digits.substr(power);
+}
+
+// The tolerance of Newton's method on T3, "0.1 K".
+std::string toleranceText() { return held(kTemperatureTolerance) + " K"; }
 
 // "value unit".
 std::string q(double value, const char* unit) { return n(value) + " " + unit; }
@@ -63,7 +86,7 @@ class Trace final : public SweepPassWatcher {
 
   void startingEstimate(const CycleState& state) override {
     constant_pressure_ = state.constant_pressure;
-    steps_ += "  starting estimate T3 = 2500 phi + T2 - 700 max(phi - 1, 0) = " + q(state.T3, "K") +
+    steps_ += "  starting estimate T3 = " + n(kEstimatePerPhi) + " phi + T2 - " + n(kEstimateRichDrop) + " max(phi - 1, 0) = " + q(state.T3, "K") +
               " (max(phi - 1, 0) = " + n(state.rich_excess) + ")\n";
   }
 
@@ -86,14 +109,16 @@ class Trace final : public SweepPassWatcher {
     }
     text += "      ln KP1 = " + n(s.kp.ln_kp1) + ", KP1 = " + n(s.kp.kp1) + "; ln KP2 = " + n(s.kp.ln_kp2) +
             ", KP2 = " + n(s.kp.kp2) + "\n";
-    text += "      kp2_factor = R T n_fuel KP2^2 / (V 101300 Pa) = " + n(s.kp2_factor) + "\n";
+    text += "      kp2_factor = R T n_fuel KP2^2 / (V " + n(kStandardPressure) + " Pa) = " + n(s.kp2_factor) + "\n";
     text += "      oxygen surplus = 2 (C + H/4) / phi - (C + H/2) = " + q(s.oxygen_surplus, "kmol O") + "\n";
     text += "      kp1_term = 1/KP1 - 1 = " + n(s.kp1_term) + "\n";
     if (s.rule != RootRule::carbonFree) {
       text += "      quartic in the CO2 amount z: " + polynomial(s.coef) + " = 0\n";
       text += "      QUART from z = C = " + n(fuel_.properties.carbon_atoms) + ", " + std::to_string(quart_steps_) +
               " step(s):\n" + pending_;
-      if (quart_steps_ == 100) text += "      no convergence in 100 steps: the quartic's own bisection on [0, C]\n";
+      if (quart_steps_ == kQuartMaxSteps)
+        text += "      no convergence in " + std::to_string(kQuartMaxSteps) +
+                " steps: the quartic's own bisection on [0, C]\n";
       text += "      QUART's root " + q(s.quart_root, "kmol") + "\n";
     }
     text += "      taken: " + std::string(ruleText(s.rule)) + "\n";
@@ -127,7 +152,7 @@ class Trace final : public SweepPassWatcher {
               std::string(cp ? "(cv + R) n = " : "n cv = ") + q(step.derivative, "J/K") + "\n";
     steps_ += "    correction dT = residual / derivative = " + q(step.dT, "K");
     if (correctionConverged(step.dT))
-      steps_ += ": below 0.1 K, the loop ends and T3 stays\n";
+      steps_ += ": below " + toleranceText() + ", the loop ends and T3 stays\n";
     else
       steps_ += " -> T3 - dT = " + q(step.T3 - step.dT, "K") + "\n";
   }
@@ -209,7 +234,8 @@ std::string Trace::inputsAndFuel() const {
   t += "  lower calorific value LCV = " + q(f.lcv, "kJ/kg") + "\n";
   t += "  property coefficients e0 = " + q(e[0], "J/(kmol K)") + ", e1 = " + q(e[1], "J/(kmol K^2)") +
        ", e2 = " + q(e[2], "J/(kmol K^3)") + ", e3 = " + q(e[3], "J/(kmol K^4)") + "\n";
-  t += "  energy constant E = 1000 LCV M - 3.8646e8 C - 1.1597e8 H - 6.0334e6 s - E(298 K) = " +
+  t += "  energy constant E = 1000 LCV M - " + exponentForm(kCarbonEnergyTerm) + " C - " +
+       exponentForm(kHydrogenEnergyTerm) + " H - " + exponentForm(kOxygenEnergyTerm) + " s - E(298 K) = " +
        q(fuel_.energy_constant, "J/kmol") + "\n";
   t += "    where E(298 K) = (((e3 298 + e2) 298 + e1) 298 + e0) 298\n";
   t += "  the fuel vapour's row (R = " + q(R, "J/(kmol K)") + "): a = e0/R + 1 = " + n(hc[kA]) +
@@ -221,10 +247,10 @@ std::string Trace::inputsAndFuel() const {
 std::string Trace::chargeAndCompression() const {
   const CycleState& s = state_;
   std::string t = "2. The charge and its compression (1 kmol of fuel)\n";
-  t += "  air n_air = 4.76 s / phi = " + q(s.n_air, "kmol") + "\n";
+  t += "  air n_air = " + held(kAirPerOxygen) + " s / phi = " + q(s.n_air, "kmol") + "\n";
   t += "  charge n_charge = n_air + n_fuel = " + q(s.n_charge, "kmol") + "\n";
-  t += "  mole fractions: O2 = 0.21 n_air / n_charge = " + n(s.x_charge[kO2]) +
-       ", N2 = 0.79 n_air / n_charge = " + n(s.x_charge[kN2]) + ", HC = n_fuel / n_charge = " +
+  t += "  mole fractions: O2 = " + held(kAirOxygenShare) + " n_air / n_charge = " + n(s.x_charge[kO2]) +
+       ", N2 = " + held(kAirNitrogenShare) + " n_air / n_charge = " + n(s.x_charge[kN2]) + ", HC = n_fuel / n_charge = " +
        n(s.x_charge[kHC]) + "\n";
   t += "  V1 = n_charge R T1 / P1 = " + q(s.V1, "m3") + "\n";
   t += "  V2 = V1 / r = " + q(s.V2, "m3") + "\n";
@@ -268,10 +294,10 @@ std::string Trace::endState() const {
        n(relative(2.0 * amount[kCO2] + amount[kCO] + amount[kH2O] + 2.0 * amount[kO2], oxygen)) + "\n";
   if (s.constant_pressure)
     t += "    enthalpy (H - H_charge) / H_charge = " + n(relative(s.H_products, s.H_charge)) +
-         " (Newton stops within 0.1 K)\n";
+         " (Newton stops within " + toleranceText() + ")\n";
   else
     t += "    energy (U - U_charge) / U_charge = " + n(relative(s.U_products, s.U_charge)) +
-         " (Newton stops within 0.1 K)\n";
+         " (Newton stops within " + toleranceText() + ")\n";
   t += "  Newton steps " + std::to_string(newton_steps_) + ", dissociation solutions " +
        std::to_string(dissociation_calls_) + "\n";
   if (records_.empty())
@@ -302,7 +328,7 @@ std::string Trace::cycleFigures() const {
     t += "  W23 = P3 (V3 - V2) = " + q(f.W23, "J") + "\n";
   else
     t += "  W23 = " + q(f.W23, "J") + " (constant volume)\n";
-  t += "  S3 = sum n_j (s_j(T3) - R ln(n_j R T3 / (V3 101300 Pa))) = " + q(f.S3, "J/K") + "\n";
+  t += "  S3 = sum n_j (s_j(T3) - R ln(n_j R T3 / (V3 " + n(kStandardPressure) + " Pa))) = " + q(f.S3, "J/K") + "\n";
   t += "  U3 = n u(T3) = " + q(f.U3, "J") + "\n";
   t += "  V4 = V1 = " + q(f.state4.V, "m3") + "\n";
   if (cycle_.expansion.polytropic_index)
@@ -336,7 +362,7 @@ std::string Trace::text(double phi, bool dissociation) const {
   t += chargeAndCompression();
   t += std::string("3. The end of combustion: Newton's method on ") +
        (state_.constant_pressure ? "H_products(T3) = H_charge" : "U_products(T3) = U_charge") +
-       ", until |dT| < 0.1 K\n" + steps_ + "\n";
+       ", until |dT| < " + toleranceText() + "\n" + steps_ + "\n";
   t += endState();
   if (has_cycle_) t += cycleFigures();
   return t;

@@ -1,9 +1,11 @@
-#include "sweep/pv.h"
+#include "plot/pv.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "sweep/svg.h"
+#include "plot/axis.h"
+#include "plot/palette.h"
+#include "plot/svg.h"
 
 namespace adiabat {
 
@@ -16,49 +18,6 @@ constexpr double kRight = 520.0;
 constexpr double kTop = 64.0;
 constexpr double kBottom = 480.0;
 constexpr double kLegendX = 540.0;
-
-const char* const kColours[] = {"#1b9e77", "#d95f02", "#7570b3", "#e7298a", "#66a61e", "#e6ab02",
-                                "#a6761d", "#666666", "#1f78b4", "#b2182b"};
-
-// An axis from low to high, linear or logarithmic, with its ticks.
-struct Axis {
-  double low = 0.0, high = 1.0;
-  bool log = false;
-
-  // Where v lies along the axis, 0 at low and 1 at high.
-  double fraction(double v) const {
-    if (log) return (std::log10(v) - std::log10(low)) / (std::log10(high) - std::log10(low));
-    return (v - low) / (high - low);
-  }
-
-  std::vector<double> ticks() const {
-    std::vector<double> out;
-    if (log) {
-      for (double decade = std::pow(10.0, std::floor(std::log10(low))); decade <= high; decade *= 10.0)
-        for (double m : {1.0, 2.0, 5.0})
-          if (m * decade >= low * (1.0 - 1e-12) && m * decade <= high * (1.0 + 1e-12)) out.push_back(m * decade);
-      return out;
-    }
-    const double raw = (high - low) / 6.0;
-    const double power = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = power;
-    for (double factor : {2.0, 5.0, 10.0})
-      if (raw > step) step = factor * power;
-    // + 0.0 makes a tick at -0 a plain 0.
-    for (double v = std::ceil(low / step - 1e-9) * step + 0.0; v <= high * (1.0 + 1e-12); v += step)
-      out.push_back(v);
-    return out;
-  }
-};
-
-std::string tickLabel(double value) {
-  std::string text;
-  const double magnitude = std::fabs(value);
-  int decimals = 0;
-  if (magnitude > 0.0 && magnitude < 1.0) decimals = static_cast<int>(std::ceil(-std::log10(magnitude))) + 1;
-  appendFixed(text, value, std::min(decimals, 6));
-  return text;
-}
 
 bool drawable(const PvCycle& cycle) { return cycle.valid && !cycle.expansion.empty(); }
 
@@ -91,16 +50,14 @@ class Diagram {
       p_low = 1.0;
       p_high = 10.0;
     }
-    x_.log = y_.log = info_.log_axes;
-    x_.low = 1.0;
-    x_.high = ratio > 1.0 ? ratio : 2.0;
-    if (info_.log_axes) {
+    const bool log = info_.log_axes;
+    x_ = plainAxis(1.0, ratio > 1.0 ? ratio : 2.0, log);
+    if (log) {
       // A pressure a hair below a power of ten (1 bar shown as 0.99999997) keeps it as the bound.
-      y_.low = std::pow(10.0, std::floor(std::log10(p_low) + 1e-6));
-      y_.high = std::pow(10.0, std::ceil(std::log10(p_high) - 1e-6));
+      y_ = plainAxis(std::pow(10.0, std::floor(std::log10(p_low) + 1e-6)),
+                     std::pow(10.0, std::ceil(std::log10(p_high) - 1e-6)), true);
     } else {
-      y_.low = 0.0;
-      y_.high = p_high * 1.05;
+      y_ = plainAxis(0.0, p_high * 1.05, false);
     }
     drawAxes();
     for (std::size_t i = 0; i < cycles_.size(); ++i)
@@ -117,13 +74,13 @@ class Diagram {
     svg_.open("g", {{"id", "axes"}});
     for (double v : x_.ticks()) {
       const double x = xOf(v);
-      svg_.element("line", {{"x1", x}, {"y1", kTop}, {"x2", x}, {"y2", kBottom}, {"stroke", "#e0e0e0"}});
-      svg_.text("text", {{"x", x}, {"y", kBottom + 18.0}, {"text-anchor", "middle"}}, tickLabel(v));
+      svg_.element("line", {{"x1", x}, {"y1", kTop}, {"x2", x}, {"y2", kBottom}, {"stroke", kGridColour}});
+      svg_.text("text", {{"x", x}, {"y", kBottom + 18.0}, {"text-anchor", "middle"}}, magnitudeLabel(v));
     }
     for (double p : y_.ticks()) {
       const double y = yOf(p);
-      svg_.element("line", {{"x1", kLeft}, {"y1", y}, {"x2", kRight}, {"y2", y}, {"stroke", "#e0e0e0"}});
-      svg_.text("text", {{"x", kLeft - 8.0}, {"y", y + 4.0}, {"text-anchor", "end"}}, tickLabel(p));
+      svg_.element("line", {{"x1", kLeft}, {"y1", y}, {"x2", kRight}, {"y2", y}, {"stroke", kGridColour}});
+      svg_.text("text", {{"x", kLeft - 8.0}, {"y", y + 4.0}, {"text-anchor", "end"}}, magnitudeLabel(p));
     }
     svg_.element("rect", {{"x", kLeft}, {"y", kTop}, {"width", kRight - kLeft}, {"height", kBottom - kTop},
                           {"fill", "none"}, {"stroke", "black"}});
@@ -140,7 +97,7 @@ class Diagram {
 
   void drawCycle(std::size_t index, const std::vector<std::pair<double, double>>& path) {
     const PvCycle& cycle = cycles_[index];
-    const char* colour = kColours[index % (sizeof kColours / sizeof kColours[0])];
+    const char* colour = kSeriesColours[index % kSeriesColourCount];
     std::string id = "cycle-" + std::to_string(index + 1);
     std::string points;
     for (const auto& [v, p] : path) {
@@ -152,7 +109,7 @@ class Diagram {
     svg_.open("g", {{"id", id}, {"fill", "none"}, {"stroke", colour}, {"stroke-width", "1.6"}});
     svg_.text("title", {}, label(cycle));
     if (cycle.dissociation)
-      svg_.element("polygon", {{"points", points}, {"stroke-dasharray", "7 4"}});
+      svg_.element("polygon", {{"points", points}, {"stroke-dasharray", kDash}});
     else
       svg_.element("polygon", {{"points", points}});
     svg_.close();
@@ -171,16 +128,16 @@ class Diagram {
     for (std::size_t i = 0; i < cycles_.size(); ++i, y += 20.0) {
       const PvCycle& cycle = cycles_[i];
       if (drawable(cycle)) {
-        const char* colour = kColours[i % (sizeof kColours / sizeof kColours[0])];
+        const char* colour = kSeriesColours[i % kSeriesColourCount];
         if (cycle.dissociation)
           svg_.element("line", {{"x1", kLegendX}, {"y1", y}, {"x2", kLegendX + 28.0}, {"y2", y}, {"stroke", colour},
-                                {"stroke-width", "1.6"}, {"stroke-dasharray", "7 4"}});
+                                {"stroke-width", "1.6"}, {"stroke-dasharray", kDash}});
         else
           svg_.element("line", {{"x1", kLegendX}, {"y1", y}, {"x2", kLegendX + 28.0}, {"y2", y}, {"stroke", colour},
                                 {"stroke-width", "1.6"}});
         svg_.text("text", {{"x", kLegendX + 36.0}, {"y", y + 4.0}}, label(cycle));
       } else {
-        svg_.open("g", {{"class", "left-out"}, {"fill", "#b2182b"}});
+        svg_.open("g", {{"class", "left-out"}, {"fill", kInvalidColour}});
         svg_.text("title", {}, cycle.notes);
         svg_.text("text", {{"x", kLegendX}, {"y", y + 4.0}}, label(cycle) + ":");
         y += 16.0;
@@ -215,10 +172,6 @@ std::vector<std::pair<double, double>> pvPath(const PvCycle& cycle, int compress
   for (const ExpansionPoint& point : cycle.expansion) path.emplace_back(point.V / cycle.V2, displayBar(point.P));
   path.emplace_back(cycle.V1 / cycle.V2, displayBar(cycle.P1));
   return path;
-}
-
-std::string pvSvg(const std::vector<PvCycle>& cycles, const PvPlotInfo& info) {
-  return Diagram(cycles, info, nullptr).draw();
 }
 
 int writePvSvg(const std::vector<PvCycle>& cycles, const PvPlotInfo& info, std::FILE* file) {

@@ -15,14 +15,12 @@ struct PvPlotInfo {
   bool log_axes = false;  // log-log axes instead of linear ones
 };
 
-// Volume as V/V2 from 1 to the compression ratio, pressure in bar. Each valid
-// cycle is a closed path in a group with id "cycle-<n>" (n from 1, in the
-// order given): the compression curve from state 1 to 2, the combustion line
-// to state 3, the expansion curve to state 4 and the blow-down line back to
-// state 1. A cycle that is not valid is drawn nothing and named in the legend.
-std::string pvSvg(const std::vector<PvCycle>& cycles, const PvPlotInfo& info);
-
-// The same diagram written to `file`; 0, or the errno of a failed write.
+// Writes the diagram to `file`: volume as V/V2 from 1 to the compression
+// ratio, pressure in bar. Each valid cycle is a closed path in a group with
+// id "cycle-<n>" (n from 1, in the order given): the compression curve from
+// state 1 to 2, the combustion line to state 3, the expansion curve to state
+// 4 and the blow-down line back to state 1. A cycle that is not valid is
+// drawn nothing and named in the legend. 0, or the errno of a failed write.
 int writePvSvg(const std::vector<PvCycle>& cycles, const PvPlotInfo& info, std::FILE* file);
 
 // The points of a cycle's closed path, as (V/V2, P in bar), state 1 first:

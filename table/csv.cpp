@@ -1,4 +1,4 @@
-#include "sweep/csv.h"
+#include "table/csv.h"
 
 #include <charconv>
 #include <cmath>
@@ -96,12 +96,6 @@ void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table) 
   out += row.valid ? ",true," : ",false,";
   appendCsvField(out, row.notes);
   out += '\n';
-}
-
-std::string sweepCsv(const std::vector<SweepRow>& rows, const CsvTable& table) {
-  std::string out = sweepCsvHeader(table);
-  for (const SweepRow& row : rows) appendCsvRow(out, row, table);
-  return out;
 }
 
 }  // namespace adiabat

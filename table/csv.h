@@ -38,7 +38,4 @@ std::string sweepCsvHeader(const CsvTable& table);
 // columns are empty where the row is not valid.
 void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table);
 
-// The whole table: the header and every row.
-std::string sweepCsv(const std::vector<SweepRow>& rows, const CsvTable& table);
-
 }  // namespace adiabat

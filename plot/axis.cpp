@@ -1,0 +1,113 @@
+#include "plot/axis.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+
+#include "plot/svg.h"
+
+namespace adiabat {
+
+namespace {
+
+// The narrowest span divided into ticks: the ten-power steps of a narrower
+// one would fall among the subnormals.
+constexpr double kNarrowestSpan = 1e-290;
+
+}  // namespace
+
+double niceStep(double raw) {
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = power;
+  for (double factor : {2.0, 5.0, 10.0})
+    if (raw > step) step = factor * power;
+  return step;
+}
+
+double Axis::fraction(double v) const {
+  if (log) return (std::log10(v) - std::log10(low)) / (std::log10(high) - std::log10(low));
+  if (std::isfinite(high - low)) return (v - low) / (high - low);
+  return (v * 0.5 - low * 0.5) / (high * 0.5 - low * 0.5);
+}
+
+double Axis::firstTick() const { return std::ceil(low / step - 1e-9) * step; }
+
+int Axis::tickCount() const {
+  double intervals = (high - firstTick()) / step;
+  if (!std::isfinite(intervals)) intervals = high / step - firstTick() / step;
+  double count = std::floor(intervals + 1e-9);
+  return count >= 0.0 && count <= 100.0 ? static_cast<int>(count) + 1 : 0;
+}
+
+double Axis::tick(int i) const {
+  double v = firstTick() + i * step;
+  if (!std::isfinite(v)) v = (firstTick() * 0.5 + i * (step * 0.5)) * 2.0;
+  return v;
+}
+
+std::vector<double> Axis::ticks() const {
+  std::vector<double> out;
+  if (log) {
+    for (double decade = std::pow(10.0, std::floor(std::log10(low))); decade <= high; decade *= 10.0)
+      for (double m : {1.0, 2.0, 5.0})
+        if (m * decade >= low * (1.0 - 1e-12) && m * decade <= high * (1.0 + 1e-12)) out.push_back(m * decade);
+    return out;
+  }
+  // + 0.0 makes a tick at -0 a plain 0.
+  for (double v = firstTick() + 0.0; v <= high * (1.0 + 1e-12); v += step) out.push_back(v);
+  return out;
+}
+
+Axis niceAxis(double low, double high, bool widen) {
+  if (!std::isfinite(low) || !std::isfinite(high)) low = high = 0.0;
+  if (!(high > low)) {
+    double pad = low == 0.0 ? 1.0 : std::fabs(low) * 0.05;
+    low = std::max(low - pad, -DBL_MAX);
+    high = std::min(high + pad, DBL_MAX);
+  }
+  if (!(high - low >= kNarrowestSpan)) {
+    double middle = low + (high - low) / 2.0;
+    low = middle - kNarrowestSpan / 2.0;
+    high = middle + kNarrowestSpan / 2.0;
+  }
+  double raw = (high - low) / 5.0;
+  if (!std::isfinite(raw)) raw = high / 5.0 - low / 5.0;
+  const double step = niceStep(raw);
+  if (!widen) return {low, high, step, false};
+  Axis widened{std::floor(low / step + 1e-9) * step, std::ceil(high / step - 1e-9) * step, step, false};
+  if (!std::isfinite(widened.low) || !std::isfinite(widened.high)) return {low, high, step, false};
+  return widened;
+}
+
+Axis plainAxis(double low, double high, bool log) {
+  Axis axis{low, high, 1.0, log};
+  if (!log) axis.step = niceStep((high - low) / 6.0);
+  return axis;
+}
+
+std::string tickLabel(double value, double step) {
+  const double step_power = std::floor(std::log10(step) + 1e-9);
+  int decimals = std::max(0, static_cast<int>(-step_power));
+  if (std::fabs(value) < step * 1e-6) value = 0.0;
+  std::string text = fixedText(value, decimals);
+  if (text.size() <= 24) return text;
+  // A tick far from 1 (only extreme values give one): in exponent form, with
+  // the digits down to the step's.
+  double digits = value == 0.0 ? 0.0 : std::floor(std::log10(std::fabs(value))) - step_power;
+  char label[64];
+  const int precision = digits > 0.0 ? static_cast<int>(std::min(digits, 16.0)) : 0;
+  return std::string(label,
+                     std::to_chars(label, label + sizeof label, value, std::chars_format::scientific, precision).ptr);
+}
+
+std::string magnitudeLabel(double value) {
+  std::string text;
+  const double magnitude = std::fabs(value);
+  int decimals = 0;
+  if (magnitude > 0.0 && magnitude < 1.0) decimals = static_cast<int>(std::ceil(-std::log10(magnitude))) + 1;
+  appendFixed(text, value, std::min(decimals, 6));
+  return text;
+}
+
+}  // namespace adiabat

@@ -1,0 +1,195 @@
+#include "plot/svg.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+namespace adiabat {
+
+namespace {
+
+// The bytes that are not copied as they are: the five XML special
+// characters, control characters other than tab and line breaks, and every
+// byte of a multibyte character, which is checked first.
+struct EscapeTable {
+  bool escape[256] = {};
+  constexpr EscapeTable() {
+    for (int c = 0; c < 256; ++c)
+      escape[c] = c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c >= 0x80 ||
+                  (c < 0x20 && c != '\t' && c != '\n' && c != '\r');
+  }
+};
+constexpr EscapeTable kEscapeTable;
+
+bool needsEscape(char c) { return kEscapeTable.escape[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+// The length of the UTF-8 sequence at [p, end) when it is a character XML
+// allows, else 0: no overlong form, surrogate, code beyond U+10FFFF, U+FFFE or U+FFFF.
+std::size_t xmlCharacterLength(const unsigned char* p, const unsigned char* end) {
+  const unsigned char lead = p[0];
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (static_cast<std::size_t>(end - p) < length || p[1] < low || p[1] > high) return 0;
+  for (std::size_t k = 2; k < length; ++k)
+    if (p[k] < 0x80 || p[k] > 0xBF) return 0;
+  if (lead == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return 0;
+  return length;
+}
+
+namespace {
+
+void appendEscaped(std::string& out, const char* text, std::size_t size) {
+  const char* end = text + size;
+  while (text < end) {
+    const char* plain = text;
+    while (plain < end && !needsEscape(*plain)) ++plain;
+    out.append(text, plain);
+    if (plain == end) return;
+    text = plain + 1;
+    switch (*plain) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default:
+        if (static_cast<unsigned char>(*plain) < 0x80) {
+          out += '?';  // control characters other than tab and line breaks are not allowed in XML
+        } else if (std::size_t length = xmlCharacterLength(reinterpret_cast<const unsigned char*>(plain),
+                                                           reinterpret_cast<const unsigned char*>(end))) {
+          out.append(plain, length);
+          text = plain + length;
+        } else {
+          out += "\xEF\xBF\xBD";  // U+FFFD for a byte that is not part of such a character
+        }
+    }
+  }
+}
+
+// The document goes out to its file in pieces of about this size.
+constexpr std::size_t kSpillSize = 1 << 16;
+
+}  // namespace
+
+std::string xmlEscape(const std::string& text) {
+  std::string out;
+  appendEscaped(out, text.data(), text.size());
+  return out;
+}
+
+void appendFixed(std::string& out, double value, int decimals) {
+  char text[400];
+  std::to_chars_result result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  if (result.ec != std::errc()) {
+    // Wider than any coordinate or tick label: only a huge value gets here.
+    std::string wide(330 + static_cast<std::size_t>(decimals), '\0');
+    result = std::to_chars(&wide[0], &wide[0] + wide.size(), value, std::chars_format::fixed, decimals);
+    out.append(wide.data(), result.ptr);
+    return;
+  }
+  out.append(text, result.ptr);
+}
+
+std::string fixedText(double value, int decimals) {
+  std::string text;
+  appendFixed(text, value, decimals);
+  return text;
+}
+
+SvgWriter::Attribute::Attribute(const char* name, const char* value)
+    : name(name), text(value), size(std::strlen(value)) {}
+
+SvgWriter::Attribute::Attribute(const char* name, double value) : name(name), text(nullptr) {
+  size = static_cast<std::size_t>(
+      std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 2).ptr - number);
+}
+
+SvgWriter::SvgWriter(double width, double height, std::FILE* file) : file_(file) {
+  out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  std::string box = "0 0 ";
+  appendFixed(box, width, 2);
+  box += ' ';
+  appendFixed(box, height, 2);
+  open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
+               {"width", width},
+               {"height", height},
+               {"viewBox", box},
+               {"font-family", "sans-serif"},
+               {"font-size", "12"}});
+}
+
+void SvgWriter::put() {
+  if (write_error_ == 0 && !out_.empty() && std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size())
+    write_error_ = errno != 0 ? errno : EIO;
+  out_.clear();
+}
+
+void SvgWriter::spill() {
+  if (file_ && out_.size() >= kSpillSize) put();
+}
+
+void SvgWriter::start(const char* name, std::initializer_list<Attribute> attributes) {
+  spill();
+  out_.append(open_.size() * 2, ' ');
+  out_ += '<';
+  out_ += name;
+  for (const Attribute& attribute : attributes) {
+    out_ += ' ';
+    out_ += attribute.name;
+    out_ += "=\"";
+    appendEscaped(out_, attribute.text ? attribute.text : attribute.number, attribute.size);
+    out_ += '"';
+  }
+}
+
+void SvgWriter::open(const char* name, std::initializer_list<Attribute> attributes) {
+  start(name, attributes);
+  out_ += ">\n";
+  open_.push_back(name);
+}
+
+void SvgWriter::close() {
+  out_.append((open_.size() - 1) * 2, ' ');
+  out_ += "</";
+  out_ += open_.back();
+  out_ += ">\n";
+  open_.pop_back();
+}
+
+void SvgWriter::element(const char* name, std::initializer_list<Attribute> attributes) {
+  start(name, attributes);
+  out_ += "/>\n";
+}
+
+void SvgWriter::text(const char* name, std::initializer_list<Attribute> attributes, const std::string& content) {
+  start(name, attributes);
+  out_ += '>';
+  appendEscaped(out_, content.data(), content.size());
+  out_ += "</";
+  out_ += name;
+  out_ += ">\n";
+}
+
+std::string SvgWriter::finish() {
+  while (!open_.empty()) close();
+  if (!file_) return std::move(out_);
+  put();
+  return "";
+}
+
+}  // namespace adiabat

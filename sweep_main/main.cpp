@@ -1,0 +1,287 @@
+// adiabat-sweep: the end of combustion, and if asked the whole ideal cycle,
+// over a range of equivalence ratios: a CSV table, and an SVG plot, a P-V
+// diagram and a step-by-step trace when asked.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "table/csv.h"
+#include "sweep/options.h"
+#include "sweep/output.h"
+#include "plot/pv.h"
+#include "plot/sweep_plot.h"
+#include "sweep/sweep.h"
+#include "trace/trace.h"
+
+namespace {
+
+using namespace adiabat;
+
+constexpr int kBadUsage = 2;
+constexpr int kWriteFailed = 1;
+
+// An output of the run: its option, its name as given, where it goes, and
+// the file being written, whose temporary file goes when the run fails.
+struct Output {
+  const char* option;
+  const char* what;
+  std::string given;  // "" when not asked for; "-" for standard output
+  OutputPath path;
+  OutputFile file;
+
+  bool wanted() const { return !given.empty(); }
+  bool standard() const { return given == kStandardOutputName; }
+  std::string name() const { return standard() ? "standard output" : given; }
+};
+
+// The run's outputs, in the order they are checked, written and committed.
+struct Outputs {
+  Output list[4] = {{"--csv", "the table", "", {}, {}},
+                    {"--svg", "the plot", "", {}, {}},
+                    {"--pv", "the P-V diagram", "", {}, {}},
+                    {"--trace-file", "the trace", "", {}, {}}};
+  Output& csv() { return list[0]; }
+  Output& svg() { return list[1]; }
+  Output& pv() { return list[2]; }
+  Output& trace() { return list[3]; }
+};
+
+// Ends the run: the outputs' temporary files removed, if any, and the message.
+[[noreturn]] void fail(int status, const std::string& message, Outputs* outputs = nullptr) {
+  if (outputs)
+    for (Output& output : outputs->list) output.file.discard();
+  std::fprintf(stderr, "adiabat-sweep: %s\n", message.c_str());
+  std::exit(status);
+}
+
+// The console layer reports trouble with the fuel data file here; no output
+// is open yet.
+[[noreturn]] void fuelFileFailed(Diagnostic, const char* text, int, const char* file) {
+  fail(kBadUsage, std::string("fuel file '") + file + "': " + text);
+}
+
+[[noreturn]] void writeFailed(const std::string& name, int error, Outputs* outputs) {
+  fail(kWriteFailed, "writing '" + name + "' failed: " + std::strerror(error), outputs);
+}
+
+void write(Outputs& outputs, Output& output, const std::string& text) {
+  if (!output.file.write(text.data(), text.size())) writeFailed(output.name(), output.file.error(), &outputs);
+}
+
+// The library's names, trimmed, as "METHANE, PROPANE, ...".
+std::string libraryNames() {
+  std::string names;
+  for (const adiabat::FuelEntry& entry : adiabat::kFuelLibrary) {
+    names += (names.empty() ? "" : ", ") + std::string(entry.name);
+  }
+  return names;
+}
+
+// "PETROL", "PETROL and METHANE", "A, B and C".
+std::string fuelNames(const std::vector<Fuel>& fuels) {
+  std::string names;
+  for (std::size_t i = 0; i < fuels.size(); ++i)
+    names += (i == 0 ? "" : i + 1 == fuels.size() ? " and " : ", ") + fuels[i].name;
+  return names;
+}
+
+std::string conditionsText(const SweepOptions& options) {
+  const CycleInputs& c = options.conditions;
+  return shortNumber(options.pressure_bar) + " bar, " + shortNumber(c.T1) + " K, compression ratio " +
+         shortNumber(c.compression_ratio) + ", index " + shortNumber(c.compression_index) + ", constant " +
+         (c.constant_pressure ? "pressure" : "volume");
+}
+
+std::string expansionText(const SweepCycle& cycle) {
+  std::string text = cycle.expansion.polytropic_index
+                         ? "polytropic expansion, index " + shortNumber(*cycle.expansion.polytropic_index)
+                         : std::string("isentropic expansion");
+  return text + (cycle.expansion.frozen ? ", frozen composition" : "");
+}
+
+// Parses the arguments; --help and --version are answered here.
+SweepOptions parseArguments(int argc, char** argv) {
+  SweepOptions options;
+  const std::string error = parseSweepOptions(argc, argv, options);
+  if (!error.empty()) fail(kBadUsage, error);
+  if (options.help || options.version) {
+    const std::string text = options.help ? sweepUsage() : std::string("adiabat-sweep ") + ADIABAT_VERSION + "\n";
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) writeFailed("standard output", errno, nullptr);
+    std::exit(0);
+  }
+  return options;
+}
+
+// Where each output goes. Two names of one file would write one output over
+// another.
+void resolveOutputs(const SweepOptions& options, Outputs& outputs) {
+  outputs.csv().given = options.tableWritten() ? (options.csv.empty() ? kStandardOutputName : options.csv) : "";
+  outputs.svg().given = options.svg;
+  outputs.pv().given = options.pv;
+  outputs.trace().given =
+      options.trace_phi ? (options.trace_file.empty() ? kStandardOutputName : options.trace_file) : "";
+  for (Output& output : outputs.list)
+    if (output.wanted()) output.path = output.standard() ? standardOutputPath() : resolveOutputPath(output.given);
+  for (Output& a : outputs.list)
+    for (Output& b : outputs.list) {
+      if (&a >= &b || !a.wanted() || !b.wanted() || !sameOutputFile(a.path, b.path)) continue;
+      if (a.standard() || b.standard()) {
+        const Output& named = a.standard() ? b : a;
+        fail(kBadUsage, std::string(named.option) + " '" + named.given + "' is the standard output " +
+                            (a.standard() ? a.what : b.what) + " goes to");
+      }
+      fail(kBadUsage, std::string(a.option) + " '" + a.given + "' and " + b.option + " '" + b.given +
+                          "' are one file");
+    }
+}
+
+std::vector<Fuel> loadFuels(const SweepOptions& options) {
+  RunHandlers handlers;
+  handlers.failed = fuelFileFailed;
+  setRunHandlers(handlers);
+  std::vector<Fuel> fuels(options.fuels.size());
+  for (std::size_t i = 0; i < fuels.size(); ++i) {
+    const SweepFuelName& fuel = options.fuels[i];
+    if (fuel.file) {
+      readFuelFile(fuel.name, fuels[i]);
+    } else if (!takeLibraryFuel(fuel.name, fuels[i])) {
+      fail(kBadUsage, "--fuel '" + fuel.name + "': unknown fuel (library: " + libraryNames() +
+                          "; --fuel-file reads any other)");
+    }
+  }
+  return fuels;
+}
+
+// Each file is written under a temporary name beside it and takes its
+// place only when all are complete.
+void openOutputs(Outputs& outputs) {
+  removeTemporariesOnSignals();
+  for (Output& output : outputs.list) {
+    if (!output.wanted()) continue;
+    if (output.standard()) {
+      output.file.openStandardOutput();
+    } else if (int failure = output.file.open(output.path)) {
+      fail(kBadUsage, std::string(output.option) + " '" + output.given + "': " + std::strerror(failure), &outputs);
+    }
+  }
+}
+
+// What the plots draw: the rows (kept only for the sweep's plot) and the
+// P-V diagram's cycles.
+struct Drawn {
+  std::vector<SweepRow> rows;
+  std::vector<PvCycle> pv_cycles;
+};
+
+// Every pass, fuel by fuel, ratio by ratio, without and then with
+// dissociation. The table goes out as its rows come; the plot needs them all.
+Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& outputs) {
+  const CycleInputs& conditions = options.conditions;
+  CsvTable table;
+  for (const Fuel& fuel : fuels) table.fuels.push_back(fuel.label);
+  table.P1_bar = options.pressure_bar;
+  table.T1 = conditions.T1;
+  table.compression_ratio = conditions.compression_ratio;
+  table.compression_index = conditions.compression_index;
+  table.constant_pressure = conditions.constant_pressure;
+  table.cycle = options.cycle.on;
+
+  Output& csv = outputs.csv();
+  const bool svg = outputs.svg().wanted();
+  const bool both = options.dissociation == DissociationChoice::both;
+  const std::vector<double> pv_phis = outputs.pv().wanted() ? pvRatios(options) : std::vector<double>{};
+  Drawn drawn;
+  if (svg) drawn.rows.reserve(fuels.size() * options.phis.size() * (both ? 2 : 1));
+  constexpr std::size_t kCsvChunk = 1 << 16;
+  std::string csv_text = sweepCsvHeader(table);
+  csv_text.reserve(kCsvChunk + 4096);
+  for (std::size_t f = 0; f < fuels.size(); ++f) {
+    for (double phi : options.phis) {
+      for (bool dissociation : {false, true}) {
+        if (!options.runs(dissociation)) continue;
+        // The P-V diagram's cycles: each chosen ratio once per fuel and setting.
+        PvCycle* pv = nullptr;
+        if (std::find(pv_phis.begin(), pv_phis.end(), phi) != pv_phis.end()) {
+          const bool done = std::any_of(drawn.pv_cycles.begin(), drawn.pv_cycles.end(), [&](const PvCycle& c) {
+            return c.phi == phi && c.dissociation == dissociation && c.fuel == fuels[f].name;
+          });
+          if (!done) pv = &drawn.pv_cycles.emplace_back();
+        }
+        SweepRow row = sweepPass(fuels[f], conditions, phi, dissociation, options.cycle, pv);
+        row.fuel = static_cast<int>(f);
+        if (csv.wanted()) {
+          appendCsvRow(csv_text, row, table);
+          if (csv_text.size() >= kCsvChunk) {
+            write(outputs, csv, csv_text);
+            csv_text.clear();
+          }
+        }
+        if (svg) drawn.rows.push_back(std::move(row));
+      }
+    }
+  }
+  if (csv.wanted()) write(outputs, csv, csv_text);
+  return drawn;
+}
+
+// The passes at the traced ratio, each run again with every step watched.
+void writeTrace(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& outputs) {
+  if (!options.trace_phi) return;
+  std::string text;
+  for (Fuel& fuel : fuels)
+    for (bool dissociation : {false, true}) {
+      if (!options.runs(dissociation)) continue;
+      if (!text.empty()) text += "\n";
+      text += tracePass(fuel, options.conditions, *options.trace_phi, dissociation, options.cycle);
+    }
+  write(outputs, outputs.trace(), text);
+}
+
+void writePlots(const SweepOptions& options, const std::vector<Fuel>& fuels, const Drawn& drawn,
+                Outputs& outputs) {
+  if (Output& svg = outputs.svg(); svg.wanted()) {
+    SweepPlotInfo info;
+    info.constant_pressure = options.conditions.constant_pressure;
+    info.cycle = options.cycle.on;
+    for (const Fuel& fuel : fuels) info.fuels.push_back(fuel.name);
+    info.title = fuelNames(fuels) + ": " + conditionsText(options) +
+                 (options.cycle.on ? "; " + expansionText(options.cycle) : "");
+    svg.file.fail(writeSweepSvg(drawn.rows, info, svg.file.stream()));
+  }
+  if (Output& pv = outputs.pv(); pv.wanted()) {
+    PvPlotInfo info;
+    info.log_axes = options.pv_log;
+    info.title = "P-V diagram of the ideal fuel-air cycle: " + fuelNames(fuels);
+    info.subtitle = conditionsText(options) + "; " + expansionText(options.cycle);
+    pv.file.fail(writePvSvg(drawn.pv_cycles, info, pv.file.stream()));
+  }
+}
+
+// Every output written out and closed, then each file put in its place.
+void commit(Outputs& outputs) {
+  for (Output& output : outputs.list)
+    if (output.wanted() && output.file.close() != 0) writeFailed(output.name(), output.file.error(), &outputs);
+  for (Output& output : outputs.list)
+    if (int failure = output.file.commit()) writeFailed(output.name(), failure, &outputs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  reserveStandardDescriptors();
+  const SweepOptions options = parseArguments(argc, argv);
+  Outputs outputs;
+  resolveOutputs(options, outputs);
+  std::vector<Fuel> fuels = loadFuels(options);
+  openOutputs(outputs);
+  const Drawn drawn = runRows(options, fuels, outputs);
+  writeTrace(options, fuels, outputs);
+  writePlots(options, fuels, drawn, outputs);
+  commit(outputs);
+  return 0;
+}
