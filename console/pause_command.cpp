@@ -1,11 +1,9 @@
 // The pause, and the command a line typed at it runs.
 #include "console/pause_command.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include <fcntl.h>
@@ -28,12 +26,6 @@ namespace adiabat {
 namespace {
 
 std::string pause_line;
-
-// The command running at the pause, for the interrupt handler: its process,
-// and whether it leads a process group of its own.
-std::atomic<pid_t> command_pid{0};
-std::atomic<int> command_has_group{0};
-static_assert(std::atomic<pid_t>::is_always_lock_free, "the interrupt handler needs lock-free atomics");
 
 // Whether the program is in the foreground of its controlling terminal. A
 // command started there stays in the program's process group, so that it can
@@ -80,8 +72,7 @@ void runCommand(const char* line) {
     error = posix_spawn(&child, shell, nullptr, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
     if (error == 0) {
-      command_has_group.store(own_group ? 1 : 0);
-      command_pid.store(child);
+      setRunningCommand(child, own_group);
     }
   }
   if (error != 0) {
@@ -91,7 +82,7 @@ void runCommand(const char* line) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  command_pid.store(0);
+  clearRunningCommand();
 }
 
 }  // namespace
@@ -115,30 +106,6 @@ void pauseRun() {
     pause_line.assign(line.chars, line.length);
     (runHandlers().command ? runHandlers().command : runCommand)(pause_line.c_str());
   }
-}
-
-// One in the program's own process group got a signal from the terminal
-// already. In a group of its own, what is left of it after a grace period is
-// killed: a shell that catches the signal acts on it only when its current
-// command ends. The shell is not reaped, so that the group's number stays its
-// own.
-void forwardToCommand(int signal_number, const siginfo_t* info) {
-  const pid_t child = command_pid.load();
-  if (child <= 0) return;
-  if (!command_has_group.load()) {
-    if (!info || info->si_code == SI_USER || info->si_code == SI_QUEUE) kill(child, signal_number);
-    return;
-  }
-  kill(-child, signal_number);
-  constexpr int kGraceMilliseconds = 1000, kStepMilliseconds = 10;
-  for (int waited = 0; waited < kGraceMilliseconds; waited += kStepMilliseconds) {
-    siginfo_t ended;
-    ended.si_pid = 0;
-    if (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == child) break;
-    timespec step{0, kStepMilliseconds * 1000000L};
-    nanosleep(&step, nullptr);
-  }
-  kill(-child, SIGKILL);
 }
 
 }  // namespace adiabat
