@@ -14,6 +14,7 @@ declare -A allowed=(
   [console]="console"
   [chemistry]="chemistry model"
   [equilibrium]="equilibrium model"
+  [kinetics]="kinetics equilibrium model"
   [fuel]="fuel chemistry console model"
   [driver]="driver fuel chemistry console model"
   [expansion]="expansion driver fuel chemistry model"
@@ -24,7 +25,7 @@ exceptions=()
 
 failed=0
 declare -A used=()
-for layer in model console chemistry equilibrium fuel driver expansion sweep; do
+for layer in model console chemistry equilibrium kinetics fuel driver expansion sweep; do
   while IFS= read -r file; do
     while IFS=: read -r line text; do
       header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1/' <<<"$text")
