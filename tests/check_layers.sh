@@ -14,6 +14,7 @@ declare -A allowed=(
   [console]="console"
   [chemistry]="chemistry model"
   [equilibrium]="equilibrium model"
+  [kinetics]="kinetics equilibrium model"
   [fuel]="fuel chemistry console model"
   [pass]="pass chemistry model"
   [messages]="messages chemistry console model"
@@ -30,7 +31,7 @@ exceptions=()
 
 failed=0
 declare -A used=()
-for layer in model console chemistry equilibrium fuel pass messages dialogue expansion sweep table plot trace sweep_main; do
+for layer in model console chemistry equilibrium kinetics fuel pass messages dialogue expansion sweep table plot trace sweep_main; do
   while IFS= read -r file; do
     while IFS=: read -r line text; do
       header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1/' <<<"$text")

@@ -1,0 +1,73 @@
+// Timings of engine-out NO against the full cycle of the same row (petrol,
+// CR 10, phi 1, 1 bar, 300 K, index 1.3, constant volume): the combustion and
+// the shifting expansion to V1, and beside it the crank path of that row with
+// NO at one speed, and at three speeds on one path.
+#include <cmath>
+
+#include <benchmark/benchmark.h>
+
+#include "equilibrium/equilibrium.h"
+#include "kinetics/nitric_oxide.h"
+
+namespace adiabat::kinetics {
+namespace {
+
+using namespace equilibrium;
+
+const FuelFormula kPetrol{8, 17, 0, 44300, 113, {-10800, 354, -0.132, 2.12e-5}};
+
+struct Row {
+  Charge charge;
+  double V2, V1;
+  Combustion burnt;
+};
+
+Row row() {
+  const double T1 = 300.0, P1 = 1e5, r = 10.0, k = 1.3;
+  Row row;
+  const Charge cold = chargeOf(kPetrol, 1.0, T1);
+  row.V1 = cold.n * kR * T1 / P1;
+  row.V2 = row.V1 / r;
+  row.charge = chargeOf(kPetrol, 1.0, T1 * std::pow(r, k - 1.0));
+  row.burnt = burnConstantVolume(row.charge, row.V2);
+  return row;
+}
+
+// The full cycle: combustion (from the row's own solution, as a sweep's
+// neighbour starts it, or cold) and the shifting expansion's end.
+void BM_FullCycle(benchmark::State& bench, bool warm) {
+  const Row r = row();
+  for (auto _ : bench) {
+    const Combustion c = burnConstantVolume(r.charge, r.V2, warm ? &r.burnt : nullptr);
+    const ExpansionEnd end = expansionEnd(expansionPath(c.products, r.V1, ExpansionLaw::shifting));
+    benchmark::DoNotOptimize(end.W34);
+  }
+}
+BENCHMARK_CAPTURE(BM_FullCycle, warm, true);
+BENCHMARK_CAPTURE(BM_FullCycle, cold, false);
+
+// NO of the row given its state 3: the path and the integration at each speed.
+void BM_NitricOxide(benchmark::State& bench, int speeds) {
+  const Row r = row();
+  const Engine engine;
+  const double rpm[] = {1500.0, 3000.0, 6000.0};
+  for (auto _ : bench) {
+    const CrankPath path =
+        crankPath(expansionPath(r.burnt.products, r.V1, ExpansionLaw::shifting), r.V2, engine.rodRatio());
+    for (int i = 0; i < speeds; ++i) benchmark::DoNotOptimize(nitricOxide(path, speeds == 1 ? 3000.0 : rpm[i]).n_exhaust);
+  }
+}
+BENCHMARK_CAPTURE(BM_NitricOxide, one_speed, 1);
+BENCHMARK_CAPTURE(BM_NitricOxide, three_speeds, 3);
+
+// The integration alone, on a path computed once.
+void BM_NitricOxideIntegration(benchmark::State& bench) {
+  const Row r = row();
+  const CrankPath path =
+      crankPath(expansionPath(r.burnt.products, r.V1, ExpansionLaw::shifting), r.V2, Engine().rodRatio());
+  for (auto _ : bench) benchmark::DoNotOptimize(nitricOxide(path, 3000.0).n_exhaust);
+}
+BENCHMARK(BM_NitricOxideIntegration);
+
+}  // namespace
+}  // namespace adiabat::kinetics

@@ -1,0 +1,286 @@
+#include "kinetics/nitric_oxide.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "model/model.h"
+
+namespace adiabat::kinetics {
+
+using equilibrium::Amounts;
+using equilibrium::Equilibrium;
+using equilibrium::ExpansionPath;
+using equilibrium::Status;
+namespace eq = equilibrium;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTraceStep = 5.0;  // degrees between the trace's rows
+
+// The grid: nodes kNodeStep apart at top dead centre, the step growing by
+// itself every kStepGrowth degrees as the gas cools and the chemistry slows,
+// and every multiple of kTraceStep a node. Between two nodes at least
+// kSubsteps integration steps, more where the rate's coefficients change by
+// more than kLogChangePerStep over the interval or NO relaxes in a time near
+// the interval's.
+constexpr double kNodeStep = 2.5;
+constexpr double kStepGrowth = 30.0;
+constexpr int kSubsteps = 4;
+constexpr double kLogChangePerStep = 0.07;
+constexpr double kRelaxationsPerStep = 0.5;
+constexpr double kMaxRelaxationsPerNode = 16.0;
+
+double radians(double deg) { return deg * (kPi / 180.0); }
+
+Amounts reaction(int a, int b, int c, int d) {  // a + b = c + d
+  Amounts nu{};
+  nu[a] -= 1.0;
+  nu[b] -= 1.0;
+  nu[c] += 1.0;
+  nu[d] += 1.0;
+  return nu;
+}
+
+// ln of a positive coefficient; one that has underflowed counts as the least normal double.
+double logOf(double x) { return std::log(std::max(x, DBL_MIN)); }
+
+// The rate's coefficients and V at theta, interpolated between the nodes:
+// a cubic in theta through the four nodes around the interval [i, i + 1]
+// (fewer when the path has fewer), on ln of each.
+struct Interpolated {
+  NoRateCoefficients k;
+  double V = 0.0;
+};
+
+Interpolated interpolate(const std::vector<CrankNode>& nodes, int i, double theta) {
+  const int count = static_cast<int>(nodes.size());
+  const int width = std::min(4, count);
+  int first = std::max(0, std::min(i - 1, count - width));
+  double w[4];
+  for (int p = 0; p < width; ++p) {
+    double weight = 1.0;
+    for (int m = 0; m < width; ++m) {
+      if (m == p) continue;
+      weight *= (theta - nodes[first + m].theta) / (nodes[first + p].theta - nodes[first + m].theta);
+    }
+    w[p] = weight;
+  }
+  std::array<double, 5> sum{};
+  for (int p = 0; p < width; ++p) {
+    const CrankNode& node = nodes[first + p];
+    for (int q = 0; q < 4; ++q) sum[q] += w[p] * node.log_rate[q];
+    sum[4] += w[p] * std::log(node.V);
+  }
+  Interpolated out;
+  out.k.a = std::exp(sum[0]);
+  out.k.B = std::exp(sum[1]);
+  out.k.C = std::exp(sum[2]);
+  out.k.k1r = std::exp(sum[3]);
+  out.V = std::exp(sum[4]);
+  return out;
+}
+
+// The amount Y (kmol) that solves Y = rhs + beta dY/dtheta(Y), beta in
+// degrees, at the state `at` and s seconds per degree. With c = Y / q,
+// q = 1000 V, it is the quadratic
+//   k1r (1 + 2 b B) c^2 + (C - rho k1r) c - C (rho + 2 b a) = 0,
+// b = beta s, rho = rhs / q; its larger root, never below 0.
+double implicitStage(const Interpolated& at, double s, double beta, double rhs) {
+  const NoRateCoefficients& k = at.k;
+  const double q = 1000.0 * at.V;
+  const double b = beta * s;
+  const double rho = rhs / q;
+  const double A = k.k1r * (1.0 + 2.0 * b * k.B);
+  const double Bq = k.C - rho * k.k1r;
+  const double Cq = -k.C * (rho + 2.0 * b * k.a);
+  const double root = std::sqrt(std::max(Bq * Bq - 4.0 * A * Cq, 0.0));
+  const double c = Bq > 0.0 ? -2.0 * Cq / (Bq + root) : (-Bq + root) / (2.0 * A);
+  return std::max(c, 0.0) * q;
+}
+
+// Integration steps from node a to b at s seconds per degree: kSubsteps at
+// least, more where the coefficients change fast and where NO relaxes in a
+// time near the interval's (an L-stable rule is exact enough both far
+// faster and far slower).
+int substepsBetween(const CrankNode& a, const CrankNode& b, double s, int refinement) {
+  double change = 0.0;
+  for (int q = 0; q < 4; ++q) change = std::max(change, std::fabs(b.log_rate[q] - a.log_rate[q]));
+  const double relaxations = std::max(a.relaxation, b.relaxation) * (b.theta - a.theta) * s;
+  const double by_change = std::ceil(change / kLogChangePerStep);
+  const double by_relaxation = std::ceil(std::min(relaxations, kMaxRelaxationsPerNode) / kRelaxationsPerStep);
+  return refinement * std::max(kSubsteps, static_cast<int>(std::max(by_change, by_relaxation)));
+}
+
+}  // namespace
+
+// ---- The engine ----------------------------------------------------------------
+
+double Engine::rodRatio() const { return rod_mm / (stroke_mm / 2.0); }
+
+double Engine::displacement() const {
+  const double bore = bore_mm * 1e-3, stroke = stroke_mm * 1e-3;
+  return kPi / 4.0 * (bore * bore) * stroke;
+}
+
+double cylinderVolume(double theta_deg, double V2, double r, double rod_ratio) {
+  const double t = radians(theta_deg);
+  const double s = std::sin(t);
+  return V2 * (1.0 + (r - 1.0) / 2.0 * (rod_ratio + 1.0 - std::cos(t) - std::sqrt(rod_ratio * rod_ratio - s * s)));
+}
+
+double crankAngleAt(double V, double V2, double r, double rod_ratio) {
+  // u = cos theta + sqrt(Rc^2 - sin^2 theta) gives cos theta = (u^2 - Rc^2 + 1) / (2 u).
+  const double u = rod_ratio + 1.0 - (V / V2 - 1.0) * 2.0 / (r - 1.0);
+  const double c = (u * u - rod_ratio * rod_ratio + 1.0) / (2.0 * u);
+  return std::acos(std::min(1.0, std::max(-1.0, c))) * (180.0 / kPi);
+}
+
+// ---- The rate ------------------------------------------------------------------
+
+ZeldovichConstants zeldovichConstants(double T) {
+  ZeldovichConstants k;
+  k.k1f = single(7.6e13f) * std::exp(-38000.0 / T);
+  k.k2f = single(6.4e9f) * T * std::exp(-3150.0 / T);
+  k.k3f = single(4.1e13f);
+  k.k1r = k.k1f / std::exp(eq::lnK(reaction(eq::kN2, eq::kO, eq::kNO, eq::kN), T));
+  k.k2r = k.k2f / std::exp(eq::lnK(reaction(eq::kN, eq::kO2, eq::kNO, eq::kO), T));
+  k.k3r = k.k3f / std::exp(eq::lnK(reaction(eq::kN, eq::kOH, eq::kNO, eq::kH), T));
+  return k;
+}
+
+NoRateCoefficients noRateCoefficients(const Equilibrium& gas) {
+  const ZeldovichConstants k = zeldovichConstants(gas.T);
+  const auto c = [&](int j) { return concentration(gas.n[j], gas.V); };
+  NoRateCoefficients out;
+  out.a = k.k1f * c(eq::kO) * c(eq::kN2);
+  out.B = k.k2r * c(eq::kO) + k.k3r * c(eq::kH);
+  out.C = k.k2f * c(eq::kO2) + k.k3f * c(eq::kOH);
+  out.k1r = k.k1r;
+  return out;
+}
+
+double noRate(const NoRateCoefficients& k, double no) {
+  return 2.0 * (k.a * k.C - k.k1r * k.B * (no * no)) / (k.C + k.k1r * no);
+}
+
+// ---- The path ------------------------------------------------------------------
+
+CrankNode crankNode(double theta, const Equilibrium& gas) {
+  CrankNode node;
+  node.theta = theta;
+  node.V = gas.V;
+  node.T = gas.T;
+  node.n_total = gas.n_total;
+  node.n_O = gas.n[eq::kO];
+  node.n_OH = gas.n[eq::kOH];
+  node.n_H = gas.n[eq::kH];
+  node.n_NO_equilibrium = gas.n[eq::kNO];
+  const NoRateCoefficients k = noRateCoefficients(gas);
+  node.log_rate = {logOf(k.a), logOf(k.B), logOf(k.C), logOf(k.k1r)};
+  const double no = concentration(node.n_NO_equilibrium, node.V);
+  node.relaxation = 4.0 * k.k1r * k.B * no / (k.C + k.k1r * no);
+  return node;
+}
+
+CrankPath crankPath(const ExpansionPath& shifting, double V2, double rod_ratio, int refinement) {
+  CrankPath path;
+  path.V2 = V2;
+  path.r = shifting.V4 / V2;
+  path.rod_ratio = rod_ratio;
+  const Equilibrium& s3 = shifting.state3;
+  const double theta3 = s3.V > V2 ? crankAngleAt(s3.V, V2, path.r, rod_ratio) : 0.0;
+  path.nodes.reserve(static_cast<size_t>(refinement * 48));
+  path.nodes.push_back(crankNode(theta3, s3));
+  Equilibrium last = s3;
+  const Equilibrium* previous = nullptr;  // state 3 at (T, P) starts no (T, V) solution
+  double from = theta3;
+  for (int k = 1; k * kTraceStep <= 180.0; ++k) {
+    const double to = k * kTraceStep;
+    if (to <= from) continue;
+    const double middle = 0.5 * (from + to);
+    const double step = kNodeStep * (1.0 + middle / kStepGrowth) / refinement;
+    const int pieces = static_cast<int>(std::ceil((to - from) / step));
+    for (int p = 1; p <= pieces; ++p) {
+      const double theta = p == pieces ? to : from + (to - from) * p / pieces;
+      const double V = theta == 180.0 ? shifting.V4 : cylinderVolume(theta, V2, path.r, rod_ratio);
+      last = eq::expansionState(shifting, V, previous);
+      if (!last.ok()) {
+        path.status = last.status;
+        return path;
+      }
+      previous = &last;
+      path.nodes.push_back(crankNode(theta, last));
+    }
+    from = to;
+  }
+  path.refinement = refinement;
+  path.status = Status::converged;
+  return path;
+}
+
+// ---- NO at one speed -------------------------------------------------------------
+
+NitricOxide nitricOxide(const CrankPath& path, double rpm) {
+  NitricOxide out;
+  out.rpm = rpm;
+  out.status = path.status;
+  if (path.status != Status::converged || path.nodes.empty()) return out;
+  const std::vector<CrankNode>& nodes = path.nodes;
+  const int count = static_cast<int>(nodes.size());
+  const double s = secondsPerDegree(rpm);
+  // Alexander's two-stage rule: L-stable, stiffly accurate, second order.
+  const double gamma = 1.0 - std::sqrt(2.0) / 2.0;
+  out.n.assign(nodes.size(), 0.0);
+  double n = 0.0;
+  for (int i = 0; i + 1 < count; ++i) {
+    const int substeps = substepsBetween(nodes[i], nodes[i + 1], s, path.refinement);
+    const double h = (nodes[i + 1].theta - nodes[i].theta) / substeps;
+    for (int m = 0; m < substeps; ++m) {
+      const double theta = nodes[i].theta + h * m;
+      const double Y1 = implicitStage(interpolate(nodes, i, theta + gamma * h), s, gamma * h, n);
+      const double rhs = n + (1.0 - gamma) / gamma * (Y1 - n);
+      const double end = m + 1 == substeps ? nodes[i + 1].theta : theta + h;
+      n = implicitStage(interpolate(nodes, i, end), s, gamma * h, rhs);
+    }
+    out.n[i + 1] = n;
+  }
+  const CrankNode& bdc = nodes.back();
+  out.n_exhaust = n;
+  out.ppm_exhaust = n / bdc.n_total * 1e6;
+  // The last node outside 1 % of the final amount, and the crossing after it.
+  out.freeze_deg = nodes.front().theta;
+  const double band = 0.01 * n;
+  for (int i = count - 2; i >= 0; --i) {
+    const double off = out.n[i] - n;
+    if (std::fabs(off) > band) {
+      const double edge = off > 0.0 ? n + band : n - band;
+      out.freeze_deg = nodes[i].theta + (nodes[i + 1].theta - nodes[i].theta) * (out.n[i] - edge) /
+                                            (out.n[i] - out.n[i + 1]);
+      break;
+    }
+  }
+  out.status = Status::converged;
+  return out;
+}
+
+double no2MolarMass() { return single(46.0055f); }
+
+double noxGramsPerKWh(double n_no, double W) { return n_no * no2MolarMass() * 1000.0 / (W / 3.6e6); }
+
+// ---- The trace ---------------------------------------------------------------------
+
+std::vector<NoTraceRow> noTrace(const CrankPath& path, const NitricOxide& no) {
+  std::vector<NoTraceRow> rows;
+  for (size_t i = 0; i < path.nodes.size() && i < no.n.size(); ++i) {
+    const CrankNode& node = path.nodes[i];
+    if (i > 0 && std::fmod(node.theta, kTraceStep) != 0.0) continue;
+    const double ppm = 1e6 / node.n_total;
+    rows.push_back({node.theta, node.V, node.T, node.n_O * ppm, node.n_OH * ppm, node.n_H * ppm, no.n[i] * ppm,
+                    node.n_NO_equilibrium * ppm});
+  }
+  return rows;
+}
+
+}  // namespace adiabat::kinetics

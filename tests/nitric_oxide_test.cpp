@@ -1,0 +1,218 @@
+#include "kinetics/nitric_oxide.h"
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace adiabat::kinetics {
+namespace {
+
+using namespace equilibrium;
+
+FuelFormula petrol() { return {8, 17, 0, 44300, 113, {-10800, 354, -0.132, 2.12e-5}}; }
+FuelFormula methane() { return {1, 4, 0, 50144, 16, {7780, 41.3, -0.0103, 1.35e-6}}; }
+
+// A row of the cycle: 1 bar, 300 K, compressed with index 1.3, burnt at
+// constant volume or pressure, and its shifting isentrope to V1.
+struct Row {
+  double V1 = 0.0, V2 = 0.0, P2 = 0.0;
+  Combustion burnt;
+  ExpansionPath path;
+};
+
+Row rowOf(const FuelFormula& fuel, double phi, double r, bool constant_pressure) {
+  const double T1 = 300.0, P1 = 1e5;
+  Row row;
+  row.V1 = chargeOf(fuel, phi, T1).n * kR * T1 / P1;
+  row.V2 = row.V1 / r;
+  const double T2 = T1 * std::pow(r, 0.3);
+  row.P2 = P1 * std::pow(r, 1.3);
+  const Charge hot = chargeOf(fuel, phi, T2);
+  row.burnt = constant_pressure ? burnConstantPressure(hot, T2, row.P2) : burnConstantVolume(hot, row.V2);
+  row.path = expansionPath(row.burnt.products, row.V1, ExpansionLaw::shifting);
+  return row;
+}
+
+std::string describe(const char* fuel, double r, double phi, bool constant_pressure, double rpm = 0.0) {
+  return std::string(fuel) + " CR " + std::to_string(r) + " phi " + std::to_string(phi) +
+         (constant_pressure ? " constant pressure" : " constant volume") +
+         (rpm > 0.0 ? " " + std::to_string(rpm) + " rpm" : "");
+}
+
+TEST(SliderCrank, TopAndBottomDeadCentreAndItsInverse) {
+  const Engine engine;
+  EXPECT_DOUBLE_EQ(engine.rodRatio(), 145.0 / 43.0);
+  EXPECT_NEAR(engine.displacement(), 4.9955721e-4, 1e-11);  // pi/4 0.086^3 m^3
+  for (double r : {6.0, 10.0, 14.0}) {
+    for (double Rc : {2.5, engine.rodRatio(), 5.0}) {
+      const double V2 = 5e-5;
+      EXPECT_NEAR(cylinderVolume(0.0, V2, r, Rc), V2, 1e-14 * V2);
+      EXPECT_NEAR(cylinderVolume(180.0, V2, r, Rc), r * V2, 1e-15 * r * V2);
+      double last = V2;
+      for (double theta = 5.0; theta <= 175.0; theta += 5.0) {
+        const double V = cylinderVolume(theta, V2, r, Rc);
+        EXPECT_GT(V, last);
+        EXPECT_NEAR(crankAngleAt(V, V2, r, Rc), theta, 1e-9);
+        last = V;
+      }
+      // Past 90 degrees by less than the crank alone would give: the rod's angularity.
+      EXPECT_GT(cylinderVolume(90.0, V2, r, Rc), V2 * (1.0 + (r - 1.0) / 2.0));
+    }
+  }
+}
+
+// In the full equilibrium the three reactions are balanced, so the rate is
+// zero at its NO (a C = k1r B [NO]^2, [N] cancelling), positive below and
+// negative above it: the reverse constants come from the same data.
+TEST(ZeldovichRate, VanishesAtTheEquilibriumAmountAndDrivesTowardsIt) {
+  for (const FuelFormula& fuel : {petrol(), methane()}) {
+    for (double phi : {0.6, 0.8, 1.0, 1.2, 1.4}) {
+      const Charge charge = chargeOf(fuel, phi, 600.0);
+      for (double T : {1200.0, 1800.0, 2400.0, 3000.0}) {
+        for (double V : {0.05, 1.0}) {
+          SCOPED_TRACE("phi " + std::to_string(phi) + " T " + std::to_string(T) + " V " + std::to_string(V));
+          const Equilibrium gas = equilibriumTV(charge.b, T, V);
+          ASSERT_TRUE(gas.ok());
+          const NoRateCoefficients k = noRateCoefficients(gas);
+          const double no = concentration(gas.n[kNO], V);
+          EXPECT_NEAR(k.a * k.C, k.k1r * k.B * (no * no), 1e-12 * k.a * k.C);
+          const double initial = noRate(k, 0.0);
+          EXPECT_DOUBLE_EQ(initial, 2.0 * k.a);
+          EXPECT_NEAR(noRate(k, no), 0.0, 1e-12 * initial);
+          for (double part : {0.01, 0.5, 0.99}) EXPECT_GT(noRate(k, part * no), 0.0);
+          for (double over : {1.01, 2.0}) EXPECT_LT(noRate(k, over * no), 0.0);
+        }
+      }
+    }
+  }
+}
+
+// Forward constants at 2000 K as their formulas give them, and each reverse
+// constant over its forward one the inverse of exp(-dG/(R T)).
+TEST(ZeldovichRate, ConstantsAndDetailedBalance) {
+  const double T = 2000.0;
+  const ZeldovichConstants k = zeldovichConstants(T);
+  EXPECT_NEAR(k.k1f, 7.6e13 * std::exp(-19.0), 1e-6 * k.k1f);
+  EXPECT_NEAR(k.k2f, 6.4e9 * T * std::exp(-1.575), 1e-6 * k.k2f);
+  EXPECT_NEAR(k.k3f, 4.1e13, 1e-6 * k.k3f);
+  const auto dG = [&](int a, int b, int c, int d) {
+    return gibbs(c, T) + gibbs(d, T) - gibbs(a, T) - gibbs(b, T);
+  };
+  EXPECT_NEAR(k.k1f / k.k1r, std::exp(-dG(kN2, kO, kNO, kN) / (kR * T)), 1e-10 * k.k1f / k.k1r);
+  EXPECT_NEAR(k.k2f / k.k2r, std::exp(-dG(kN, kO2, kNO, kO) / (kR * T)), 1e-10 * k.k2f / k.k2r);
+  EXPECT_NEAR(k.k3f / k.k3r, std::exp(-dG(kN, kOH, kNO, kH) / (kR * T)), 1e-10 * k.k3f / k.k3r);
+}
+
+// Held at one state, NO rises from none to the equilibrium amount and stays
+// there, without overshoot, at any speed (the rule is stable on the stiff
+// equation with steps far longer than the relaxation time).
+TEST(NitricOxideIntegration, HeldAtOneStateReachesTheEquilibriumAmount) {
+  for (double phi : {0.8, 1.0, 1.2}) {
+    for (double T : {2200.0, 2600.0}) {
+      const Charge charge = chargeOf(petrol(), phi, 600.0);
+      const Equilibrium gas = equilibriumTV(charge.b, T, 1e-4);
+      ASSERT_TRUE(gas.ok());
+      CrankPath path;
+      path.status = Status::converged;
+      for (int i = 0; i <= 36; ++i) path.nodes.push_back(crankNode(5.0 * i, gas));
+      for (double rpm : {60.0, 3000.0}) {
+        SCOPED_TRACE("phi " + std::to_string(phi) + " T " + std::to_string(T) + " rpm " + std::to_string(rpm));
+        const NitricOxide no = nitricOxide(path, rpm);
+        ASSERT_EQ(no.status, Status::converged);
+        for (double n : no.n) EXPECT_LE(n, gas.n[kNO] * (1.0 + 1e-9));
+        if (rpm == 60.0) {
+          EXPECT_NEAR(no.n_exhaust, gas.n[kNO], 1e-9 * gas.n[kNO]);
+        }
+        EXPECT_GT(no.n_exhaust, 0.0);
+      }
+    }
+  }
+}
+
+// The grid and every integration step halved move the exhaust NO by less than 1e-4.
+TEST(NitricOxideIntegration, HalvingTheStepChangesTheResultByLessThan1e4) {
+  for (bool constant_pressure : {false, true}) {
+    for (double phi : {0.8, 1.0, 1.2}) {
+      const Row row = rowOf(petrol(), phi, 10.0, constant_pressure);
+      ASSERT_TRUE(row.burnt.products.ok());
+      const CrankPath coarse = crankPath(row.path, row.V2, Engine().rodRatio());
+      const CrankPath fine = crankPath(row.path, row.V2, Engine().rodRatio(), 2);
+      ASSERT_EQ(coarse.status, Status::converged);
+      ASSERT_EQ(fine.status, Status::converged);
+      EXPECT_GT(fine.nodes.size(), coarse.nodes.size());
+      for (double rpm : {1500.0, 3000.0, 6000.0}) {
+        SCOPED_TRACE(describe("petrol", 10.0, phi, constant_pressure, rpm));
+        const double a = nitricOxide(coarse, rpm).n_exhaust, b = nitricOxide(fine, rpm).n_exhaust;
+        EXPECT_NEAR(a, b, 1e-4 * b);
+      }
+    }
+  }
+}
+
+// Over both fuels, both compression ratios and both modes: the exhaust NO is
+// between none and state 3's equilibrium amount, falls with speed at phi 0.8
+// (formation-limited) and freezes between state 3 and bottom dead centre,
+// after which it stays within 1 %; the trace's rows run every 5 degrees
+// to bottom dead centre and end on the exhaust figure.
+TEST(NitricOxideIntegration, ExhaustBelowStateThreeAndFallingWithSpeedWhenLean) {
+  struct Fuel {
+    const char* name;
+    FuelFormula formula;
+  };
+  const Fuel fuels[] = {{"petrol", petrol()}, {"methane", methane()}};
+  for (const Fuel& fuel : fuels) {
+    for (double r : {8.0, 10.0}) {
+      for (bool constant_pressure : {false, true}) {
+        for (double phi : {0.8, 0.9, 1.0, 1.1, 1.2}) {
+          SCOPED_TRACE(describe(fuel.name, r, phi, constant_pressure));
+          const Row row = rowOf(fuel.formula, phi, r, constant_pressure);
+          ASSERT_TRUE(row.burnt.products.ok());
+          const CrankPath path = crankPath(row.path, row.V2, Engine().rodRatio());
+          ASSERT_EQ(path.status, Status::converged);
+          const CrankNode& first = path.nodes.front();
+          EXPECT_NEAR(cylinderVolume(first.theta, row.V2, r, path.rod_ratio), row.burnt.products.V,
+                      1e-9 * row.V2);
+          EXPECT_EQ(path.nodes.back().theta, 180.0);
+          const double state3 = row.burnt.products.n[kNO];
+          double last = 0.0;
+          for (double rpm : {1500.0, 3000.0, 6000.0}) {
+            SCOPED_TRACE(rpm);
+            const NitricOxide no = nitricOxide(path, rpm);
+            ASSERT_EQ(no.status, Status::converged);
+            EXPECT_GT(no.n_exhaust, 0.0);
+            EXPECT_LT(no.n_exhaust, state3);
+            if (phi == 0.8 && rpm > 1500.0) {
+              EXPECT_LT(no.n_exhaust, last);
+            }
+            last = no.n_exhaust;
+            EXPECT_GE(no.freeze_deg, first.theta);
+            EXPECT_LT(no.freeze_deg, 180.0);
+            for (size_t i = 0; i < path.nodes.size(); ++i) {
+              if (path.nodes[i].theta >= no.freeze_deg) {
+                EXPECT_LE(std::fabs(no.n[i] - no.n_exhaust), 0.01 * no.n_exhaust * (1.0 + 1e-12));
+              }
+            }
+            const std::vector<NoTraceRow> rows = noTrace(path, no);
+            ASSERT_GE(rows.size(), 2u);
+            EXPECT_EQ(rows.front().theta, first.theta);
+            const double first_multiple = 5.0 * std::floor(first.theta / 5.0) + 5.0;
+            for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].theta, first_multiple + 5.0 * (i - 1));
+            EXPECT_EQ(rows.back().theta, 180.0);
+            EXPECT_DOUBLE_EQ(rows.back().NO, no.ppm_exhaust);
+            EXPECT_EQ(rows.front().NO, 0.0);
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(NitricOxide, GramsPerKilowattHourCountNitrogenDioxide) {
+  // 1 mol of NO over 1 kWh: 46.0055 g of NO2.
+  EXPECT_NEAR(noxGramsPerKWh(1e-3, 3.6e6), 46.0055, 1e-5);
+  EXPECT_NEAR(noxGramsPerKWh(2e-3, 1.8e6), 4.0 * 46.0055, 1e-4);
+}
+
+}  // namespace
+}  // namespace adiabat::kinetics
