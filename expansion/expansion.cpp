@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -106,6 +107,26 @@ std::optional<double> lawTemperature(const ExpansionPath& path, const LawResidua
   return T;
 }
 
+// Whether figures that were had can be those of an engine.
+CycleVerdict engineVerdict(const CycleFigures& f, const ExpansionPath& path) {
+  if (path.polytropic_index) {
+    ExpansionPath isentrope = path;
+    isentrope.polytropic_index.reset();
+    const std::optional<ExpansionPoint> end = expansionState(isentrope, path.V4);
+    if (end) {
+      double cv4, u4;
+      PROPS(*path.species, end->products.x, end->T, cv4, u4);
+      // Beyond rounding: a polytrope with the gas's own exponent is the isentrope.
+      const double W_isentropic = path.U3 - end->products.n * u4;
+      if (f.W34 > W_isentropic + 1e-9 * std::fabs(W_isentropic)) return CycleVerdict::polytropeTakesHeat;
+    }
+  } else if (!(f.state4.T > 0.0 && f.state4.T < path.T3)) {
+    return CycleVerdict::endNotCooler;
+  }
+  if (!(f.efficiency > 0.0 && f.efficiency < 1.0)) return CycleVerdict::efficiencyOutOfRange;
+  return CycleVerdict::valid;
+}
+
 }  // namespace
 
 ExpansionPath expansionPath(const CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
@@ -169,6 +190,12 @@ std::vector<ExpansionPoint> expansionCurve(const ExpansionPath& path, int points
   return curve;
 }
 
+double airStandardEfficiency(double r, double rc) {
+  const double g = kAirStandardGamma;
+  if (rc == 1.0) return 1.0 - std::pow(r, 1.0 - g);
+  return 1.0 - (std::pow(r, 1.0 - g) * (std::pow(rc, g) - 1.0)) / (g * (rc - 1.0));
+}
+
 const char* cycleVerdictText(CycleVerdict verdict) {
   switch (verdict) {
     case CycleVerdict::valid:
@@ -179,6 +206,13 @@ const char* cycleVerdictText(CycleVerdict verdict) {
       return "no expansion stroke: V3 >= V1";
     case CycleVerdict::endNotFound:
       return "end of expansion not found";
+    case CycleVerdict::efficiencyOutOfRange:
+      return "not an engine's cycle: the efficiency is not between 0 and 1";
+    case CycleVerdict::endNotCooler:
+      return "not an engine's cycle: T4 is not between 0 and T3";
+    case CycleVerdict::polytropeTakesHeat:
+      return "not an engine's cycle: the polytropic expansion does more work than the isentropic one from state 3, "
+             "so it takes in heat";
   }
   return "";
 }
@@ -195,6 +229,9 @@ CycleFigures cycleFigures(const CycleState& state, const FuelProperties& fuel, c
   const double r = state.compression_ratio;
   const double k = state.compression_index;
   f.efficiency_otto = 1.0 - std::pow(r, 1.0 - kAirStandardGamma);
+  f.efficiency_air_standard = state.constant_pressure ? airStandardEfficiency(r, state.V3 / state.V2) : f.efficiency_otto;
+  f.charge_gamma = (state.cv_charge + R) / state.cv_charge;
+  f.compression_takes_heat = k > f.charge_gamma;
   if (k == 1.0)
     f.W12 = (state.P1 * state.V1) * std::log(r);
   else
@@ -238,12 +275,19 @@ CycleFigures cycleFigures(const CycleState& state, const FuelProperties& fuel, c
   f.imep = f.W_net / (state.V1 - state.V2);
   f.imep_bar = displayBar(f.imep);
   f.kp_held = path.products == ExpansionProducts::shifting && end->T < kpTableLowestT();
-  f.verdict = CycleVerdict::valid;
+  f.verdict = engineVerdict(f, path);
   return f;
 }
 
 std::string cycleNotes(const CycleFigures& figures) {
   std::string notes = cycleVerdictText(figures.verdict);
+  if (figures.compression_takes_heat) {
+    if (!notes.empty()) notes += "; ";
+    char gamma[32];
+    std::snprintf(gamma, sizeof gamma, "%.6g", figures.charge_gamma);
+    notes += std::string("the compression index is above the charge's isentropic exponent ") + gamma +
+             " at T2: heat enters during compression, which Q does not count, so the efficiency is overstated";
+  }
   if (figures.kp_held) {
     if (!notes.empty()) notes += "; ";
     const std::string lowest = shortestText(kpTableLowestT()) + " K";

@@ -80,10 +80,19 @@ enum class CycleVerdict {
   combustionNotValid,  // too rich, not converged, not physical, or a rejected root
   noExpansionStroke,   // V3 >= V1
   endNotFound,         // no temperature at V4 satisfies the law
+  // The figures were had but cannot be those of an engine:
+  efficiencyOutOfRange,  // efficiency not between 0 and 1
+  endNotCooler,          // isentropic, and T4 not between 0 and T3
+  polytropeTakesHeat,    // the polytrope does more work than the isentrope from state 3
 };
 
 // The verdict in words, for a row's notes; empty for a valid cycle.
 const char* cycleVerdictText(CycleVerdict verdict);
+
+// The efficiency of the air-standard cycle with heat capacity ratio 1.4 at
+// compression ratio r and cut-off ratio rc: Otto when rc is 1, else Diesel,
+// 1 - r^(1-g) (rc^g - 1) / (g (rc - 1)).
+double airStandardEfficiency(double r, double rc);
 
 // The figures of one cycle; NaN where they cannot be had.
 struct CycleFigures {
@@ -101,8 +110,20 @@ struct CycleFigures {
   double imep = kNone;        // Pa: W_net / (V1 - V2)
   double imep_bar = kNone;
   double efficiency_otto = kNone;  // 1 - r^(1 - 1.4)
+  // The matching air-standard cycle: Otto at constant volume, Diesel with the
+  // pass's cut-off ratio V3/V2 at constant pressure.
+  double efficiency_air_standard = kNone;
+  // The charge's isentropic exponent (cv + R) / cv at T2; a compression index
+  // above it means heat enters during compression, which Q does not count.
+  double charge_gamma = kNone;
+  bool compression_takes_heat = false;
 
   bool valid() const { return verdict == CycleVerdict::valid; }
+  // Whether state 4 and the figures were had, sound or not.
+  bool had() const {
+    return verdict == CycleVerdict::valid || verdict == CycleVerdict::efficiencyOutOfRange ||
+           verdict == CycleVerdict::endNotCooler || verdict == CycleVerdict::polytropeTakesHeat;
+  }
 };
 
 // State 4 and the cycle's figures for a finished combustion pass; combustion_valid

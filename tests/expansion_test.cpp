@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -221,7 +222,7 @@ TEST_P(RealExpansion, EndsOnTheIsentropeOfStateThree) {
   expectRelative(end.P, end.products.n * R * end.T / end.V, 1e-14, "P4");
   const bool shifting = c.pass.dissociation && !c.frozen;
   EXPECT_EQ(f.kp_held, shifting && end.T < 1100.0);
-  EXPECT_EQ(cycleNotes(f).empty(), !f.kp_held);
+  EXPECT_EQ(cycleNotes(f).find("1100 K") != std::string::npos, f.kp_held);
   EXPECT_EQ(f.W_net, (f.W34 + f.W23) - f.W12);
 }
 
@@ -307,8 +308,10 @@ TEST(Expansion, UnitIndicesAreTheLimitsOfTheGeneralFormulas) {
   const Pass near_one(setting, 1.0 + 1e-7);
   const CycleFigures f = at_one.figures(polytropicOptions(1.0));
   const CycleFigures g = near_one.figures(polytropicOptions(1.0 + 1e-7));
-  ASSERT_TRUE(f.valid());
-  ASSERT_TRUE(g.valid());
+  // An isothermal expansion takes in heat: the figures are had, not valid.
+  ASSERT_TRUE(f.had());
+  ASSERT_TRUE(g.had());
+  EXPECT_EQ(f.verdict, CycleVerdict::polytropeTakesHeat);
   EXPECT_NEAR(f.W12 / g.W12, 1.0, 1e-6);
   EXPECT_NEAR(f.W34 / g.W34, 1.0, 1e-6);
   // An isothermal expansion ends at T3 with complete products.
@@ -366,6 +369,64 @@ TEST(Expansion, EndNotFoundIsSaid) {
   EXPECT_FALSE(cycleNotes(f).empty());
   EXPECT_TRUE(std::isnan(f.efficiency));
   EXPECT_TRUE(expansionCurve(pass.path()).empty());
+}
+
+// Figures that were had but that no engine can give are not valid: a polytrope
+// that does more work than the isentrope, an efficiency outside 0 to 1.
+TEST(Expansion, FiguresNoEngineCanGiveAreNotValid) {
+  const struct {
+    PassSetting setting;
+    std::optional<double> polytropic_index;
+    CycleVerdict verdict;
+  } cases[] = {
+      {{"PETROL  ", false, 1.0, false}, 0.5, CycleVerdict::polytropeTakesHeat},
+      {{"PETROL  ", false, 1.0, true}, 0.9, CycleVerdict::polytropeTakesHeat},
+      {{"PETROL  ", false, 1.0, false}, 1.3, CycleVerdict::valid},
+      {{"METHANE ", false, 0.001, false}, std::nullopt, CycleVerdict::efficiencyOutOfRange},
+      {{"METHANE ", false, 0.005, false}, std::nullopt, CycleVerdict::efficiencyOutOfRange},
+      {{"METHANE ", false, 0.5, false}, std::nullopt, CycleVerdict::valid},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.setting.fuel << " phi " << c.setting.phi << " m "
+                                    << c.polytropic_index.value_or(0.0));
+    const Pass pass(c.setting);
+    ExpansionOptions options;
+    options.polytropic_index = c.polytropic_index;
+    const CycleFigures f = pass.figures(options);
+    EXPECT_EQ(f.verdict, c.verdict);
+    EXPECT_TRUE(f.had());
+    EXPECT_EQ(f.valid(), c.verdict == CycleVerdict::valid);
+    EXPECT_EQ(cycleNotes(f).empty(), c.verdict == CycleVerdict::valid) << cycleNotes(f);
+  }
+}
+
+// The air-standard cycles against textbook values (g = 1.4): Otto at r = 8,
+// Diesel at r = 18 with cut-off ratio 2; and the constant-pressure pass is
+// set beside the Diesel cycle with its own V3/V2.
+TEST(Expansion, AirStandardCycles) {
+  EXPECT_NEAR(airStandardEfficiency(8.0, 1.0), 0.5647, 1e-4);
+  EXPECT_NEAR(airStandardEfficiency(18.0, 2.0), 0.6316, 1e-4);
+  EXPECT_NEAR(airStandardEfficiency(18.0, 1.0 + 1e-9), airStandardEfficiency(18.0, 1.0), 1e-8);
+  const Pass volume({"PROPANE ", false, 1.0, true, 10.0});
+  EXPECT_EQ(volume.figures().efficiency_air_standard, volume.figures().efficiency_otto);
+  const Pass pressure({"PROPANE ", true, 1.0, true, 10.0});
+  const CycleFigures f = pressure.figures();
+  ASSERT_TRUE(f.valid());
+  EXPECT_LT(f.efficiency_air_standard, f.efficiency_otto);
+  EXPECT_GT(f.efficiency_air_standard, f.efficiency);
+}
+
+// A compression index above the charge's own isentropic exponent at T2 is
+// noted: heat enters during compression, which Q does not count.
+TEST(Expansion, CompressionIndexAboveTheChargeExponentIsNoted) {
+  const Pass usual({"METHANE ", false, 1.0, false, 8.0}, single(1.3f));
+  EXPECT_FALSE(usual.figures().compression_takes_heat);
+  EXPECT_GT(usual.figures().charge_gamma, 1.3);
+  const Pass steep({"METHANE ", false, 1.0, false, 8.0}, 1.45);
+  const CycleFigures f = steep.figures();
+  EXPECT_TRUE(f.compression_takes_heat);
+  EXPECT_LT(f.charge_gamma, 1.45);
+  EXPECT_NE(cycleNotes(f).find("isentropic exponent"), std::string::npos);
 }
 
 // ------------------------------------------------ observer
@@ -427,7 +488,10 @@ TEST(Expansion, EfficiencyOverTheBuiltInFuels) {
             }
             ++valid_rows;
             EXPECT_GT(f.efficiency, 0.0);
-            EXPECT_LT(f.efficiency, f.efficiency_otto);
+            EXPECT_LT(f.efficiency, f.efficiency_air_standard);
+            EXPECT_LE(f.efficiency_air_standard, f.efficiency_otto);
+            EXPECT_GT(f.state4.T, 0.0);
+            EXPECT_LT(f.state4.T, pass.state.T3);
             if (!std::isnan(previous)) {
               EXPECT_GT(f.efficiency, previous);
             }
