@@ -91,6 +91,7 @@ struct CarbonMonoxideBalance {
   double oxygen_surplus;
   double kp2_factor;
   double kp1_term;
+  double nO = 0.0;  // the fuel's own oxygen atoms
 
   double operator()(double y) const;
 };

@@ -26,7 +26,8 @@ bool rootBalances(const CarbonMonoxideBalance& b, double root, double phi) {
   const double y = b.nC - root;
   const double o2 = (root * root) / ((y * y) * b.kp2_factor);
   const double h2 = (2.0 * o2 + root) - b.oxygen_surplus;
-  const double oxygen_in = ((b.nC + 0.25 * b.nH) * 2.0) / phi;
+  const double s = (b.nC + 0.25 * b.nH) - 0.5 * b.nO;
+  const double oxygen_in = (s * 2.0) / phi + b.nO;
   const double margin = 1e-9 * oxygen_in;
   return h2 >= -margin && h2 <= 0.5 * b.nH + margin;
 }
@@ -44,6 +45,7 @@ void productFractions(const ProductAmounts& amount, SpeciesVector& products, dou
 Dissociation dissociationAt(const FuelProperties& fuel, double T, double V, double phi) {
   const double nC = fuel.carbon_atoms;
   const double nH = fuel.hydrogen_atoms;
+  const double nO = fuel.oxygen_atoms;
   const double n_fuel = fuel.n_fuel;
 
   Dissociation d;
@@ -53,10 +55,13 @@ Dissociation dissociationAt(const FuelProperties& fuel, double T, double V, doub
 
   const double RT = R * T;
   const double kp2_factor = (((RT * n_fuel) * KP2) * KP2) / (V * kStandardPressure);
-  const double oxygen_surplus = (nC + 0.25 * nH) * 2.0 / phi - (nC + 0.5 * nH);
+  // The oxygen the fuel needs beyond its own; with none of its own, nO = 0
+  // leaves every sum below as it is.
+  const double s = (nC + 0.25 * nH) - 0.5 * nO;
+  const double oxygen_surplus = ((s * 2.0) / phi + nO) - (nC + 0.5 * nH);
   const double kp1_term = 1.0 / KP1 - 1.0;
-  d.balance = CarbonMonoxideBalance{nC, nH, oxygen_surplus, kp2_factor, kp1_term};
-  d.n2 = (nC + 0.25 * nH) * kNitrogenPerOxygen / phi;
+  d.balance = CarbonMonoxideBalance{nC, nH, oxygen_surplus, kp2_factor, kp1_term, nO};
+  d.n2 = (s * kNitrogenPerOxygen) / phi;
   return d;
 }
 

@@ -10,6 +10,8 @@ namespace adiabat {
 namespace {
 
 constexpr EditFormat kFuelName("(A8)");
+// Only a fuel with oxygen atoms shows them, after the hydrogen.
+constexpr EditFormat kOxygenAtoms("('  Oxygen  ',F6.1)");
 constexpr EditFormat kFuelSummary("(/'  Fuel is ',A8,' of composition:-'//'  Carbon  ',F6.1/'  Hydrogen',F6.1)");
 constexpr EditFormat kCalorificValue("(/'  Lower Calorific Value =',F8.1,' kJ/kg.')");
 
@@ -49,6 +51,7 @@ void FUDATA(Fuel& fuel) {
 void FUSHOW(const Fuel& fuel) {
   editWrite(kFuelSummary, {EditOutItem(fuel.summary_name.data(), kFuelNameLength), fuel.properties.carbon_atoms,
                            fuel.properties.hydrogen_atoms});
+  if (fuel.properties.oxygen_atoms != 0.0) editWrite(kOxygenAtoms, {fuel.properties.oxygen_atoms});
   editWrite(kCalorificValue, {fuel.properties.lcv});
 }
 

@@ -23,8 +23,10 @@ constexpr EditFormat kFuelFileSecondRecord("(4E10.3)");
 void deriveFuel(Fuel& fuel) {
   FuelProperties& p = fuel.properties;
   const double* e = fuel.e;
-  p.molar_mass = p.carbon_atoms * 12.0 + p.hydrogen_atoms;
-  p.stoich_o2 = p.hydrogen_atoms * 0.25 + p.carbon_atoms;
+  // The fuel's own oxygen: 16 kg/kmol an atom, and half an O2 less to take
+  // from the air. Without it (0) both are the hydrocarbon's sums unchanged.
+  p.molar_mass = (p.carbon_atoms * 12.0 + p.hydrogen_atoms) + p.oxygen_atoms * 16.0;
+  p.stoich_o2 = (p.hydrogen_atoms * 0.25 + p.carbon_atoms) - p.oxygen_atoms * 0.5;
   double lcv_j_per_kg = p.lcv * 1000.0;
   double energy_298 = (((e[3] * 298.0 + e[2]) * 298.0 + e[1]) * 298.0 + e[0]) * 298.0;
   fuel.energy_constant = lcv_j_per_kg * p.molar_mass - p.carbon_atoms * kCarbonEnergyTerm -
@@ -84,7 +86,7 @@ void readFuelFile(const std::string& path, Fuel& fuel) {
   fuel = Fuel{};
   InputUnit& unit = openInputFile(kFuelFileUnit, path.c_str());
   FuelProperties& p = fuel.properties;
-  editRead(unit, kFuelFileFirstRecord, {p.carbon_atoms, p.hydrogen_atoms, p.lcv, p.aux_value});
+  editRead(unit, kFuelFileFirstRecord, {p.carbon_atoms, p.hydrogen_atoms, p.lcv, p.aux_value, p.oxygen_atoms});
   editRead(unit, kFuelFileSecondRecord, {fuel.e[0], fuel.e[1], fuel.e[2], fuel.e[3]});
   deriveFuel(fuel);
   fuel.label = path;

@@ -13,6 +13,7 @@ struct FuelProperties {
   double lcv = 0.0;             // lower calorific value, kJ/kg
   double carbon_atoms = 0.0;    // per molecule
   double hydrogen_atoms = 0.0;  // per molecule
+  double oxygen_atoms = 0.0;    // per molecule: 0 for a hydrocarbon
   double stoich_o2 = 0.0;       // kmol O2 per kmol fuel
   double molar_mass = 0.0;      // kg/kmol
   double aux_value = 0.0;       // kept from the fuel's data, read by nothing

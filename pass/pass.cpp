@@ -170,7 +170,9 @@ CombustionSteps solveWith(CycleState& state, const FuelProperties& fuel, const S
 
 bool correctionConverged(double dT) { return std::fabs(dT) < kTolerance; }
 
-bool tooRich(const FuelProperties& fuel, double phi) { return phi * fuel.carbon_atoms > 2.0 * fuel.stoich_o2; }
+bool tooRich(const FuelProperties& fuel, double phi) {
+  return phi * (fuel.carbon_atoms - fuel.oxygen_atoms) > 2.0 * fuel.stoich_o2;
+}
 
 // The air is 4.76 kmol per kmol of its O2, split 0.21 O2 and 0.79 N2, while
 // the products carry 3.76 kmol N2 per kmol O2 (chemistry/): 4.76 x 0.21 is
