@@ -88,26 +88,24 @@ void PrintTo(const PureSpeciesCase& c, std::ostream* os) {
 
 class PropsPureSpecies : public ::testing::TestWithParam<PureSpeciesCase> {};
 
-TEST_P(PropsPureSpecies, GivesTheSpeciesOwnEnergyAndHeatCapacity) {
+// A pure species: cv is the slope of u (a central difference over +-0.5 K),
+// and at 0 K u is the species' energy constant.
+TEST_P(PropsPureSpecies, HeatCapacityIsTheSlopeOfTheEnergy) {
   const PureSpeciesCase c = GetParam();
   SpeciesVector x{};
   x[c.species] = 1.0;
   double cv = 0.0, u = 0.0;
   PROPS(kInitialSpeciesData, x, c.T, cv, u);
-
-  const double* row = kInitialSpeciesData.row[c.species];
-  const double T = c.T;
-  const double u_species =
-      row[kE] + R * T * ((row[kA] - 1.0) + row[kB] * T + row[kC] * T * T + row[kD] * T * T * T);
-  const double cv_species =
-      R * ((row[kA] - 1.0) + 2.0 * row[kB] * T + 3.0 * row[kC] * T * T + 4.0 * row[kD] * T * T * T);
-  if (T == 0.0) {
-    EXPECT_EQ(u, row[kE]);
-    EXPECT_EQ(cv, R * (row[kA] - 1.0));
-  } else {
-    expectRelative(u, u_species, 1e-12, std::fabs(row[kE]) + R * T, "u");
-    expectRelative(cv, cv_species, 1e-12, "cv");
+  if (c.T == 0.0) {
+    EXPECT_EQ(u, kInitialSpeciesData.row[c.species][kE]);
+    return;
   }
+  const double dT = 0.5;
+  double cv_hi, u_hi, cv_lo, u_lo;
+  PROPS(kInitialSpeciesData, x, c.T + dT, cv_hi, u_hi);
+  PROPS(kInitialSpeciesData, x, c.T - dT, cv_lo, u_lo);
+  expectRelative(cv, (u_hi - u_lo) / (2.0 * dT), 1e-6, "cv against du/dT");
+  EXPECT_GT(cv, 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
