@@ -68,7 +68,8 @@ std::vector<double> Axis::ticks() const {
   for (int i = 0; i < tickCount(); ++i) {
     // + 0.0 makes a tick at -0 a plain 0; a step below the ticks' ulp repeats a value.
     const double v = tick(i) + 0.0;
-    if (std::isfinite(v) && (out.empty() || v > out.back())) out.push_back(v);
+    const double at = fraction(v);  // a tick rounded off the span is left out
+    if (std::isfinite(v) && at >= -1e-6 && at <= 1.0 + 1e-6 && (out.empty() || v > out.back())) out.push_back(v);
   }
   return out;
 }

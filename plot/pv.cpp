@@ -191,11 +191,16 @@ class Diagram {
     bool ratio_tick = info_.log_axes && std::none_of(x_ticks.begin(), x_ticks.end(), [&](double v) {
       return std::fabs(xOf(frame, v) - xOf(frame, ratio_)) < 24.0;
     });
+    // A label that would run into the one before it, or off the canvas, is left out.
+    double last_right = -INFINITY;
     for (double v : x_ticks) {
       const double x = xOf(frame, v);
       svg_.element("line", {{"x1", x}, {"y1", frame.top}, {"x2", x}, {"y2", frame.bottom()}, {"stroke", kGridColour}});
-      svg_.text("text", {{"x", x}, {"y", frame.bottom() + 18.0}, {"text-anchor", "middle"}},
-                x_.log ? logTickLabel(v) : tickLabel(v, x_.step));
+      const std::string text = x_.log ? logTickLabel(v) : tickLabel(v, x_.step);
+      const double half = textWidth(text, 12.0, false) / 2.0;
+      if (x - half < last_right + 6.0 || x + half > kWidth - 4.0) continue;
+      last_right = x + half;
+      svg_.text("text", {{"x", x}, {"y", frame.bottom() + 18.0}, {"text-anchor", "middle"}}, text);
     }
     if (ratio_tick) {
       const double x = xOf(frame, ratio_);

@@ -349,7 +349,7 @@ class Plot {
                          {"transform", "rotate(-90 22 " + fixedText(middle, 2) + ")"}},
                 y_label);
     if (!name.empty())
-      svg_.text("text", {{"class", "panel-name"}, {"x", right - 6.0}, {"y", top + 14.0}, {"text-anchor", "end"},
+      svg_.text("text", {{"class", "panel-name"}, {"x", (left + right) / 2.0}, {"y", top - 6.0}, {"text-anchor", "middle"},
                          {"font-weight", "bold"}},
                 name);
 
