@@ -26,7 +26,10 @@ double niceStep(double raw) {
 }
 
 double Axis::fraction(double v) const {
-  if (log) return (std::log10(v) - std::log10(low)) / (std::log10(high) - std::log10(low));
+  if (log) {
+    const double span = std::log10(high) - std::log10(low);
+    return span > 0.0 ? (std::log10(v) - std::log10(low)) / span : 0.0;
+  }
   if (std::isfinite(high - low)) return (v - low) / (high - low);
   return (v * 0.5 - low * 0.5) / (high * 0.5 - low * 0.5);
 }
@@ -49,13 +52,25 @@ double Axis::tick(int i) const {
 std::vector<double> Axis::ticks() const {
   std::vector<double> out;
   if (log) {
-    for (double decade = std::pow(10.0, std::floor(std::log10(low))); decade <= high; decade *= 10.0)
-      for (double m : {1.0, 2.0, 5.0})
-        if (m * decade >= low * (1.0 - 1e-12) && m * decade <= high * (1.0 + 1e-12)) out.push_back(m * decade);
+    const double first = std::floor(std::log10(low) + 1e-9), last = std::ceil(std::log10(high) - 1e-9);
+    const double decades = last - first;
+    // 1, 2 and 5 up to three decades, the powers alone up to twenty, beyond
+    // every so many of them: never more than about twenty ticks.
+    const double stride = decades <= 20.0 ? 1.0 : std::ceil(decades / 20.0);
+    for (double e = first; e <= last; e += stride)
+      for (double m : {1.0, 2.0, 5.0}) {
+        if (m > 1.0 && decades > 3.0) break;
+        const double v = m * std::pow(10.0, e);
+        if (std::isfinite(v) && v >= low * (1.0 - 1e-12) && v <= high * (1.0 + 1e-12)) out.push_back(v);
+      }
     return out;
   }
-  // + 0.0 makes a tick at -0 a plain 0.
-  for (double v = firstTick() + 0.0; v <= high * (1.0 + 1e-12); v += step) out.push_back(v);
+  for (int i = 0; i < tickCount(); ++i) {
+    // + 0.0 makes a tick at -0 a plain 0; a step below the ticks' ulp repeats a value.
+    const double v = tick(i) + 0.0;
+    const double at = fraction(v);  // a tick rounded off the span is left out
+    if (std::isfinite(v) && at >= -1e-6 && at <= 1.0 + 1e-6 && (out.empty() || v > out.back())) out.push_back(v);
+  }
   return out;
 }
 
@@ -80,10 +95,18 @@ Axis niceAxis(double low, double high, bool widen) {
   return widened;
 }
 
-Axis plainAxis(double low, double high, bool log) {
-  Axis axis{low, high, 1.0, log};
-  if (!log) axis.step = niceStep((high - low) / 6.0);
-  return axis;
+Axis logAxis(double low, double high, bool widen) {
+  if (!(low > 0.0) || !std::isfinite(low)) low = std::isfinite(high) && high > 0.0 ? high / 10.0 : 1.0;
+  if (!std::isfinite(high) || !(high > low)) high = low * 10.0 <= DBL_MAX ? low * 10.0 : DBL_MAX;
+  if (!(high > low)) low = high / 10.0;
+  if (widen) {
+    // A value a hair below a power of ten (1 bar held as 0.99999997) keeps it as the bound.
+    const double below = std::pow(10.0, std::floor(std::log10(low) + 1e-6));
+    const double above = std::pow(10.0, std::ceil(std::log10(high) - 1e-6));
+    if (below > 0.0) low = std::min(low, below);
+    if (std::isfinite(above)) high = std::max(high, above);
+  }
+  return {low, high, 1.0, true};
 }
 
 std::string tickLabel(double value, double step) {
@@ -101,13 +124,6 @@ std::string tickLabel(double value, double step) {
                      std::to_chars(label, label + sizeof label, value, std::chars_format::scientific, precision).ptr);
 }
 
-std::string magnitudeLabel(double value) {
-  std::string text;
-  const double magnitude = std::fabs(value);
-  int decimals = 0;
-  if (magnitude > 0.0 && magnitude < 1.0) decimals = static_cast<int>(std::ceil(-std::log10(magnitude))) + 1;
-  appendFixed(text, value, std::min(decimals, 6));
-  return text;
-}
+std::string logTickLabel(double value) { return tickLabel(value, std::pow(10.0, std::floor(std::log10(value) + 1e-9))); }
 
 }  // namespace adiabat

@@ -13,8 +13,8 @@ double niceStep(double raw);
 
 // An axis from low to high, linear or logarithmic. A linear axis has a tick
 // at every multiple of `step` between its ends. Its ends are finite and
-// apart, its step finite and above 0; a span wider than the largest double
-// is measured in halves.
+// apart (above 0 when logarithmic), its step finite and above 0; a span
+// wider than the largest double is measured in halves.
 struct Axis {
   double low = 0.0, high = 1.0;
   double step = 1.0;  // linear only
@@ -23,15 +23,15 @@ struct Axis {
   // Where v lies between low (0) and high (1).
   double fraction(double v) const;
 
-  // The ticks counted from the first: at most 101, each the first plus i
-  // steps; tick(i) is not finite only beyond the largest double.
+  // The linear ticks counted from the first: at most 101, each the first
+  // plus i steps; tick(i) is not finite only beyond the largest double.
   double firstTick() const;
   int tickCount() const;
   double tick(int i) const;
 
-  // The ticks as a list. Linear: the first, then each by adding the step,
-  // up to high (within 1e-12 of it). Logarithmic: 1, 2 and 5 times each
-  // power of ten between the ends.
+  // The finite ticks in order, each once, at most 101 (about six as the
+  // axes are made). Logarithmic: 1, 2 and 5 times each power of ten between
+  // the ends, or every so many powers alone on a wide span.
   std::vector<double> ticks() const;
 };
 
@@ -41,16 +41,16 @@ struct Axis {
 // 1e-290 is widened to it.
 Axis niceAxis(double low, double high, bool widen);
 
-// An axis over [low, high] as given, linear with about six steps or
-// logarithmic.
-Axis plainAxis(double low, double high, bool log);
+// A logarithmic axis over [low, high], widened out to powers of ten when
+// `widen`. Ends that are not finite and above 0, or not apart, give a decade
+// about what there is.
+Axis logAxis(double low, double high, bool widen);
 
 // A tick's label with as many decimals as the step needs; in exponent form
 // when that would be longer than 24 characters.
 std::string tickLabel(double value, double step);
 
-// A tick's label with no decimals from 1 up, and below 1 one more than the
-// value's first significant decimal, at most six.
-std::string magnitudeLabel(double value);
+// The label of a logarithmic axis's tick: its digits down to its own power of ten.
+std::string logTickLabel(double value);
 
 }  // namespace adiabat

@@ -5,26 +5,35 @@
 
 namespace adiabat {
 
-// Series told apart by colour alone: the P-V diagram's cycles, in turn
-// (after the tenth, again from the first), and the first five product
-// species of the sweep's plot.
-constexpr const char* kSeriesColours[] = {"#1b9e77", "#d95f02", "#7570b3", "#e7298a", "#66a61e",
-                                          "#e6ab02", "#a6761d", "#666666", "#1f78b4", "#b2182b"};
+// One palette of ten distinct colours for the series of a plot: the P-V
+// diagram's ratios, the fuels of the sweep's plot and the first five product
+// species. Beyond the tenth series the colours come round again, with the
+// next round's line styles.
+constexpr const char* kSeriesColours[] = {"#1f77b4", "#d95f02", "#1b9e77", "#d62728", "#7570b3",
+                                          "#8c564b", "#e7298a", "#666666", "#bcbd22", "#17becf"};
 constexpr int kSeriesColourCount = sizeof kSeriesColours / sizeof kSeriesColours[0];
+
+constexpr const char* seriesColour(int series) { return kSeriesColours[series % kSeriesColourCount]; }
 
 // The products' colours: the series colours, nitrogen a grey of its own.
 constexpr const char* speciesColour(int k) { return k == kN2 ? "#555555" : kSeriesColours[k]; }
 
-// One colour per fuel when the sweep has several: after the eighth, again from the first.
-constexpr const char* kFuelColours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728",
-                                        "#9467bd", "#8c564b", "#e377c2", "#17becf"};
-constexpr int kFuelColourCount = sizeof kFuelColours / sizeof kFuelColours[0];
+// Line styles (stroke-dasharray, "" solid) by products, without and with
+// dissociation and a column free for a third product model, in rounds of
+// the ten colours.
+constexpr const char* kLineStyles[3][3] = {{"", "7 4", "2 3"}, {"1 3", "12 3 2 3", "5 2 1 2"},
+                                           {"10 2", "3 3 3 8", "1 6"}};
+
+constexpr const char* lineDash(bool dissociation, int series = 0) {
+  return kLineStyles[(series / kSeriesColourCount) % 3][dissociation ? 1 : 0];
+}
 
 // The sweep's panels of one quantity.
 constexpr const char* kTemperatureColour = "#b2182b";
 constexpr const char* kPressureColour = "#2166ac";
 constexpr const char* kEfficiencyColour = "#1b7837";
 constexpr const char* kOttoColour = "#999999";
+constexpr const char* kExhaustColour = "#e66101";
 constexpr const char* kImepColour = "#762a83";
 
 // What is left out: a row without a valid result, a cycle not drawn.
@@ -36,5 +45,8 @@ constexpr const char* kMinorGridColour = "#f3f3f3";
 
 // The dash of a line with dissociation; without, lines are solid.
 constexpr const char* kDash = "7 4";
+
+// The strip under a panel that holds the crosses of the invalid rows.
+constexpr const char* kStripColour = "#faf0f0";
 
 }  // namespace adiabat

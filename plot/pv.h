@@ -13,14 +13,20 @@ struct PvPlotInfo {
   std::string title;
   std::string subtitle;  // a second line under the title
   bool log_axes = false;  // log-log axes instead of linear ones
+  // The run's fuels, by the name the diagram gives them (PvCycle::fuel_index indexes it).
+  std::vector<std::string> fuels;
 };
 
 // Writes the diagram to `file`: volume as V/V2 from 1 to the compression
-// ratio, pressure in bar. Each valid cycle is a closed path in a group with
+// ratio, pressure in bar, on one panel, or with several fuels on a panel per
+// fuel sharing the axes. Each valid cycle is a closed path in a group with
 // id "cycle-<n>" (n from 1, in the order given): the compression curve from
 // state 1 to 2, the combustion line to state 3, the expansion curve to state
-// 4 and the blow-down line back to state 1. A cycle that is not valid is
-// drawn nothing and named in the legend. 0, or the errno of a failed write.
+// 4 and the blow-down line back to state 1, the four states marked (and
+// numbered on the outermost cycle of a panel). The colour is the ratio's,
+// the line style the products'. The legend runs below the panels, as many
+// lines as it takes; a cycle that is not valid is drawn nothing and named
+// there. 0, or the errno of a failed write.
 int writePvSvg(const std::vector<PvCycle>& cycles, const PvPlotInfo& info, std::FILE* file);
 
 // The points of a cycle's closed path, as (V/V2, P in bar), state 1 first:

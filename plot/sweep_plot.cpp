@@ -19,6 +19,11 @@ constexpr double kLeft = 80.0;
 constexpr double kRight = 560.0;
 constexpr double kTop = 64.0;
 constexpr double kPanelHeight = 190.0;
+// With several fuels the mole fractions are small multiples: a panel per
+// species, in rows of two.
+constexpr double kSmallHeight = 120.0;
+constexpr double kSmallGap = 50.0;  // between the columns, room for the decades' labels
+constexpr double kStripHeight = 16.0;  // under each panel, the crosses of invalid rows
 constexpr double kPanelGap = 30.0;
 constexpr double kBottomMargin = 56.0;  // the phi labels and the axis's name
 constexpr double kLegendX = 580.0;
@@ -40,51 +45,6 @@ constexpr std::size_t kMostMarkedRatios = 60;
 const char* const kDecadeLabels[] = {"10\xE2\x81\xBB\xE2\x81\xB5", "10\xE2\x81\xBB\xE2\x81\xB4",
                                      "10\xE2\x81\xBB\xC2\xB3", "10\xE2\x81\xBB\xC2\xB2", "10\xE2\x81\xBB\xC2\xB9", "1"};
 
-struct TitleLayout {
-  std::vector<std::string> lines;  // one or two
-  int size = kTitleSize;
-  bool cut = false;  // shortened with an ellipsis
-};
-
-// One line when the title fits; else two, split at the space that leaves the
-// wider line narrowest, a space after a comma, colon or semicolon first, at
-// the largest size that lets both fit; else, at the smallest size, the first
-// line full and the second cut with an ellipsis.
-TitleLayout layoutTitle(const std::string& title) {
-  const std::vector<double> widths = prefixWidths(title, true);
-  const double total = widths.back();
-  if (total * kTitleSize <= kTitleWidth) return {{title}, kTitleSize, false};
-  for (int size = kTitleSize; size >= kSmallestTitleSize; --size) {
-    const double room = kTitleWidth / size;
-    for (bool after_punctuation : {true, false}) {
-      std::size_t best = std::string::npos;
-      double best_width = INFINITY;
-      for (std::size_t i = 1; i + 1 < title.size(); ++i) {
-        if (title[i] != ' ' || (after_punctuation && std::strchr(",:;", title[i - 1]) == nullptr)) continue;
-        const double wider = std::max(widths[i], total - widths[i + 1]);
-        if (wider <= room && wider < best_width) {
-          best = i;
-          best_width = wider;
-        }
-      }
-      if (best != std::string::npos) return {{title.substr(0, best), title.substr(best + 1)}, size, false};
-    }
-  }
-  const double room = kTitleWidth / kSmallestTitleSize;
-  std::size_t end = fittingEnd(title, widths, 0, room);
-  const std::size_t space = title.rfind(' ', end);
-  if (space != std::string::npos && space > 0 && widths[space] >= room / 2.0) end = space;
-  std::size_t rest = end < title.size() && title[end] == ' ' ? end + 1 : end;
-  TitleLayout layout{{title.substr(0, end)}, kSmallestTitleSize, false};
-  if (total - widths[rest] <= room) {
-    layout.lines.push_back(title.substr(rest));
-  } else {
-    layout.lines.push_back(title.substr(rest, fittingEnd(title, widths, rest, room - 1.0) - rest) + kEllipsis);
-    layout.cut = true;
-  }
-  return layout;
-}
-
 // The phi axis keeps the swept range, with a tick every 0.1 up to a span of
 // 1 and every 0.2 up to 2.4, each labelled; wider or narrower spans have the
 // usual steps.
@@ -99,15 +59,23 @@ Axis phiAxis(double low, double high) {
 }
 
 // Where a panel puts its values: on a linear axis, or on the mole fractions' decades.
+// A panel's frame.
+struct Box {
+  double left, right, top, height;
+  double bottom() const { return top + height; }
+};
+
+// Where a panel puts its values: on a linear axis, or on the mole fractions'
+// decades, a fraction of 0 (or below the lowest decade) on the panel's floor.
 struct Scale {
   bool log = false;
   Axis axis{};
-  double bottom = 0.0;
-  bool drawable(double v) const { return std::isfinite(v) && (!log || v > 0.0); }
+  double bottom = 0.0, height = kPanelHeight;
+  bool drawable(double v) const { return std::isfinite(v); }
   double y(double v) const {
-    if (!log) return bottom - axis.fraction(v) * kPanelHeight;
+    if (!log) return bottom - axis.fraction(v) * height;
     v = std::min(std::max(v, kLowestFraction), 1.0);
-    return bottom - (std::log10(v) / kFractionDecades + 1.0) * kPanelHeight;
+    return bottom - (std::log10(v) / kFractionDecades + 1.0) * height;
   }
 };
 
@@ -116,7 +84,8 @@ double endPressure(const SweepRow& row, int) { return row.P3_bar; }
 double expansionRatio(const SweepRow& row, int) { return row.expansion_ratio; }
 double moleFraction(const SweepRow& row, int k) { return row.x_products[k]; }
 double efficiency(const SweepRow& row, int) { return row.efficiency; }
-double ottoEfficiency(const SweepRow& row, int) { return row.efficiency_otto; }
+double airStandardEfficiency(const SweepRow& row, int) { return row.efficiency_air_standard; }
+double exhaustTemperature(const SweepRow& row, int) { return row.T4; }
 double imep(const SweepRow& row, int) { return row.imep_bar; }
 
 using Rows = std::vector<const SweepRow*>;
@@ -125,7 +94,7 @@ struct Series {
   std::string id;
   std::string label;  // its tooltip
   const char* colour;
-  bool dashed;        // with dissociation
+  const char* dash;   // "" for a solid line
   const Rows* points;  // in phi order
   double (*quantity)(const SweepRow& row, int k);
   int k;
@@ -145,16 +114,16 @@ class Plot {
   Plot(const std::vector<SweepRow>& rows, const SweepPlotInfo& info, std::FILE* file)
       : rows_(rows),
         info_(info),
-        panels_(info.cycle ? 5 : 3),
         fuels_(fuelCount(rows, info)),
-        height_(kTop + panels_ * kPanelHeight + (panels_ - 1) * kPanelGap + kBottomMargin),
+        strip_(anyInvalid(rows) ? kStripHeight : 0.0),
+        height_(layout()),
         svg_(kWidth, height_, file) {
     std::vector<std::size_t> counts(2 * static_cast<std::size_t>(fuels_));
     for (const SweepRow& row : rows) {
       phi_low_ = std::min(phi_low_, row.phi);
       phi_high_ = std::max(phi_high_, row.phi);
       (row.dissociation ? with_ : without_) = true;
-      any_invalid_ = any_invalid_ || !row.valid;
+      any_invalid_ = strip_ > 0.0;
       ++counts[bucket(row)];
     }
     phi_axis_ = phiAxis(phi_low_, phi_high_);
@@ -178,7 +147,9 @@ class Plot {
         std::merge(without.begin(), without.end(), with.begin(), with.end(), std::back_inserter(otto),
                    [](const SweepRow* a, const SweepRow* b) { return a->phi < b->phi; });
         otto.erase(std::remove_if(otto.begin(), otto.end(),
-                                  [](const SweepRow* r) { return !r->valid || !std::isfinite(r->efficiency_otto); }),
+                                  [](const SweepRow* r) {
+                                    return !r->valid || !std::isfinite(r->efficiency_air_standard);
+                                  }),
                    otto.end());
         otto.erase(std::unique(otto.begin(), otto.end(),
                                [](const SweepRow* a, const SweepRow* b) { return a->phi == b->phi; }),
@@ -201,27 +172,42 @@ class Plot {
     else
       drawPanel(panel++, "End pressure P3 (bar)", series("P3", "P3", kPressureColour, endPressure), false);
 
-    std::vector<Series> fractions;
-    for (int k = kCO2; k <= kN2; ++k) {
-      std::vector<Series> species = series(kSpeciesNames[k], kSpeciesNames[k], speciesColour(k), moleFraction, k);
-      fractions.insert(fractions.end(), species.begin(), species.end());
+    if (several()) {
+      // A small panel per species, the fuels' colours in each.
+      const double top = boxes_[panel].top, bottom = boxes_[panel + kN2].bottom();
+      const double middle = (top + bottom) / 2.0;
+      svg_.text("text", {{"x", 22.0}, {"y", middle}, {"text-anchor", "middle"},
+                         {"transform", "rotate(-90 22 " + fixedText(middle, 2) + ")"}},
+                "Product mole fraction (-)");
+      for (int k = kCO2; k <= kN2; ++k)
+        drawPanel(panel++, "", series(kSpeciesNames[k], kSpeciesNames[k], speciesColour(k), moleFraction, k), true,
+                  kSpeciesNames[k]);
+    } else {
+      std::vector<Series> fractions;
+      for (int k = kCO2; k <= kN2; ++k) {
+        std::vector<Series> species = series(kSpeciesNames[k], kSpeciesNames[k], speciesColour(k), moleFraction, k);
+        fractions.insert(fractions.end(), species.begin(), species.end());
+      }
+      drawPanel(panel++, "Product mole fraction (-)", fractions, true);
     }
-    drawPanel(panel++, "Product mole fraction (-)", fractions, true);
 
     if (info_.cycle) {
+      drawPanel(panel++, "Exhaust temperature T4 (K)", series("T4", "T4", kExhaustColour, exhaustTemperature), false);
       // The reference lines first, under the fuels' own.
       std::vector<Series> efficiencies;
       for (int f = 0; f < fuels_; ++f)
         if (!buckets_[2 * f].empty() || !buckets_[2 * f + 1].empty())
-          efficiencies.push_back({"otto" + fuelSuffix(f), "air-standard Otto efficiency" + fuelOf(f), kOttoColour,
-                                  false, &otto_[f], ottoEfficiency, 0, false});
+          efficiencies.push_back({"air-standard" + fuelSuffix(f), airStandardName() + " efficiency" + fuelOf(f),
+                                  kOttoColour, "", &otto_[f], airStandardEfficiency, 0, false});
       std::vector<Series> own = series("efficiency", "fuel conversion efficiency", kEfficiencyColour, efficiency);
       efficiencies.insert(efficiencies.end(), own.begin(), own.end());
+      efficiency_panel_ = panel;
       drawPanel(panel++, "Efficiency (-)", efficiencies, false);
       drawPanel(panel++, "IMEP (bar)", series("imep", "IMEP", kImepColour, imep), false);
     }
 
-    svg_.text("text", {{"x", (kLeft + kRight) / 2.0}, {"y", panelTop(panels_ - 1) + kPanelHeight + 42.0},
+    const Box& last = boxes_.back();
+    svg_.text("text", {{"x", (kLeft + kRight) / 2.0}, {"y", last.bottom() + strip_ + 42.0},
                        {"text-anchor", "middle"}},
               "Equivalence ratio phi (-)");
     drawLegend();
@@ -240,6 +226,37 @@ class Plot {
     return static_cast<int>(std::min<std::size_t>(count, INT_MAX / 2));
   }
 
+  static bool anyInvalid(const std::vector<SweepRow>& rows) {
+    return std::any_of(rows.begin(), rows.end(), [](const SweepRow& row) { return !row.valid; });
+  }
+
+  // The panels' frames, top to bottom; returns the canvas's height.
+  double layout() {
+    const int big_before = 2, big_after = info_.cycle ? 3 : 0;
+    double y = kTop;
+    auto big = [&] {
+      boxes_.push_back({kLeft, kRight, y, kPanelHeight});
+      y += kPanelHeight + strip_ + kPanelGap;
+    };
+    for (int i = 0; i < big_before; ++i) big();
+    if (several()) {
+      const double width = (kRight - kLeft - kSmallGap) / 2.0;
+      for (int k = kCO2; k <= kN2; ++k) {
+        const double left = kLeft + (k % 2) * (width + kSmallGap);
+        boxes_.push_back({left, left + width, y, kSmallHeight});
+        if (k % 2 == 1) y += kSmallHeight + strip_ + kPanelGap;
+      }
+    } else {
+      big();
+    }
+    for (int i = 0; i < big_after; ++i) big();
+    return boxes_.back().bottom() + strip_ + kBottomMargin;
+  }
+
+  std::string airStandardName() const {
+    return info_.constant_pressure ? "air-standard Diesel" : "air-standard Otto";
+  }
+
   int fuelIndex(const SweepRow& row) const { return row.fuel >= 0 && row.fuel < fuels_ ? row.fuel : 0; }
   std::size_t bucket(const SweepRow& row) const {
     return 2 * static_cast<std::size_t>(fuelIndex(row)) + (row.dissociation ? 1 : 0);
@@ -251,7 +268,9 @@ class Plot {
   // ", NAME" in a tooltip, with several fuels.
   std::string fuelOf(int f) const { return several() ? ", " + fuelName(f) : ""; }
   std::string fuelSuffix(int f) const { return several() ? "-" + std::to_string(f + 1) : ""; }
-  const char* fuelColour(int f) const { return kFuelColours[f % kFuelColourCount]; }
+  const char* fuelColour(int f) const { return seriesColour(f); }
+  // The line style of a fuel's series: the products', in the fuel's round of colours.
+  const char* dash(int f, bool dissociation) const { return lineDash(dissociation, several() ? f : 0); }
 
   // One series per fuel and dissociation setting that has rows.
   std::vector<Series> series(const std::string& name, const std::string& label, const char* colour,
@@ -263,17 +282,15 @@ class Plot {
         if (points.empty()) continue;
         all.push_back({name + (dissociation ? "-yes" : "-no") + fuelSuffix(f),
                        label + (dissociation ? " with" : " without") + " dissociation" + fuelOf(f),
-                       several() ? fuelColour(f) : colour, dissociation, &points, value, k, true});
+                       several() ? fuelColour(f) : colour, dash(f, dissociation), &points, value, k, true});
       }
     return all;
   }
 
-  static double panelTop(int panel) { return kTop + panel * (kPanelHeight + kPanelGap); }
-
-  double xOf(double phi) const { return kLeft + phi_axis_.fraction(phi) * (kRight - kLeft); }
+  double xOf(double phi) const { return box_.left + phi_axis_.fraction(phi) * (box_.right - box_.left); }
 
   void drawTitle() {
-    const TitleLayout layout = layoutTitle(info_.title);
+    const TitleLayout layout = layoutTitle(info_.title, kTitleWidth, kTitleSize, kSmallestTitleSize);
     svg_.open("g", {{"id", "title"}, {"text-anchor", "middle"}, {"font-size", std::to_string(layout.size)},
                     {"font-weight", "bold"}});
     if (layout.cut) svg_.text("title", {}, info_.title);
@@ -285,12 +302,15 @@ class Plot {
     svg_.close();
   }
 
-  void drawPanel(int panel, const std::string& y_label, const std::vector<Series>& series, bool log) {
-    const double top = panelTop(panel);
-    const double bottom = top + kPanelHeight;
+  void drawPanel(int panel, const std::string& y_label, const std::vector<Series>& series, bool log,
+                 const std::string& name = "") {
+    box_ = boxes_[panel];
+    const double top = box_.top, left = box_.left, right = box_.right, height = box_.height;
+    const double bottom = box_.bottom();
     Scale scale;
     scale.log = log;
     scale.bottom = bottom;
+    scale.height = height;
     if (!log) {
       double low = INFINITY, high = -INFINITY;
       for (const Series& s : series)
@@ -315,21 +335,26 @@ class Plot {
       if (!std::isfinite(phi)) continue;
       double x = xOf(phi);
       svg_.element("line", {{"x1", x}, {"y1", top}, {"x2", x}, {"y2", bottom}, {"stroke", kGridColour}});
-      svg_.element("line", {{"x1", x}, {"y1", bottom}, {"x2", x}, {"y2", bottom + 5.0}, {"stroke", "black"}});
-      if (panel == panels_ - 1)
-        svg_.text("text", {{"x", x}, {"y", bottom + 19.0}, {"text-anchor", "middle"}},
+      svg_.element("line", {{"x1", x}, {"y1", bottom + strip_}, {"x2", x}, {"y2", bottom + strip_ + 5.0},
+                            {"stroke", "black"}});
+      if (static_cast<std::size_t>(panel) + 1 == boxes_.size())
+        svg_.text("text", {{"x", x}, {"y", bottom + strip_ + 19.0}, {"text-anchor", "middle"}},
                   tickLabel(phi, phi_axis_.step));
     }
-    svg_.element("rect", {{"x", kLeft}, {"y", top}, {"width", kRight - kLeft}, {"height", kPanelHeight},
+    svg_.element("rect", {{"x", left}, {"y", top}, {"width", right - left}, {"height", height},
                           {"fill", "none"}, {"stroke", "black"}});
-    double middle = top + kPanelHeight / 2.0;
-    svg_.text("text", {{"x", 22.0}, {"y", middle}, {"text-anchor", "middle"},
-                       {"transform", "rotate(-90 22 " + fixedText(middle, 2) + ")"}},
-              y_label);
+    double middle = top + height / 2.0;
+    if (!y_label.empty())
+      svg_.text("text", {{"x", 22.0}, {"y", middle}, {"text-anchor", "middle"},
+                         {"transform", "rotate(-90 22 " + fixedText(middle, 2) + ")"}},
+                y_label);
+    if (!name.empty())
+      svg_.text("text", {{"class", "panel-name"}, {"x", (left + right) / 2.0}, {"y", top - 6.0}, {"text-anchor", "middle"},
+                         {"font-weight", "bold"}},
+                name);
 
     ends_.clear();
     for (const Series& s : series) drawSeries(s, scale);
-    if (log && several()) drawSpeciesNames(top, bottom);
     drawInvalidMarks(bottom);
     svg_.close();
   }
@@ -340,9 +365,9 @@ class Plot {
       double v = axis.tick(i);
       if (!std::isfinite(v)) continue;
       double y = scale.y(v);
-      svg_.element("line", {{"x1", kLeft}, {"y1", y}, {"x2", kRight}, {"y2", y}, {"stroke", kGridColour}});
-      svg_.element("line", {{"x1", kLeft - 5.0}, {"y1", y}, {"x2", kLeft}, {"y2", y}, {"stroke", "black"}});
-      svg_.text("text", {{"x", kLeft - 8.0}, {"y", y + 4.0}, {"text-anchor", "end"}}, tickLabel(v, axis.step));
+      svg_.element("line", {{"x1", box_.left}, {"y1", y}, {"x2", box_.right}, {"y2", y}, {"stroke", kGridColour}});
+      svg_.element("line", {{"x1", box_.left - 5.0}, {"y1", y}, {"x2", box_.left}, {"y2", y}, {"stroke", "black"}});
+      svg_.text("text", {{"x", box_.left - 8.0}, {"y", y + 4.0}, {"text-anchor", "end"}}, tickLabel(v, axis.step));
     }
   }
 
@@ -351,29 +376,33 @@ class Plot {
     for (int e = -kFractionDecades; e <= 0; ++e) {
       const double decade = std::pow(10.0, e);
       const double y = scale.y(decade);
-      svg_.element("line", {{"x1", kLeft}, {"y1", y}, {"x2", kRight}, {"y2", y}, {"stroke", kGridColour}});
-      svg_.element("line", {{"x1", kLeft - 5.0}, {"y1", y}, {"x2", kLeft}, {"y2", y}, {"stroke", "black"}});
-      svg_.text("text", {{"x", kLeft - 8.0}, {"y", y + 4.0}, {"text-anchor", "end"}},
+      svg_.element("line", {{"x1", box_.left}, {"y1", y}, {"x2", box_.right}, {"y2", y}, {"stroke", kGridColour}});
+      svg_.element("line", {{"x1", box_.left - 5.0}, {"y1", y}, {"x2", box_.left}, {"y2", y}, {"stroke", "black"}});
+      svg_.text("text", {{"x", box_.left - 8.0}, {"y", y + 4.0}, {"text-anchor", "end"}},
                 kDecadeLabels[e + kFractionDecades]);
       if (e == 0) break;
       for (int m = 2; m <= 9; ++m) {
         const double minor = scale.y(m * decade);
-        svg_.element("line", {{"x1", kLeft}, {"y1", minor}, {"x2", kRight}, {"y2", minor}, {"stroke", kMinorGridColour}});
+        svg_.element("line", {{"x1", box_.left}, {"y1", minor}, {"x2", box_.right}, {"y2", minor}, {"stroke", kMinorGridColour}});
         svg_.element("line",
-                     {{"x1", kLeft - 3.0}, {"y1", minor}, {"x2", kLeft}, {"y2", minor}, {"stroke", "black"}});
+                     {{"x1", box_.left - 3.0}, {"y1", minor}, {"x2", box_.left}, {"y2", minor}, {"stroke", "black"}});
       }
     }
   }
 
-  // A small cross on the phi axis at each ratio without a valid result, so
-  // that a gap in a line is explained; its title gives the row's notes.
+  // A small cross in the strip under the panel at each ratio without a
+  // valid result, so that a gap in a line is explained; its title gives the
+  // row's notes. Without dissociation in the strip's upper half, with it in
+  // the lower.
   void drawInvalidMarks(double axis_y) {
     if (!any_invalid_) return;
+    svg_.element("rect", {{"class", "strip"}, {"x", box_.left}, {"y", axis_y}, {"width", box_.right - box_.left},
+                          {"height", strip_}, {"fill", kStripColour}, {"stroke", "none"}});
     svg_.open("g", {{"class", "invalid"}, {"stroke", kInvalidColour}, {"stroke-width", "1.4"}});
     for (const SweepRow& row : rows_) {
       if (row.valid) continue;
       const double x = xOf(row.phi);
-      const double y = axis_y - (row.dissociation ? 12.0 : 6.0);
+      const double y = axis_y + (row.dissociation ? 12.0 : 4.5);
       const char* setting = row.dissociation ? "invalid-yes" : "invalid-no";
       if (several())
         svg_.open("g", {{"class", setting}, {"stroke", fuelColour(fuelIndex(row))}});
@@ -401,8 +430,8 @@ class Plot {
       if (count == 1) {
         svg_.element("circle", {{"cx", first_x}, {"cy", first_y}, {"r", "2.5"}, {"fill", s.colour}});
       } else if (count > 1) {
-        if (s.dashed)
-          svg_.element("polyline", {{"points", line_}, {"stroke-dasharray", kDash}});
+        if (*s.dash)
+          svg_.element("polyline", {{"points", line_}, {"stroke-dasharray", s.dash}});
         else
           svg_.element("polyline", {{"points", line_}});
       }
@@ -435,65 +464,18 @@ class Plot {
     if (drawn) ends_.push_back(last_);
     flush();
     if (!marks_.empty()) {
-      svg_.open("g", {{"class", "markers"}, {"fill", s.dashed ? "white" : s.colour}, {"stroke-width", "1.2"}});
+      svg_.open("g", {{"class", "markers"}, {"fill", *s.dash ? "white" : s.colour}, {"stroke-width", "1.2"}});
       for (const LineEnd& mark : marks_) svg_.element("circle", {{"cx", mark.x}, {"cy", mark.y}, {"r", "2.5"}});
       svg_.close();
     }
     svg_.close();
   }
 
-  // With several fuels the colours are the fuels', and each species is named
-  // at the ends of its lines: once for the lines that end together, the
-  // names that would overlap moved apart.
-  void drawSpeciesNames(double top, double bottom) {
-    std::vector<LineEnd>& ends = ends_;
-    std::sort(ends.begin(), ends.end(), [](const LineEnd& a, const LineEnd& b) {
-      return a.k != b.k ? a.k < b.k : a.x != b.x ? a.x < b.x : a.y < b.y;
-    });
-    // Ends of one species at one ratio, each within 12 of the next: one name at their middle.
-    std::vector<LineEnd> names;
-    double sum = 0.0, last_y = 0.0;
-    int count = 0;
-    for (const LineEnd& end : ends) {
-      if (count > 0 && end.k == names.back().k && std::fabs(end.x - names.back().x) < 1.0 && end.y - last_y < 12.0) {
-        sum += end.y;
-        ++count;
-        names.back().y = names.back().line_y = sum / count;
-      } else {
-        names.push_back(end);
-        sum = end.y;
-        count = 1;
-      }
-      last_y = end.y;
-    }
-    // Names at about one ratio form a column, 11 apart and near the panel.
-    std::sort(names.begin(), names.end(), [](const LineEnd& a, const LineEnd& b) { return a.x < b.x; });
-    for (std::size_t first = 0; first < names.size();) {
-      std::size_t end = first + 1;
-      while (end < names.size() && names[end].x - names[first].x < 24.0) ++end;
-      std::sort(names.begin() + first, names.begin() + end,
-                [](const LineEnd& a, const LineEnd& b) { return a.y < b.y; });
-      for (std::size_t i = first + 1; i < end; ++i) names[i].y = std::max(names[i].y, names[i - 1].y + 11.0);
-      if (names[end - 1].y > bottom + 8.0) names[end - 1].y = bottom + 8.0;
-      for (std::size_t i = end - 1; i > first; --i) names[i - 1].y = std::min(names[i - 1].y, names[i].y - 11.0);
-      for (std::size_t i = first; i < end; ++i) names[i].y = std::max(names[i].y, top - 8.0);
-      first = end;
-    }
-    svg_.open("g", {{"class", "species-names"}, {"font-size", "11"}, {"fill", "#222222"}, {"stroke", "white"},
-                    {"stroke-width", "3"}, {"stroke-linejoin", "round"}, {"paint-order", "stroke"}});
-    for (const LineEnd& name : names) {
-      svg_.text("text", {{"x", name.x + 6.0}, {"y", name.y + 4.0}}, kSpeciesNames[name.k]);
-      if (std::fabs(name.y - name.line_y) > 3.0)  // a leader from the line's end to its moved name
-        svg_.element("line", {{"x1", name.x + 1.5}, {"y1", name.line_y}, {"x2", name.x + 5.0}, {"y2", name.y},
-                              {"stroke", "#888888"}, {"stroke-width", "0.8"}});
-    }
-    svg_.close();
-  }
-
-  void legendLine(double y, const char* colour, bool dashed, const std::string& label, bool marker = false) {
+  void legendLine(double y, const char* colour, const char* dash, const std::string& label, bool marker = false) {
+    const bool dashed = *dash;
     if (dashed)
       svg_.element("line", {{"x1", kLegendX}, {"y1", y}, {"x2", kLegendX + 28.0}, {"y2", y}, {"stroke", colour},
-                            {"stroke-width", "1.6"}, {"stroke-dasharray", kDash}});
+                            {"stroke-width", "1.6"}, {"stroke-dasharray", dash}});
     else
       svg_.element("line", {{"x1", kLegendX}, {"y1", y}, {"x2", kLegendX + 28.0}, {"y2", y}, {"stroke", colour},
                             {"stroke-width", "1.6"}});
@@ -513,13 +495,13 @@ class Plot {
 
   void drawLegend() {
     svg_.open("g", {{"id", "legend"}});
-    double y = panelTop(0) + 10.0;
+    double y = boxes_[0].top + 10.0;
     if (without_) {
-      legendLine(y, "black", false, "without dissociation", true);
+      legendLine(y, "black", lineDash(false), "without dissociation", true);
       y += 20.0;
     }
     if (with_) {
-      legendLine(y, "black", true, "with dissociation", true);
+      legendLine(y, "black", lineDash(true), "with dissociation", true);
       y += 20.0;
     }
     if (any_invalid_) {
@@ -533,28 +515,31 @@ class Plot {
     }
     if (several()) {
       y += 8.0;
-      for (int f = 0; f < fuels_; ++f, y += 20.0) legendLine(y, fuelColour(f), false, fuelName(f));
+      for (int f = 0; f < fuels_; ++f, y += 20.0) legendLine(y, fuelColour(f), dash(f, false), fuelName(f));
     } else {
-      y = panelTop(2) + 10.0;
-      for (int k = kCO2; k <= kN2; ++k, y += 20.0) legendLine(y, speciesColour(k), false, kSpeciesNames[k]);
+      y = boxes_[2].top + 10.0;
+      for (int k = kCO2; k <= kN2; ++k, y += 20.0) legendLine(y, speciesColour(k), lineDash(false), kSpeciesNames[k]);
     }
     if (info_.cycle) {
-      y = panelTop(3) + 10.0;
-      legendLine(y, several() ? "black" : kEfficiencyColour, false, "fuel conversion");
-      legendLine(y + 20.0, kOttoColour, false, "air-standard Otto");
+      y = std::max(y + 8.0, boxes_[efficiency_panel_].top + 10.0);
+      legendLine(y, several() ? "black" : kEfficiencyColour, lineDash(false), "fuel conversion");
+      legendLine(y + 20.0, kOttoColour, lineDash(false), airStandardName());
     }
     svg_.close();
   }
 
   const std::vector<SweepRow>& rows_;
   const SweepPlotInfo& info_;
-  const int panels_;
   const int fuels_;
+  const double strip_;  // the height of the strip under each panel, 0 when every row is valid
+  std::vector<Box> boxes_;
   const double height_;
   SvgWriter svg_;
   double phi_low_ = INFINITY, phi_high_ = -INFINITY;
   bool without_ = false, with_ = false, any_invalid_ = false;
   Axis phi_axis_{};
+  Box box_{};  // the panel being drawn
+  int efficiency_panel_ = 0;
   std::vector<Rows> buckets_;  // per fuel: without, then with dissociation
   std::vector<Rows> otto_;     // per fuel, with the rest of the cycle
   std::size_t ratios_ = 0;     // in the largest bucket

@@ -1,6 +1,9 @@
 #include "plot/text.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 
 #include "plot/svg.h"
 
@@ -68,6 +71,88 @@ std::string fittedText(const std::string& text, double size, bool bold, double r
   const std::vector<double> widths = prefixWidths(text, bold);
   if (widths.back() * size <= room) return text;
   return text.substr(0, fittingEnd(text, widths, 0, room / size - 1.0)) + kEllipsis;
+}
+
+TitleLayout layoutTitle(const std::string& title, double width, int largest, int smallest) {
+  const std::vector<double> widths = prefixWidths(title, true);
+  const double total = widths.back();
+  if (total * largest <= width) return {{title}, largest, false};
+  for (int size = largest; size >= smallest; --size) {
+    const double room = width / size;
+    for (bool after_punctuation : {true, false}) {
+      std::size_t best = std::string::npos;
+      double best_width = INFINITY;
+      for (std::size_t i = 1; i + 1 < title.size(); ++i) {
+        if (title[i] != ' ' || (after_punctuation && std::strchr(",:;", title[i - 1]) == nullptr)) continue;
+        const double wider = std::max(widths[i], total - widths[i + 1]);
+        if (wider <= room && wider < best_width) {
+          best = i;
+          best_width = wider;
+        }
+      }
+      if (best != std::string::npos) return {{title.substr(0, best), title.substr(best + 1)}, size, false};
+    }
+  }
+  const double room = width / smallest;
+  std::size_t end = fittingEnd(title, widths, 0, room);
+  const std::size_t space = title.rfind(' ', end);
+  if (space != std::string::npos && space > 0 && widths[space] >= room / 2.0) end = space;
+  std::size_t rest = end < title.size() && title[end] == ' ' ? end + 1 : end;
+  TitleLayout layout{{title.substr(0, end)}, smallest, false};
+  if (total - widths[rest] <= room) {
+    layout.lines.push_back(title.substr(rest));
+  } else {
+    layout.lines.push_back(title.substr(rest, fittingEnd(title, widths, rest, room - 1.0) - rest) + kEllipsis);
+    layout.cut = true;
+  }
+  return layout;
+}
+
+
+
+namespace {
+
+void appendCount(std::string& out, const char* element, double count) {
+  if (!(count != 0.0)) return;
+  out += element;
+  if (count == 1.0) return;
+  char text[32];
+  const bool whole = count == std::floor(count) && std::fabs(count) < 1e15;
+  out.append(text, std::to_chars(text, text + sizeof text, count, std::chars_format::general, whole ? 15 : 6).ptr);
+}
+
+}  // namespace
+
+std::string formulaText(double carbon_atoms, double hydrogen_atoms) {
+  std::string formula;
+  appendCount(formula, "C", carbon_atoms);
+  appendCount(formula, "H", hydrogen_atoms);
+  return formula;
+}
+
+std::vector<std::string> fuelDisplayNames(const std::vector<FuelNaming>& fuels) {
+  std::vector<std::string> names;
+  for (const FuelNaming& fuel : fuels) {
+    if (fuel.path.empty()) {
+      names.push_back(fuel.name);
+      continue;
+    }
+    std::string base = fuel.name;
+    const std::size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) base.erase(dot);
+    const std::string formula = formulaText(fuel.carbon_atoms, fuel.hydrogen_atoms);
+    names.push_back(formula.empty() ? base : base + " (" + formula + ")");
+  }
+  std::vector<bool> repeated(fuels.size(), false);
+  for (std::size_t i = 0; i < fuels.size(); ++i)
+    for (std::size_t j = 0; j < fuels.size(); ++j) repeated[i] = repeated[i] || (j != i && names[j] == names[i]);
+  for (std::size_t i = 0; i < fuels.size(); ++i) {
+    const std::string& path = fuels[i].path;
+    if (!repeated[i] || path.empty()) continue;
+    const bool nested = path.size() > fuels[i].name.size();
+    names[i] += " in " + (nested ? path.substr(0, path.size() - fuels[i].name.size()) : std::string("./"));
+  }
+  return names;
 }
 
 }  // namespace adiabat

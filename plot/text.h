@@ -25,4 +25,33 @@ std::size_t fittingEnd(const std::string& text, const std::vector<double>& width
 // The text, cut with an ellipsis when it is wider than `room` pixels at this size.
 std::string fittedText(const std::string& text, double size, bool bold, double room);
 
+// A bold title in one or two lines no wider than `width`.
+struct TitleLayout {
+  std::vector<std::string> lines;  // one or two
+  int size = 0;
+  bool cut = false;  // shortened with an ellipsis
+};
+
+// One line at the largest size when the title fits; else two, split at the
+// space that leaves the wider line narrowest, a space after a comma, colon or
+// semicolon first, at the largest size that lets both fit; else, at the
+// smallest size, the first line full and the second cut with an ellipsis.
+TitleLayout layoutTitle(const std::string& title, double width, int largest, int smallest);
+
+// A fuel's chemical formula from its atoms per molecule: C8H18, C7.5H16.2,
+// H2; an element with no atoms left out.
+std::string formulaText(double carbon_atoms, double hydrogen_atoms);
+
+// What plots call a run's fuel.
+struct FuelNaming {
+  std::string name;  // the library's name, or the file's base name
+  std::string path;  // the file's path as given; empty for a library fuel
+  double carbon_atoms = 0.0, hydrogen_atoms = 0.0;
+};
+
+// The fuels' names for titles and legends: a library fuel by its name, a
+// file's by its base name (without its extension) and its formula,
+// "isooctane (C8H18)"; where two names are equal, each adds its folder.
+std::vector<std::string> fuelDisplayNames(const std::vector<FuelNaming>& fuels);
+
 }  // namespace adiabat

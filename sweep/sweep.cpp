@@ -70,6 +70,7 @@ SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, bool d
       row.efficiency = figures.efficiency;
       row.imep_bar = figures.imep_bar;
       row.efficiency_otto = figures.efficiency_otto;
+      row.efficiency_air_standard = figures.efficiency_air_standard;
     }
     row.valid = figures.valid();
     const std::string notes = cycleNotes(figures);

@@ -40,6 +40,7 @@ struct SweepRow {
   double W_net = CycleFigures::kNone;  // J
   double efficiency = CycleFigures::kNone, efficiency_otto = CycleFigures::kNone;
   double imep_bar = CycleFigures::kNone;
+  double efficiency_air_standard = CycleFigures::kNone;  // Otto at constant volume, Diesel at constant pressure
   std::string notes;
 };
 
@@ -47,6 +48,7 @@ struct SweepRow {
 // curve between states 3 and 4 (empty when the row is not valid).
 struct PvCycle {
   std::string fuel;  // the fuel's name, for the legend
+  int fuel_index = 0;  // which of the run's fuels, from 0
   double phi = 0.0;
   bool dissociation = false;
   bool valid = false;

@@ -14,6 +14,7 @@
 #include "sweep/options.h"
 #include "sweep/output.h"
 #include "plot/pv.h"
+#include "plot/text.h"
 #include "plot/sweep_plot.h"
 #include "sweep/sweep.h"
 #include "trace/trace.h"
@@ -83,10 +84,19 @@ std::string libraryNames() {
 }
 
 // "PETROL", "PETROL and METHANE", "A, B and C".
-std::string fuelNames(const std::vector<Fuel>& fuels) {
-  std::string names;
+// The fuels as the plots name them: a file's by its base name and formula.
+std::vector<std::string> plotNames(const SweepOptions& options, const std::vector<Fuel>& fuels) {
+  std::vector<FuelNaming> naming;
   for (std::size_t i = 0; i < fuels.size(); ++i)
-    names += (i == 0 ? "" : i + 1 == fuels.size() ? " and " : ", ") + fuels[i].name;
+    naming.push_back({fuels[i].name, options.fuels[i].file ? fuels[i].label : std::string(),
+                      fuels[i].properties.carbon_atoms, fuels[i].properties.hydrogen_atoms});
+  return fuelDisplayNames(naming);
+}
+
+std::string fuelNames(const std::vector<std::string>& plot_names) {
+  std::string names;
+  for (std::size_t i = 0; i < plot_names.size(); ++i)
+    names += (i == 0 ? "" : i + 1 == plot_names.size() ? " and " : ", ") + plot_names[i];
   return names;
 }
 
@@ -208,11 +218,12 @@ Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& ou
         PvCycle* pv = nullptr;
         if (std::find(pv_phis.begin(), pv_phis.end(), phi) != pv_phis.end()) {
           const bool done = std::any_of(drawn.pv_cycles.begin(), drawn.pv_cycles.end(), [&](const PvCycle& c) {
-            return c.phi == phi && c.dissociation == dissociation && c.fuel == fuels[f].name;
+            return c.phi == phi && c.dissociation == dissociation && c.fuel_index == static_cast<int>(f);
           });
           if (!done) pv = &drawn.pv_cycles.emplace_back();
         }
         SweepRow row = sweepPass(fuels[f], conditions, phi, dissociation, options.cycle, pv);
+        if (pv) pv->fuel_index = static_cast<int>(f);
         row.fuel = static_cast<int>(f);
         if (csv.wanted()) {
           appendCsvRow(csv_text, row, table);
@@ -244,19 +255,21 @@ void writeTrace(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& 
 
 void writePlots(const SweepOptions& options, const std::vector<Fuel>& fuels, const Drawn& drawn,
                 Outputs& outputs) {
+  const std::vector<std::string> names = plotNames(options, fuels);
   if (Output& svg = outputs.svg(); svg.wanted()) {
     SweepPlotInfo info;
     info.constant_pressure = options.conditions.constant_pressure;
     info.cycle = options.cycle.on;
-    for (const Fuel& fuel : fuels) info.fuels.push_back(fuel.name);
-    info.title = fuelNames(fuels) + ": " + conditionsText(options) +
+    info.fuels = names;
+    info.title = fuelNames(names) + ": " + conditionsText(options) +
                  (options.cycle.on ? "; " + expansionText(options.cycle) : "");
     svg.file.fail(writeSweepSvg(drawn.rows, info, svg.file.stream()));
   }
   if (Output& pv = outputs.pv(); pv.wanted()) {
     PvPlotInfo info;
     info.log_axes = options.pv_log;
-    info.title = "P-V diagram of the ideal fuel-air cycle: " + fuelNames(fuels);
+    info.fuels = names;
+    info.title = "P-V diagram of the ideal fuel-air cycle: " + fuelNames(names);
     info.subtitle = conditionsText(options) + "; " + expansionText(options.cycle);
     pv.file.fail(writePvSvg(drawn.pv_cycles, info, pv.file.stream()));
   }

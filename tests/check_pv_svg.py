@@ -98,11 +98,71 @@ def run_case(program, case, work):
     check(linear(ys), name + ": y is not the pressure")
 
 
+# Compression ratios at the edges of a double and a fuel's file name used
+# twice: the diagram is written at once, every coordinate finite, at most 30
+# ticks on an axis, every cycle drawn, no text beyond the canvas and every
+# legend entry in a colour or style of its own.
+AXIS_CASES = [
+    {"args": ["--fuel", "PETROL", "--phi", "0.8,1,1.2", "--compression-ratio", "1.0000000000000002"]},
+    {"args": ["--fuel", "PETROL", "--phi", "0.8,1,1.2", "--compression-ratio", "1.000000000000001"]},
+    {"args": ["--fuel", "PETROL", "--phi", "1e-9", "--compression-ratio", "1.0000001", "--pv-log"]},
+    {"args": ["--fuel", "PETROL", "--phi", "1", "--compression-ratio", "1.7976931348623157e308"]},
+    {"args": ["--fuel-file", "a/fuel.trel", "--fuel-file", "b/fuel.trel", "--phi", "0.9,1.1"], "cycles": 8},
+    {"args": ["--fuel", "PETROL,METHANE,OCTANE", "--phi", "0.7,0.8,0.9,1,1.1,1.2", "--pv-log"], "cycles": 36},
+]
+HEPTANE = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "heptane.trel")).read()
+
+
+def run_axis_case(program, case, work):
+    name = " ".join(case["args"])
+    for folder in ("a", "b"):
+        os.makedirs(os.path.join(work, folder), exist_ok=True)
+        with open(os.path.join(work, folder, "fuel.trel"), "w") as f:
+            f.write(HEPTANE)
+    pv_path = os.path.join(work, "axis.svg")
+    try:
+        result = subprocess.run([program] + case["args"] + ["--cycle", "--csv", os.devnull, "--pv", pv_path],
+                                capture_output=True, text=True, cwd=work, timeout=60)
+    except subprocess.TimeoutExpired:
+        check(False, name + ": did not end")
+        return
+    check(result.returncode == 0, name + ": run failed: " + result.stderr)
+    if result.returncode != 0:
+        return
+    root = ET.parse(pv_path).getroot()
+    numbers = []
+    for element in root.iter():
+        numbers += [element.get(a) for a in ("x", "y", "x1", "x2", "y1", "y2", "cx", "cy", "width", "height")
+                    if element.get(a) is not None]
+        if element.get("points"):
+            numbers += element.get("points").replace(",", " ").split()
+    check(all(math.isfinite(float(n)) for n in numbers), name + ": a coordinate not finite")
+    for axes in (g for g in root.iter(SVG + "g") if (g.get("id") or "").startswith("axes")):
+        texts = axes.findall(SVG + "text")
+        check(len(texts) <= 62, name + ": %d tick labels" % len(texts))
+    cycles = [g for g in root.iter(SVG + "g") if (g.get("id") or "").startswith("cycle-")]
+    if "cycles" in case:
+        check(len(cycles) == case["cycles"], name + ": %d cycles drawn" % len(cycles))
+    legend = next(g for g in root.iter(SVG + "g") if g.get("id") == "legend")
+    styles = [(l.get("stroke"), l.get("stroke-dasharray")) for l in legend.findall(SVG + "line")]
+    check(len(styles) == len(set(styles)), name + ": legend entries alike: %s" % styles)
+    labels = [t.text for g in root.iter(SVG + "g") if (g.get("id") or "").startswith("axes") for t in g.findall(SVG + "text")
+              if t.get("font-weight") == "bold"]
+    check(len(labels) == len(set(labels)), name + ": panels named alike: %s" % labels)
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from check_sweep_svg import check_canvas, failures as canvas_failures
+    check_canvas(name, root)
+    failures.extend(canvas_failures)
+    del canvas_failures[:]
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as work:
         for case in CASES:
             run_case(program, case, work)
+        for case in AXIS_CASES:
+            run_axis_case(program, case, work)
     for failure in failures:
         print(failure)
     return 1 if failures else 0

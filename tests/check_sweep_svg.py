@@ -45,7 +45,7 @@ CASES = [
      "settings": ["no", "yes"], "middle": ("P3", "P3_bar"), "title": "METHANE: "},
     # A title with the XML special characters, from the fuel file's name.
     {"args": ["--fuel-file", "<fuel & \"more\">.dat", "--phi", "0.9:1.1:0.1"],
-     "settings": ["no", "yes"], "middle": ("P3", "P3_bar"), "title": "<fuel & \"more\">.dat: ",
+     "settings": ["no", "yes"], "middle": ("P3", "P3_bar"), "title": "<fuel & \"more\"> (C",
      "file": FUEL_FILE},
 ]
 
@@ -66,7 +66,7 @@ NEW_CASES = [
 # Text that is not UTF-8 (from the fuel file's name) and extreme values: the
 # plot still parses as XML, and every number in its attributes is finite.
 EDGE_CASES = [
-    {"args": [b"--fuel-file", b"fuel-\xff\xfe.dat", b"--phi", b"1"], "title": "fuel-\ufffd\ufffd.dat: ",
+    {"args": [b"--fuel-file", b"fuel-\xff\xfe.dat", b"--phi", b"1"], "title": "fuel-\ufffd\ufffd (C",
      "file": b"     8    17 44300  2.20E-07\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n"},
     {"args": ["--fuel", "PETROL", "--phi", "5e-324"], "title": "PETROL: "},
     {"args": ["--fuel", "PETROL", "--pressure", "5e-324", "--phi", "1"], "title": "PETROL: "},
@@ -131,6 +131,49 @@ def frame_bottom(panel):
     return float(frame.get("y")) + float(frame.get("height"))
 
 
+def text_widths():
+    """The advance widths the writer estimates text with, read from its source."""
+    source = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "plot", "text.cpp")).read()
+    tables = {}
+    for table in ("kRegularAdvance", "kBoldAdvance"):
+        body = source[source.index(table):]
+        body = body[body.index("{") + 1:body.index("}")]
+        tables[table] = [int(v) for v in body.replace("\n", " ").split(",")]
+    return tables["kRegularAdvance"], tables["kBoldAdvance"]
+
+
+REGULAR, BOLD = text_widths()
+
+
+def text_width(text, size, bold):
+    advance = BOLD if bold else REGULAR
+    width = 0.0
+    for c in text:
+        width += advance[ord(c) - 32] / 1000.0 if 32 <= ord(c) < 127 else 1.0
+    return width * size
+
+
+def check_canvas(name, root):
+    """No text element beyond the canvas, its width estimated as the writer does."""
+    canvas = float(root.get("width")), float(root.get("height"))
+    inherited = {}
+
+    def walk(element, size, bold, anchor):
+        size = float(element.get("font-size", size))
+        bold = element.get("font-weight", "bold" if bold else "normal") == "bold"
+        anchor = element.get("text-anchor", anchor)
+        if element.tag == SVG + "text" and element.get("transform") is None:
+            width = text_width(element.text or "", size, bold)
+            x, y = float(element.get("x")), float(element.get("y"))
+            left = x - (width if anchor == "end" else width / 2 if anchor == "middle" else 0)
+            check(left >= 0 and left + width <= canvas[0] and y - size >= 0 and y <= canvas[1],
+                  "%s: text %r beyond the canvas" % (name, element.text))
+        for child in element:
+            walk(child, size, bold, anchor)
+
+    walk(root, 12.0, False, "start")
+
+
 def run_sweep(program, case, work):
     """The run's CSV rows and the plot's root, or None when the program does
     not know an option of the case yet."""
@@ -158,13 +201,14 @@ def run_sweep(program, case, work):
 
 def check_plot(name, case, rows, root):
     check(root.tag == SVG + "svg", name + ": root is not svg")
+    check_canvas(name, root)
     texts = [t.text or "" for t in root.iter(SVG + "text")]
     if "title" in case:
         check(case["title"] in title_text(root), name + ": no title with " + case["title"])
     cycle = case.get("cycle", False)
     labels = ["Equivalence ratio phi (-)", "End temperature T3 (K)", "Product mole fraction (-)"]
     if cycle:
-        labels += ["Efficiency (-)", "IMEP (bar)"]
+        labels += ["Exhaust temperature T4 (K)", "Efficiency (-)", "IMEP (bar)"]
     for label in labels:
         check(label in texts, name + ": no text " + label)
 
@@ -187,13 +231,13 @@ def check_plot(name, case, rows, root):
     groups = {g.get("id"): g for g in root.iter(SVG + "g") if g.get("id")}
     quantities = [("T3", "T3_K", False), case["middle"] + (False,)] + [(s, "x_" + s, True) for s in SPECIES]
     if cycle:
-        quantities += [("efficiency", "efficiency", False), ("imep", "imep_bar", False)]
+        quantities += [("T4", "T4_K", False), ("efficiency", "efficiency", False), ("imep", "imep_bar", False)]
     buckets = {(fuel, setting): [r for r in rows if r.get("fuel") == fuel and r["dissociation"] == setting]
                for fuel in fuels for setting in case["settings"]}
     expected_ids = {q + "-" + setting + suffix(fuel) for q, _, _ in quantities
                     for (fuel, setting), bucket in buckets.items() if bucket}
     if cycle:
-        expected_ids |= {"otto" + suffix(fuel) for fuel in fuels}
+        expected_ids |= {"air-standard" + suffix(fuel) for fuel in fuels}
     series_ids = {i for i in groups if not i.startswith("panel-") and i not in ("legend", "title")}
     check(series_ids == expected_ids, name + ": series %s, expected %s" % (sorted(series_ids), sorted(expected_ids)))
     marked = max(len(bucket) for bucket in buckets.values()) <= MOST_MARKED_RATIOS
@@ -220,7 +264,7 @@ def check_plot(name, case, rows, root):
                 continue
             colours.setdefault(fuel, set()).add(group.get("stroke"))
             computed = sorted((float(r["phi"]), float(r[column])) for r in bucket
-                              if r["valid"] == "true" and r[column] != "" and (not log or float(r[column]) > 0))
+                              if r["valid"] == "true" and r[column] != "")
             label = "%s: %s-%s%s" % (name, quantity, setting, suffix(fuel))
             pairs = check_series(label, group, computed, position)
             panel_pairs += pairs
@@ -228,14 +272,15 @@ def check_plot(name, case, rows, root):
             check(markers(group) == (drawn if marked else []), label + ": markers not on every point")
         if quantity == "efficiency":
             # The air-standard value, once per ratio with a valid row, on the efficiency's axis.
+            standard = "efficiency_air_standard" if "efficiency_air_standard" in rows[0] else "efficiency_otto"
             for fuel in fuels:
-                group = groups.get("otto" + suffix(fuel))
+                group = groups.get("air-standard" + suffix(fuel))
                 if group is None:
                     continue
-                computed = sorted({float(r["phi"]): float(r["efficiency_otto"]) for r in rows
-                                   if r.get("fuel") == fuel and r["valid"] == "true" and r["efficiency_otto"] != ""}
+                computed = sorted({float(r["phi"]): float(r[standard]) for r in rows
+                                   if r.get("fuel") == fuel and r["valid"] == "true" and r[standard] != ""}
                                   .items())
-                panel_pairs += check_series("%s: otto%s" % (name, suffix(fuel)), group, computed, float)
+                panel_pairs += check_series("%s: air-standard%s" % (name, suffix(fuel)), group, computed, float)
         check(linear(panel_pairs), "%s: %s: the series are not on one axis" % (name, quantity))
     if several:
         one_each = all(len(c) == 1 for c in colours.values())
@@ -244,7 +289,23 @@ def check_plot(name, case, rows, root):
 
     # Every invalid row is marked by a cross in each panel, and only those.
     panels = [g for g in root.iter(SVG + "g") if (g.get("id") or "").startswith("panel-")]
-    check(len(panels) == (5 if cycle else 3), name + ": %d panels" % len(panels))
+    # With several fuels the mole fractions are a small panel per species.
+    expected_panels = 2 + (len(SPECIES) if several else 1) + (3 if cycle else 0)
+    check(len(panels) == expected_panels, name + ": %d panels" % len(panels))
+    if several:
+        names = [t.text for p in panels for t in p.findall(SVG + "text") if t.get("class") == "panel-name"]
+        check(names == SPECIES, name + ": small multiples named %s" % names)
+    # The crosses in a strip of their own under each panel, never on its data.
+    for panel in panels:
+        strips = [r for r in panel.findall(SVG + "rect") if r.get("class") == "strip"]
+        crosses = [float(line.get(a)) for g in panel.iter(SVG + "g") if (g.get("class") or "").startswith("invalid-")
+                   for line in g.findall(SVG + "line") for a in ("y1", "y2")]
+        if crosses:
+            check(len(strips) == 1, name + ": no strip under " + panel.get("id"))
+            if strips:
+                top = float(strips[0].get("y"))
+                check(top >= frame_bottom(panel) and all(top <= y <= top + float(strips[0].get("height"))
+                                                         for y in crosses), name + ": a cross outside its strip")
     for setting in case["settings"]:
         invalid = sorted(float(r["phi"]) for r in rows if r["dissociation"] == setting and r["valid"] != "true")
         marks = [g for g in root.iter(SVG + "g") if g.get("class") == "invalid-" + setting]
@@ -275,6 +336,7 @@ def run_edge_case(program, case, work):
         check(False, name + ": not XML: " + str(error))
         return
     check(case["title"] in title_text(root), name + ": no title with " + case["title"])
+    check_canvas(name, root)
     numbers = []
     for element in root.iter():
         numbers += [element.get(a) for a in NUMBER_ATTRIBUTES if element.get(a) is not None]

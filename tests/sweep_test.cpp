@@ -553,7 +553,7 @@ Frame panelFrame(const XmlElement& svg, int panel) {
   Frame frame;
   if (const XmlElement* group = groupWithId(svg, "panel-" + std::to_string(panel)))
     for (const XmlElement& child : group->children)
-      if (child.name == "rect") {
+      if (child.name == "rect" && child.attribute("class") != "strip") {  // the frame, not the strip under it
         frame.left = child.number("x");
         frame.top = child.number("y");
         frame.right = frame.left + child.number("width");
@@ -613,10 +613,10 @@ bool linear(const std::vector<Point>& pairs) {
 const char* const kSpecies[] = {"CO2", "CO", "H2O", "H2", "O2", "N2"};
 
 TEST(SvgPlot, MoleFractionsOnALogAxisFrom1e5To1) {
-  // Zero, a negative value and NaN break the line; a value below 1e-5 lies on
-  // the bottom edge, one above 1 on the top.
+  // NaN breaks the line; zero, a negative value and one below 1e-5 lie on
+  // the bottom edge (the panel's floor), one above 1 on the top.
   const double co[] = {0.1, 0.01, 1e-3, 0.0, 1e-4, 3e-7, 1.0, 1e-5, -0.2, NAN, 2e-5, 1.5};
-  const std::vector<std::vector<double>> pieces = {{0.1, 0.01, 1e-3}, {1e-4, 1e-5, 1.0, 1e-5}, {2e-5, 1.0}};
+  const std::vector<std::vector<double>> pieces = {{0.1, 0.01, 1e-3, 1e-5, 1e-4, 1e-5, 1.0, 1e-5, 1e-5}, {2e-5, 1.0}};
   std::vector<SweepRow> rows;
   for (int i = 0; i < 12; ++i) {
     rows.push_back(plotRow(0.5 + 0.1 * i, false));
@@ -688,7 +688,7 @@ TEST(SvgPlot, PhiTicksEveryTenthOrFifthLabelledUnderTheLastPanel) {
     info.title = "ticks";
     info.cycle = c.cycle;
     const XmlElement svg = readXml(sweepSvg({plotRow(c.from, false), plotRow(1.0, false), plotRow(c.to, false)}, info));
-    const int last = c.cycle ? 5 : 3;
+    const int last = c.cycle ? 6 : 3;  // with the cycle: T4, the efficiency and the IMEP
     for (int panel = 1; panel <= last; ++panel) {
       const Frame frame = panelFrame(svg, panel);
       std::vector<std::string> labels;
@@ -760,16 +760,14 @@ TEST(SvgPlot, SeveralFuelsHaveAColourEachAndNumberedSeries) {
   }
   EXPECT_TRUE(linear(temperatures));
 
-  // The species are named at their lines' ends, no two names on top of each other.
-  const std::vector<Text> names = texts(svg.find("g", "class", "species-names"));
-  for (const char* species : kSpecies)
-    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const Text& t) { return t.text == species; }))
-        << species;
-  for (const Text& a : names)
-    for (const Text& b : names)
-      if (&a != &b && std::fabs(a.x - b.x) < 24.0) {
-        EXPECT_GE(std::fabs(a.y - b.y), 11.0) << a.text << " " << b.text;
-      }
+  // The mole fractions are small multiples: a panel per species, named above it.
+  for (int k = 0; k < 6; ++k) {
+    const XmlElement* panel = groupWithId(svg, "panel-" + std::to_string(3 + k));
+    ASSERT_NE(panel, nullptr);
+    const XmlElement* name = panel->find("text", "class", "panel-name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text, kSpecies[k]);
+  }
 }
 
 TEST(SvgPlot, CyclePanelsUnderTheOthers) {
@@ -779,12 +777,12 @@ TEST(SvgPlot, CyclePanelsUnderTheOthers) {
     for (SweepRow& row : rows) {
       row.cycle = true;
       row.efficiency = 0.3 + 0.05 * row.phi - (row.dissociation ? 0.01 : 0.0);
-      row.efficiency_otto = 0.565;
+      row.efficiency_otto = row.efficiency_air_standard = 0.565;
       row.imep_bar = 8.0 + 4.0 * row.phi + row.fuel;
       // Not valid: 1.0 with dissociation, 1.4 both ways.
       if ((std::fabs(row.phi - 1.0) < 1e-9 && row.dissociation) || std::fabs(row.phi - 1.4) < 1e-9) {
         row.valid = false;
-        row.efficiency = row.efficiency_otto = row.imep_bar = NAN;
+        row.efficiency = row.efficiency_otto = row.efficiency_air_standard = row.imep_bar = NAN;
       }
     }
     SweepPlotInfo info;
@@ -795,12 +793,15 @@ TEST(SvgPlot, CyclePanelsUnderTheOthers) {
     info.cycle = false;
     const XmlElement without_cycle = readXml(sweepSvg(rows, info));
 
-    // Two panels more, the same size as the others, and a taller plot.
-    const Frame third = panelFrame(svg, 3), fourth = panelFrame(svg, 4), fifth = panelFrame(svg, 5);
-    EXPECT_EQ(fourth.bottom - fourth.top, third.bottom - third.top);
-    EXPECT_EQ(fifth.top - fourth.top, fourth.top - third.top);
-    EXPECT_EQ(svg.number("height") - without_cycle.number("height"), fifth.bottom - third.bottom);
-    EXPECT_EQ(groupWithId(without_cycle, "panel-4"), nullptr);
+    // Three panels more (T4, the efficiency, the IMEP), the size of the first, and a taller plot.
+    const int exhaust_panel = fuels > 1 ? 9 : 4;  // after the small multiples of the mole fractions
+    const Frame first = panelFrame(svg, 1), before = panelFrame(svg, exhaust_panel - 1);
+    const Frame exhaust = panelFrame(svg, exhaust_panel), fourth = panelFrame(svg, exhaust_panel + 1),
+                fifth = panelFrame(svg, exhaust_panel + 2);
+    EXPECT_EQ(fourth.bottom - fourth.top, first.bottom - first.top);
+    EXPECT_EQ(fifth.top - fourth.top, fourth.top - exhaust.top);
+    EXPECT_EQ(svg.number("height") - without_cycle.number("height"), fifth.bottom - before.bottom);
+    EXPECT_EQ(groupWithId(without_cycle, "panel-" + std::to_string(exhaust_panel)), nullptr);
 
     for (int f = 1; f <= fuels; ++f) {
       const std::string n = fuels > 1 ? "-" + std::to_string(f) : "";
@@ -809,7 +810,7 @@ TEST(SvgPlot, CyclePanelsUnderTheOthers) {
         EXPECT_EQ(seriesShape(svg, quantity + std::string("-yes") + n).points().size(), 7u) << quantity;
       }
       // Once per ratio with a valid row, as a reference without markers.
-      const Shape otto = seriesShape(svg, "otto" + n);
+      const Shape otto = seriesShape(svg, "air-standard" + n);
       ASSERT_EQ(otto.points().size(), 8u);
       EXPECT_TRUE(otto.markers.empty());
       EXPECT_EQ(otto.stroke, "#999999");
@@ -838,8 +839,9 @@ TEST(SvgPlot, CyclePanelsUnderTheOthers) {
       return std::count_if(elements.begin(), elements.end(),
                            [&](const XmlElement* e) { return e->name == "g" && e->attribute("class") == setting; });
     };
-    EXPECT_EQ(crosses("invalid-yes"), 5 * 2 * fuels);
-    EXPECT_EQ(crosses("invalid-no"), 5 * fuels);
+    const int panels = fuels > 1 ? 11 : 6;
+    EXPECT_EQ(crosses("invalid-yes"), panels * 2 * fuels);
+    EXPECT_EQ(crosses("invalid-no"), panels * fuels);
     // The phi axis's name under the last panel.
     const XmlElement* name =
         svg.find([](const XmlElement& e) { return e.name == "text" && e.text == "Equivalence ratio phi (-)"; });
