@@ -257,7 +257,9 @@ const char kUsageTail[] =
     "  W_net = W34 + W23 - W12           net work, J\n"
     "  efficiency = W_net / Q            Q = n_fuel M_fuel LCV 1000, J\n"
     "  imep = W_net / (V1 - V2)          indicated mean effective pressure, bar\n"
-    "  efficiency_otto = 1 - r^(1 - 1.4) the air-standard Otto cycle at the same r\n";
+    "  efficiency_otto = 1 - r^(1 - 1.4) the air-standard Otto cycle at the same r\n"
+    "  efficiency_air_standard           the matching air-standard cycle: Otto at constant\n"
+    "                                    volume, Diesel with rc = V3/V2 at constant pressure\n";
 
 // The usage's option lines: the synopsis in a column this wide, then the help.
 constexpr std::size_t kSynopsisWidth = 26;
