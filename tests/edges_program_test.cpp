@@ -266,7 +266,7 @@ TEST(LongInput, AFuelDataFileLineOfHundredsOfMegabytes) {
   // The first record runs on for 300 MB.
   huge.env["TREL1"] = "fifo";
   feedPipe(folder, "fifo",
-           "printf \"   2.0   6.0 26800  2.20E-07\"; head -c 314572800 /dev/zero | tr \"\\0\" \" \"; "
+           "printf \"   2.0   6.047500.  2.20E-07\"; head -c 314572800 /dev/zero | tr \"\\0\" \" \"; "
            "printf \"\\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\\n\"");
   Outcome run = launch(ADIABAT_PROGRAM, huge, folder);
   EXPECT_EQ(run.status, 0) << run.err;
