@@ -106,11 +106,20 @@ std::string takeVersion(const std::string&, SweepOptions& options) {
   return "";
 }
 
+// The text without the blanks around it.
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Names separated by commas, blanks around them ignored: "METHANE, PROPANE".
 std::string takeFuels(const std::string& value, SweepOptions& options) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = value.find(',', start);
-    const std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::string item =
+        trimmed(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (item.empty()) return "empty fuel name";
     options.fuels.push_back({false, item});
     if (comma == std::string::npos) return "";
@@ -146,7 +155,11 @@ std::string takeCompressionRatio(const std::string& value, SweepOptions& options
 }
 
 std::string takeIndex(const std::string& value, SweepOptions& options) {
-  return positive(value, options.conditions.compression_index);
+  std::string why = positive(value, options.conditions.compression_index);
+  const double k = options.conditions.compression_index;
+  if (why.empty() && (k < kLowestIndex || k > kHighestIndex))
+    return "outside 1 to 1.67: the isothermal and the monatomic limits";
+  return why;
 }
 
 std::string takeMode(const std::string& value, SweepOptions& options) {
@@ -180,6 +193,8 @@ std::string takeExpansionIndex(const std::string& value, SweepOptions& options) 
   double m = 0.0;
   std::string why = positive(value, m);
   options.cycle.expansion.polytropic_index = m;
+  // Below 1 the gas would end the stroke hotter than it began it.
+  if (why.empty() && m < 1.0) return "below 1: an expansion index is at least 1, the isothermal limit";
   return why;
 }
 
@@ -242,7 +257,9 @@ const char kUsageTail[] =
     "  W_net = W34 + W23 - W12           net work, J\n"
     "  efficiency = W_net / Q            Q = n_fuel M_fuel LCV 1000, J\n"
     "  imep = W_net / (V1 - V2)          indicated mean effective pressure, bar\n"
-    "  efficiency_otto = 1 - r^(1 - 1.4) the air-standard Otto cycle at the same r\n";
+    "  efficiency_otto = 1 - r^(1 - 1.4) the air-standard Otto cycle at the same r\n"
+    "  efficiency_air_standard           the matching air-standard cycle: Otto at constant\n"
+    "                                    volume, Diesel with rc = V3/V2 at constant pressure\n";
 
 // The usage's option lines: the synopsis in a column this wide, then the help.
 constexpr std::size_t kSynopsisWidth = 26;
@@ -299,14 +316,14 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
       {"--pressure", nullptr, "BAR", takePressure, nullptr, "initial pressure P1, bar, at most 1000 (1.01325)"},
       {"--temperature", nullptr, "K", takeTemperature, nullptr, "initial temperature T1, K, 100 to 2000 (373)"},
       {"--compression-ratio", nullptr, "R", takeCompressionRatio, nullptr, "compression ratio r = V1/V2 (5)"},
-      {"--index", nullptr, "N", takeIndex, nullptr, "polytropic compression index k (1.3)"},
+      {"--index", nullptr, "N", takeIndex, nullptr, "polytropic compression index k, 1 to 1.67 (1.3)"},
       {"--mode", nullptr, "volume|pressure", takeMode, nullptr,
        "constant-volume or constant-pressure combustion (volume)"},
       {"--dissociation", nullptr, "no|yes|both", takeDissociation, nullptr,
        "products without, with, or both ways (both)"},
       {"--cycle", nullptr, nullptr, takeCycle, nullptr, "also the expansion to V4 = V1 and the cycle's figures"},
       {"--expansion-index", nullptr, "M", takeExpansionIndex, "--cycle",
-       "polytropic expansion P V^M constant (implies --cycle);\nisentropic without it"},
+       "polytropic expansion P V^M constant, M at least 1\n(implies --cycle); isentropic without it"},
       {"--frozen", nullptr, nullptr, takeFrozen, "--cycle",
        "expansion at the end of combustion's composition\n(implies --cycle); shifting equilibrium without it"},
       {"--csv", nullptr, "FILE", takeCsv, nullptr, "the table to FILE; - is standard output (the default)"},
@@ -354,6 +371,9 @@ std::string parseSweepOptions(int argc, const char* const* argv, SweepOptions& o
     } else if (option->argument) {
       if (i + 1 >= argc) return name + " needs a value";
       value = argv[++i];
+      // "--svg --csv x" is an option without its value, not a file named --csv;
+      // "-" alone and negative numbers stay values.
+      if (value.compare(0, 2, "--") == 0) return name + " needs a value, not the option " + quoted(value);
     }
     const std::string why = option->parse(value, options);
     if (!why.empty()) return name + " " + quoted(value) + ": " + why;

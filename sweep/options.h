@@ -17,15 +17,30 @@ struct SweepFuelName {
   std::string name;  // the library name as given, or the file's path
 };
 
+// The sweep's presets, each the double nearest the decimal as typed: the
+// dialogue holds its index as single(1.3f), which reads 1.2999999523162842.
+constexpr double kSweepPresetIndex = 1.3;
+
+// The compression index that --index takes: the isothermal and the monatomic limits.
+constexpr double kLowestIndex = 1.0;
+constexpr double kHighestIndex = 1.67;
+
 // An output's name; "-" is standard output.
 constexpr const char* kStandardOutputName = "-";
+
+// The fixed answers of a run without options: P1, T1, r and the index as typed.
+inline CycleInputs sweepPresets() {
+  CycleInputs presets;
+  presets.compression_index = kSweepPresetIndex;
+  return presets;
+}
 
 struct SweepOptions {
   std::vector<SweepFuelName> fuels;  // in the order given
   double pressure_bar = kPresetP1 / kPascalPerBar;
   // The fixed answers of every pass (phi and dissociation are the rows' own);
   // P1 is the preset, or pascalsFromBar(pressure_bar) when given.
-  CycleInputs conditions;
+  CycleInputs conditions = sweepPresets();
   std::vector<double> phis;
   DissociationChoice dissociation = DissociationChoice::both;
   std::string csv;  // empty: standard output, unless the trace goes there

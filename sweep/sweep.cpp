@@ -58,12 +58,12 @@ SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, bool d
   row.n_charge = state.n_charge;
   row.n_products = state.n_products;
   row.x_products = state.x_products;
-  row.notes = report.notes();
+  row.notes = report.notes(state.T3);
 
   CycleFigures figures;
   if (cycle.on) {
     figures = cycleFigures(state, fuel.properties, fuel.species, row.valid, cycle.expansion, watcher);
-    if (figures.valid()) {
+    if (figures.had()) {
       row.T4 = figures.state4.T;
       row.P4_bar = figures.P4_bar;
       row.W_net = figures.W_net;
@@ -98,8 +98,6 @@ SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, bool d
 
 void NotingReport::outOfRange(double T) {
   if (watcher_) watcher_->message(outOfRangeText(T));
-  if (out_of_range_ == 0 || T < lowest_T_) lowest_T_ = T;
-  if (out_of_range_ == 0 || T > highest_T_) highest_T_ = T;
   ++out_of_range_;
 }
 
@@ -119,18 +117,15 @@ void NotingReport::notPhysical() {
   ++not_physical_;
 }
 
-std::string NotingReport::notes() const {
+std::string NotingReport::notes(double T3) const {
   std::string text;
   auto add = [&text](const std::string& note) {
     if (!text.empty()) text += "; ";
     text += note;
   };
-  if (out_of_range_ > 0) {
-    std::string range = shortNumber(lowest_T_) + " K";
-    if (highest_T_ != lowest_T_) range += " to " + shortNumber(highest_T_) + " K";
+  if (out_of_range_ > 0 && (T3 < kpTableLowestT() || T3 > kpTableHighestT())) {
     add("temperature outside the equilibrium tables (" + shortNumber(kpTableLowestT()) + " to " +
-        shortNumber(kpTableHighestT()) + " K) at " + range +
-        ": their end values taken" + timesText(out_of_range_));
+        shortNumber(kpTableHighestT()) + " K) at " + shortNumber(T3) + " K: their end values taken");
   }
   if (rejected_ > 0) {
     add("no root of the dissociation equation between 0 and the carbon atoms" + timesText(rejected_) +

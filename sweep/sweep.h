@@ -35,12 +35,14 @@ struct SweepRow {
   double n_charge = 0.0, n_products = 0.0;
   SpeciesVector x_products{};
   // The rest of the cycle (SweepCycle on); not a number where it cannot be had.
+  // Figures that were had but are no engine's are kept, the row not valid.
   bool cycle = false;
   double T4 = CycleFigures::kNone, P4_bar = CycleFigures::kNone;
   double W_net = CycleFigures::kNone;  // J
   double efficiency = CycleFigures::kNone, efficiency_otto = CycleFigures::kNone;
+  // Otto at constant volume, Diesel at constant pressure.
+  double efficiency_air_standard = CycleFigures::kNone;
   double imep_bar = CycleFigures::kNone;
-  double efficiency_air_standard = CycleFigures::kNone;  // Otto at constant volume, Diesel at constant pressure
   std::string notes;
 };
 
@@ -95,12 +97,13 @@ class NotingReport final : public CombustionReport {
   // Whether the end state can be trusted: no rejected root, converged, physical.
   bool sound() const { return rejected_ == 0 && not_converged_ == 0 && not_physical_ == 0; }
 
-  // Everything met so far, as one line of "; "-separated notes.
-  std::string notes() const;
+  // Everything met so far, as one line of "; "-separated notes. A temperature
+  // outside the equilibrium tables is noted only when the end state T3 lies
+  // there: Newton's estimates on the way are not results.
+  std::string notes(double T3) const;
 
  private:
   int out_of_range_ = 0;
-  double lowest_T_ = 0.0, highest_T_ = 0.0;
   int rejected_ = 0;
   RejectedRoot last_rejected_{};
   int not_converged_ = 0;

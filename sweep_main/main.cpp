@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "fuel/plausible.h"
 #include "table/csv.h"
 #include "sweep/options.h"
 #include "sweep/output.h"
@@ -159,6 +160,11 @@ std::vector<Fuel> loadFuels(const SweepOptions& options) {
     const SweepFuelName& fuel = options.fuels[i];
     if (fuel.file) {
       readFuelFile(fuel.name, fuels[i]);
+      // Free-form numbers read by the file's fixed columns give something else.
+      const std::string why = implausibleFuel(fuels[i]);
+      if (!why.empty())
+        fail(kBadUsage, "fuel file '" + fuel.name + "': cannot describe a real fuel (" + why + "): read " +
+                            fuelFileValues(fuels[i]) + "; the fields are in fixed columns, see adiabat-sweep(1)");
     } else if (!takeLibraryFuel(fuel.name, fuels[i])) {
       fail(kBadUsage, "--fuel '" + fuel.name + "': unknown fuel (library: " + libraryNames() +
                           "; --fuel-file reads any other)");
@@ -193,7 +199,11 @@ struct Drawn {
 Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& outputs) {
   const CycleInputs& conditions = options.conditions;
   CsvTable table;
-  for (const Fuel& fuel : fuels) table.fuels.push_back(fuel.label);
+  for (const Fuel& fuel : fuels) {
+    table.fuels.push_back(fuel.label);
+    const FuelProperties& data = fuel.properties;
+    table.fuel_data.push_back({data.carbon_atoms, data.hydrogen_atoms, data.lcv});
+  }
   table.P1_bar = options.pressure_bar;
   table.T1 = conditions.T1;
   table.compression_ratio = conditions.compression_ratio;

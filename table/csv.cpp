@@ -8,7 +8,7 @@ namespace adiabat {
 namespace {
 
 constexpr int kNumberColumns = 15;  // T2 to x_N2
-constexpr int kCycleColumns = 6;    // T4 to efficiency_otto
+constexpr int kCycleColumns = 7;    // T4 to efficiency_air_standard
 
 void appendRoundTrip(std::string& out, double value) {
   if (std::isnan(value)) {
@@ -45,10 +45,10 @@ void appendNumber(std::string& out, double value) {
 
 std::string sweepCsvHeader(const CsvTable& table) {
   std::string header =
-      "fuel,P1_bar,T1_K,compression_ratio,index,mode,"
+      "fuel,fuel_C,fuel_H,fuel_LCV_kJ_kg,P1_bar,T1_K,compression_ratio,index,mode,"
       "phi,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
       "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,";
-  if (table.cycle) header += "T4_K,P4_bar,W_net_J,efficiency,imep_bar,efficiency_otto,";
+  if (table.cycle) header += "T4_K,P4_bar,W_net_J,efficiency,imep_bar,efficiency_otto,efficiency_air_standard,";
   return header + "valid,notes\n";
 }
 
@@ -66,7 +66,14 @@ std::string csvField(const std::string& text) {
 
 void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table) {
   const bool constant_pressure = table.constant_pressure;
-  if (static_cast<std::size_t>(row.fuel) < table.fuels.size()) appendCsvField(out, table.fuels[row.fuel]);
+  const std::size_t fuel = static_cast<std::size_t>(row.fuel);
+  if (fuel < table.fuels.size()) appendCsvField(out, table.fuels[fuel]);
+  if (fuel < table.fuel_data.size()) {
+    const CsvFuelData& data = table.fuel_data[fuel];
+    for (double value : {data.carbon_atoms, data.hydrogen_atoms, data.lcv}) appendNumber(out, value);
+  } else {
+    out += ",,,";
+  }
   for (double value : {table.P1_bar, table.T1, table.compression_ratio, table.compression_index})
     appendNumber(out, value);
   out += constant_pressure ? ",pressure," : ",volume,";
@@ -86,8 +93,10 @@ void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table) 
     out.append(steps, std::to_chars(steps, steps + sizeof steps, row.newton_steps).ptr);
   }
   if (table.cycle) {
-    if (row.valid) {
-      for (double value : {row.T4, row.P4_bar, row.W_net, row.efficiency, row.imep_bar, row.efficiency_otto})
+    // The figures of a cycle that was had, sound or not: a state 4 was found.
+    if (!std::isnan(row.T4)) {
+      for (double value : {row.T4, row.P4_bar, row.W_net, row.efficiency, row.imep_bar, row.efficiency_otto,
+                           row.efficiency_air_standard})
         appendNumber(out, value);
     } else {
       out.append(kCycleColumns, ',');

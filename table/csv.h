@@ -17,8 +17,16 @@ std::string csvField(const std::string& text);
 
 // What every row of one table shares: the columns that describe the run, so
 // that the tables of two runs can be joined, and which columns it has.
+// A fuel's data as read, for the columns after its name.
+struct CsvFuelData {
+  double carbon_atoms = 0.0;
+  double hydrogen_atoms = 0.0;
+  double lcv = 0.0;  // kJ/kg
+};
+
 struct CsvTable {
   std::vector<std::string> fuels;  // the fuel column, by SweepRow::fuel
+  std::vector<CsvFuelData> fuel_data;  // fuel_C, fuel_H, fuel_LCV_kJ_kg, by SweepRow::fuel; empty when missing
   double P1_bar = 0.0;             // as given
   double T1 = 0.0;
   double compression_ratio = 0.0;
@@ -30,12 +38,13 @@ struct CsvTable {
 // The header row, with its line end.
 std::string sweepCsvHeader(const CsvTable& table);
 
-// Appends one row with its line end: the run's columns (fuel, P1_bar, T1_K,
-// compression_ratio, index, mode), then the pass's. Pressures are in bar as
+// Appends one row with its line end: the run's columns (fuel, fuel_C, fuel_H,
+// fuel_LCV_kJ_kg, P1_bar, T1_K, compression_ratio, index, mode), then the pass's. Pressures are in bar as
 // the interactive report shows them. In the constant-volume mode V3 is V2 and
 // the expansion ratio is left empty; a row too rich for the fuel has only the
 // run's columns, phi, dissociation, valid (false) and notes. The cycle's
-// columns are empty where the row is not valid.
+// columns are empty where the cycle's figures were not had; figures that were
+// had but are no engine's are shown on a row that is not valid.
 void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table);
 
 }  // namespace adiabat

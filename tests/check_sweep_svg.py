@@ -25,7 +25,7 @@ SVG = "{http://www.w3.org/2000/svg}"
 SPECIES = ["CO2", "CO", "H2O", "H2", "O2", "N2"]
 FRACTION_FLOOR = 1e-5  # the bottom of the mole fractions' log axis
 MOST_MARKED_RATIOS = 60
-FUEL_FILE = "     8    17 44300  2.20E-07\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n"
+FUEL_FILE = "   8.0  17.044300.  2.20E-07\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n"
 
 CASES = [
     {"args": ["--fuel", "PETROL", "--phi", "0.6:1.4:0.1"],
@@ -66,8 +66,8 @@ NEW_CASES = [
 # Text that is not UTF-8 (from the fuel file's name) and extreme values: the
 # plot still parses as XML, and every number in its attributes is finite.
 EDGE_CASES = [
-    {"args": [b"--fuel-file", b"fuel-\xff\xfe.dat", b"--phi", b"1"], "title": "fuel-\ufffd\ufffd (C",
-     "file": b"     8    17 44300  2.20E-07\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n"},
+    {"args": [b"--fuel-file", b"fuel-\xff\xfe.dat", b"--phi", b"1"], "title": "fuel-\ufffd\ufffd (C8H17)",
+     "file": b"   8.0  17.044300.  2.20E-07\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n"},
     {"args": ["--fuel", "PETROL", "--phi", "5e-324"], "title": "PETROL: "},
     {"args": ["--fuel", "PETROL", "--pressure", "5e-324", "--phi", "1"], "title": "PETROL: "},
     {"args": ["--fuel", "PETROL", "--phi", "1.7976931348623157e308"], "title": "PETROL: "},

@@ -212,7 +212,7 @@ Outcome launch(const char* program, const Launch& how, const ScratchFolder& fold
 }
 
 const std::string kMethaneDialogue = "1\n300\n8\n1.3\nV\n1.0\nn\n0\n";
-const char kEthanol[] = "   2.0   6.0 26800  2.20E-07\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n";
+const char kEthane[] = "   2.0   6.047500.  2.20E-07\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n";
 
 bool sanitized() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -258,7 +258,7 @@ TEST(LongInput, HundredsOfMegabytesOnALineKeepMemoryFlat) {
 
 TEST(LongInput, AFuelDataFileLineOfHundredsOfMegabytes) {
   ScratchFolder folder;
-  writeWhole(folder.file("trel.1"), kEthanol);
+  writeWhole(folder.file("trel.1"), kEthane);
   Launch small, huge;
   small.input = huge.input = "ETHANOL\n" + kMethaneDialogue;
   Outcome expected = launch(ADIABAT_PROGRAM, small, folder);
@@ -266,7 +266,7 @@ TEST(LongInput, AFuelDataFileLineOfHundredsOfMegabytes) {
   // The first record runs on for 300 MB.
   huge.env["TREL1"] = "fifo";
   feedPipe(folder, "fifo",
-           "printf \"   2.0   6.0 26800  2.20E-07\"; head -c 314572800 /dev/zero | tr \"\\0\" \" \"; "
+           "printf \"   2.0   6.047500.  2.20E-07\"; head -c 314572800 /dev/zero | tr \"\\0\" \" \"; "
            "printf \"\\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\\n\"");
   Outcome run = launch(ADIABAT_PROGRAM, huge, folder);
   EXPECT_EQ(run.status, 0) << run.err;
@@ -451,7 +451,7 @@ TEST(Descriptors, TheSweepsFilesAndClosedStandardError) {
   EXPECT_GT(readlink((fds + "2").c_str(), error_target, sizeof error_target), 0);
   EXPECT_STREQ(error_target, "/dev/null");
   EXPECT_EQ(descriptors(), "fuel cloexec; ");
-  ASSERT_EQ(write(fuel, kEthanol, sizeof kEthanol - 1), static_cast<ssize_t>(sizeof kEthanol - 1));
+  ASSERT_EQ(write(fuel, kEthane, sizeof kEthane - 1), static_cast<ssize_t>(sizeof kEthane - 1));
   close(fuel);
   waitFor("temporary");
   usleep(100000);  // the sweep waits in the plot's open, with the table's temporary file open
@@ -465,7 +465,7 @@ TEST(Descriptors, TheSweepsFilesAndClosedStandardError) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
-  EXPECT_EQ(readWhole(folder.file("out.csv")).rfind("fuel,P1_bar,", 0), 0u);
+  EXPECT_EQ(readWhole(folder.file("out.csv")).rfind("fuel,fuel_C,fuel_H,fuel_LCV_kJ_kg,P1_bar,", 0), 0u);
 }
 
 // ---- Commands at the pause -------------------------------------------------------------
@@ -652,7 +652,7 @@ TEST(SweepFiles, EachFileIsReplacedWholeOrNotAtAll) {
   how.args = {"--fuel", "PETROL", "--phi", "1", "--csv", "table.csv", "--svg", "plot.svg"};
   Outcome run = launch(ADIABAT_SWEEP_PROGRAM, how, folder);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(readWhole(folder.file("table.csv")).rfind("fuel,P1_bar,", 0), 0u);
+  EXPECT_EQ(readWhole(folder.file("table.csv")).rfind("fuel,fuel_C,fuel_H,fuel_LCV_kJ_kg,P1_bar,", 0), 0u);
   EXPECT_EQ(readWhole(folder.file("plot.svg")).rfind("<?xml", 0), 0u);
   struct stat status;
   ASSERT_EQ(stat(folder.file("table.csv").c_str(), &status), 0);

@@ -19,6 +19,7 @@
 #include "tests/file_text.h"
 
 #include "console/console.h"
+#include "fuel/fuel.h"
 
 namespace adiabat {
 namespace {
@@ -151,7 +152,7 @@ struct Agreement {
 // Every number the interactive program prints for a pass equals the sweep's
 // value for it, laid out the same way.
 TEST(SweepProgram, RowsEqualTheInteractiveReport) {
-  const std::string kEthanol = "   2.0   6.0 26800  2.20E-07\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n";
+  const std::string kEthane = "   2.0   6.047500.  2.20E-07\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n";
   const Agreement cases[] = {
       {"PETROL, constant volume",
        {"--fuel", "PETROL", "--pressure", "1", "--temperature", "300", "--compression-ratio", "8", "--index", "1.3",
@@ -165,13 +166,14 @@ TEST(SweepProgram, RowsEqualTheInteractiveReport) {
        "METHANE\n1\n300\n8\n1.3\nP\n",
        true,
        {}},
-      {"the presets, kept by null answers", {"--fuel", "OCTANE", "--phi", "0.9,1.1"}, "OCTANE\n,\n,\n,\n,\nV\n",
-       false, {}},
+      // The sweep's index preset is 1.3 as typed, the dialogue's single(1.3f).
+      {"the presets, kept by null answers, the index as typed", {"--fuel", "OCTANE", "--phi", "0.9,1.1"},
+       "OCTANE\n,\n,\n,\n1.3\nV\n", false, {}},
       {"a fuel data file, constant pressure",
        {"--fuel-file", "trel.1", "--mode", "pressure", "--phi", "0.8:1.1:0.1"},
-       "ethanol\n,\n,\n,\n,\nP\n",
+       "ethane\n,\n,\n,\n1.3\nP\n",
        true,
-       {{"trel.1", kEthanol}}},
+       {{"trel.1", kEthane}}},
   };
   for (const Agreement& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,7 +223,7 @@ struct Failure {
 
 TEST(SweepProgram, ErrorsEndTheRunWithStatusTwo) {
   WorkDir dir({{"one.dat", "   2.0   6.0 26800  2.20E-07\n"},
-               {"letter.dat", "   2.0   6.0 26800  2.20E-07\n-1.080E+04 3.54OE+02-1.320E-01 2.120E-05\n"}});
+               {"letter.dat", "   2.0   6.047500.  2.20E-07\n-1.080E+04 3.54OE+02-1.320E-01 2.120E-05\n"}});
   const Failure cases[] = {
       {{"--fuel", "ETHANOL", "--phi", "1"},
        "adiabat-sweep: --fuel 'ETHANOL': unknown fuel (library: METHANE, PROPANE, OCTANE, PETROL, BENZENE; "
@@ -241,6 +243,42 @@ TEST(SweepProgram, ErrorsEndTheRunWithStatusTwo) {
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.out, "") << c.err;
     EXPECT_EQ(result.status, 2) << c.err;
+  }
+}
+
+// A fuel data file in its fixed columns for each library fuel, and each
+// example, is taken; the table shows the atoms and the calorific value read.
+TEST(SweepProgram, FuelFilesOfRealFuelsAreTaken) {
+  std::map<std::string, std::string> files;
+  std::vector<std::string> args;
+  std::vector<std::string> expected;  // "fuel_C fuel_H fuel_LCV_kJ_kg" by file
+  for (const FuelEntry& entry : kFuelLibrary) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%6.1f%6.1f%5.0f.%10.2E\n%10.3E%10.3E%10.3E%10.3E\n", entry.carbon_atoms,
+                  entry.hydrogen_atoms, entry.lcv, entry.aux_value, entry.e[0], entry.e[1], entry.e[2], entry.e[3]);
+    const std::string name = std::string(entry.name) + ".trel";
+    files[name] = text;
+    args.insert(args.end(), {"--fuel-file", name});
+    char values[100];
+    std::snprintf(values, sizeof values, "%g %g %g", entry.carbon_atoms, entry.hydrogen_atoms, entry.lcv);
+    expected.push_back(values);
+  }
+  for (const char* example : {"heptane", "hydrogen"}) {
+    const std::string name = std::string(example) + ".trel";
+    files[name] = readWhole(std::string(ADIABAT_SOURCE_DIR) + "/examples/" + name);
+    args.insert(args.end(), {"--fuel-file", name});
+  }
+  expected.insert(expected.end(), {"7 16 44566", "0 2 120000"});
+  WorkDir dir(files);
+  args.insert(args.end(), {"--phi", "1", "--dissociation", "no", "--cycle"});
+  RunResult result = run(ADIABAT_SWEEP_PROGRAM, args, dir.path());
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const std::vector<std::map<std::string, std::string>> rows = csvRows(result.out);
+  ASSERT_EQ(rows.size(), expected.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].at("fuel_C") + " " + rows[i].at("fuel_H") + " " + rows[i].at("fuel_LCV_kJ_kg"), expected[i]);
+    EXPECT_EQ(rows[i].at("valid"), "true") << rows[i].at("fuel") << ": " << rows[i].at("notes");
   }
 }
 

@@ -84,13 +84,14 @@ std::string parse(std::vector<const char*> args, SweepOptions& options) {
   return parseSweepOptions(static_cast<int>(args.size()), args.data(), options);
 }
 
-TEST(Options, PresetsAreTheDialogues) {
+// The dialogue's presets as typed: its index single(1.3f) is 1.3 here.
+TEST(Options, PresetsAreTheDialoguesAsTyped) {
   SweepOptions options;
   ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1"}, options), "");
   EXPECT_EQ(options.conditions.P1, 101325.0);
   EXPECT_EQ(options.conditions.T1, 373.0);
   EXPECT_EQ(options.conditions.compression_ratio, 5.0);
-  EXPECT_EQ(options.conditions.compression_index, 1.2999999523162842);
+  EXPECT_EQ(options.conditions.compression_index, 1.3);
   EXPECT_FALSE(options.conditions.constant_pressure);
   EXPECT_EQ(options.dissociation, DissociationChoice::both);
   EXPECT_EQ(options.csv, "");
@@ -130,6 +131,12 @@ TEST(Options, Refused) {
       {{"--fuel", "PETROL", "--phi", "1", "--pressure", "1bar"}, "--pressure '1bar': not a number"},
       {{"--fuel", "PETROL", "--phi", "1", "--temperature", "0"}, "--temperature '0': must be > 0"},
       {{"--fuel", "PETROL", "--phi", "1", "--index=-1.3"}, "--index '-1.3': must be > 0"},
+      {{"--fuel", "PETROL", "--phi", "1", "--index", "0.8"},
+       "--index '0.8': outside 1 to 1.67: the isothermal and the monatomic limits"},
+      {{"--fuel", "PETROL", "--phi", "1", "--index", "1.6700001"},
+       "--index '1.6700001': outside 1 to 1.67: the isothermal and the monatomic limits"},
+      {{"--fuel", "PETROL", "--phi", "1", "--index", "0.9999999"},
+       "--index '0.9999999': outside 1 to 1.67: the isothermal and the monatomic limits"},
       {{"--fuel", "PETROL", "--phi", "1", "--mode", "V"}, "--mode 'V': expected volume or pressure"},
       {{"--fuel", "PETROL", "--phi", "1", "--dissociation", "y"}, "--dissociation 'y': expected no, yes or both"},
       {{"--phi", "1"}, "give --fuel or --fuel-file"},
@@ -141,6 +148,15 @@ TEST(Options, Refused) {
        "--temperature '3000': outside 100 to 2000: temperatures are in K"},
       {{"--fuel", "PETROL", "--phi", "1", "--cycle=yes"}, "--cycle takes no value"},
       {{"--fuel", "PETROL", "--phi", "1", "--expansion-index", "0"}, "--expansion-index '0': must be > 0"},
+      {{"--fuel", "PETROL", "--phi", "1", "--expansion-index", "0.5"},
+       "--expansion-index '0.5': below 1: an expansion index is at least 1, the isothermal limit"},
+      {{"--fuel", "PETROL", "--phi", "1", "--svg", "--csv", "x"}, "--svg needs a value, not the option '--csv'"},
+      {{"--fuel", "PETROL", "--phi", "1", "--trace-file", "--trace", "1"},
+       "--trace-file needs a value, not the option '--trace'"},
+      {{"--fuel", "--phi", "1"}, "--fuel needs a value, not the option '--phi'"},
+      {{"--fuel", "PETROL", "--phi", "--5"}, "--phi needs a value, not the option '--5'"},
+      {{"--fuel", "PETROL", "--phi", "-5"}, "--phi '-5': ratios must be > 0"},  // a number, not an option
+      {{"--fuel", "METHANE, ,PROPANE", "--phi", "1"}, "--fuel 'METHANE, ,PROPANE': empty fuel name"},
       {{"--fuel", "PETROL", "--phi", "0.8,1", "--pv-phi", "0.9", "--pv", "x.svg"},
        "--pv-phi: 0.9 is not one of the swept ratios"},
       {{"--fuel", "PETROL", "--phi", "1", "--pv-phi", "1"}, "--pv-phi needs --pv"},
@@ -155,6 +171,25 @@ TEST(Options, Refused) {
     SweepOptions options;
     EXPECT_EQ(parse(c.args, options), c.message) << c.message;
   }
+}
+
+// The limits themselves, blanks after the commas of a list, and "-" as a value.
+TEST(Options, EdgesAccepted) {
+  SweepOptions options;
+  ASSERT_EQ(parse({"--fuel", "METHANE, PROPANE,\tOCTANE ", "--phi", "1", "--index", "1.67", "--expansion-index", "1",
+                   "--svg", "-"},
+                  options),
+            "");
+  ASSERT_EQ(options.fuels.size(), 3u);
+  EXPECT_EQ(options.fuels[0].name, "METHANE");
+  EXPECT_EQ(options.fuels[1].name, "PROPANE");
+  EXPECT_EQ(options.fuels[2].name, "OCTANE");
+  EXPECT_EQ(options.conditions.compression_index, 1.67);
+  EXPECT_EQ(options.cycle.expansion.polytropic_index, 1.0);
+  EXPECT_EQ(options.svg, "-");
+  SweepOptions isothermal;
+  ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--index", "1"}, isothermal), "");
+  EXPECT_EQ(isothermal.conditions.compression_index, 1.0);
 }
 
 TEST(Options, HelpWinsOverWhateverFollows) {
@@ -266,14 +301,14 @@ TEST(NotingReport, RejectedRootMakesTheRowUnsound) {
   EXPECT_TRUE(report.sound());
   report.rejectedRoot(quartic(1.0, -16.0, 3.0));
   EXPECT_FALSE(report.sound());
-  EXPECT_EQ(report.notes(),
+  EXPECT_EQ(report.notes(2500.0),
             "no root of the dissociation equation between 0 and the carbon atoms (last -1.5 at 2500 K): CO2 taken "
             "as 0.99 times the carbon atoms");
 }
 
 TEST(NotingReport, GathersEverything) {
   NotingReport report;
-  EXPECT_EQ(report.notes(), "");
+  EXPECT_EQ(report.notes(2500.0), "");
   report.outOfRange(900.0);
   report.outOfRange(4100.0);
   report.outOfRange(1000.0);
@@ -283,11 +318,23 @@ TEST(NotingReport, GathersEverything) {
   report.notConverged();
   report.notPhysical();
   EXPECT_FALSE(report.sound());
-  EXPECT_EQ(report.notes(),
-            "temperature outside the equilibrium tables (1100 to 4000 K) at 900 K to 4100 K: their end values "
-            "taken (3 times); no root of the dissociation equation between 0 and the carbon atoms (2 times) (last "
+  EXPECT_EQ(report.notes(4100.0),
+            "temperature outside the equilibrium tables (1100 to 4000 K) at 4100 K: their end values "
+            "taken; no root of the dissociation equation between 0 and the carbon atoms (2 times) (last "
             "-1.5 at 2500 K): CO2 taken as 0.99 times the carbon atoms; combustion temperature did not converge; "
             "end state not physical: T3 or the products' heat capacity not above 0");
+}
+
+// Newton's estimates outside the tables are no result: only an end state
+// outside them is noted, at the end state's temperature.
+TEST(NotingReport, OutOfRangeNotedOnlyAtTheEndState) {
+  NotingReport report;
+  report.outOfRange(4088.58);
+  for (double T3 : {1100.0, 2500.0, 4000.0}) EXPECT_EQ(report.notes(T3), "") << T3;
+  EXPECT_EQ(report.notes(4000.5), "temperature outside the equilibrium tables (1100 to 4000 K) at 4000.5 K: their end values taken");
+  EXPECT_EQ(report.notes(1099.0), "temperature outside the equilibrium tables (1100 to 4000 K) at 1099 K: their end values taken");
+  // Without a look-up outside the tables (no dissociation) there is nothing to note.
+  EXPECT_EQ(NotingReport().notes(4500.0), "");
 }
 
 TEST(NotingReport, EachFaultAloneMakesTheRowInvalid) {
@@ -302,6 +349,7 @@ TEST(NotingReport, EachFaultAloneMakesTheRowInvalid) {
 CsvTable methaneTable(bool constant_pressure, bool cycle = false) {
   CsvTable table;
   table.fuels = {"METHANE"};
+  table.fuel_data = {{1.0, 4.0, 50144.0}};
   table.P1_bar = 1.0;
   table.T1 = 300.0;
   table.compression_ratio = 8.0;
@@ -372,7 +420,7 @@ TEST(SweepPass, TooRichRowHasANoteOnly) {
   EXPECT_TRUE(rows[0].too_rich);
   EXPECT_FALSE(rows[0].valid);
   EXPECT_EQ(tableText(rows, methaneTable(false)).substr(sweepCsvHeader(methaneTable(false)).size()),
-            "METHANE,1,300,8,1.3,volume,4.5,yes,,,,,,,,,,,,,,,,,false,too rich for this fuel: the air cannot burn all "
+            "METHANE,1,4,50144,1,300,8,1.3,volume,4.5,yes,,,,,,,,,,,,,,,,,false,too rich for this fuel: the air cannot burn all "
             "its carbon even to CO\n");
 }
 
@@ -387,7 +435,7 @@ TEST(Csv, RowsHaveTheHeadersColumns) {
     ASSERT_EQ(text.rfind('\n'), text.size() - 1);  // every line ended
     const adiabat_test::CsvRead csv(text);
     EXPECT_EQ(text.substr(0, text.find('\n')),
-              "fuel,P1_bar,T1_K,compression_ratio,index,mode,"
+              "fuel,fuel_C,fuel_H,fuel_LCV_kJ_kg,P1_bar,T1_K,compression_ratio,index,mode,"
               "phi,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
               "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,valid,notes");
     ASSERT_EQ(csv.rows.size(), 3u);
@@ -395,6 +443,7 @@ TEST(Csv, RowsHaveTheHeadersColumns) {
       EXPECT_EQ(csv.rows[r].size(), csv.header.size()) << r;
       // The run's own columns in every row.
       EXPECT_EQ(csv.cell(r, "fuel"), "METHANE");
+      EXPECT_EQ(csv.cell(r, "fuel_C") + " " + csv.cell(r, "fuel_H") + " " + csv.cell(r, "fuel_LCV_kJ_kg"), "1 4 50144");
       EXPECT_EQ(csv.cell(r, "P1_bar") + " " + csv.cell(r, "T1_K") + " " + csv.cell(r, "compression_ratio") + " " +
                     csv.cell(r, "index"),
                 "1 300 8 1.3");
@@ -413,27 +462,34 @@ TEST(Csv, RowsHaveTheHeadersColumns) {
   }
 }
 
-TEST(Csv, CycleColumnsAreFilledOnValidRowsOnly) {
+// The cycle's columns hold the figures wherever they were had: on a valid
+// row, and on a row whose figures are no engine's, which says why.
+TEST(Csv, CycleColumnsAreFilledWhereTheFiguresWereHad) {
   Fuel fuel;
   ASSERT_TRUE(takeLibraryFuel("METHANE", fuel));
   SweepCycle cycle;
   cycle.on = true;
   const std::vector<SweepRow> rows = {sweepPass(fuel, answers(false), 1.0, true, cycle),
                                       sweepPass(fuel, answers(false), 2.75, false, cycle),
-                                      sweepPass(fuel, answers(false), 4.5, false, cycle)};
+                                      sweepPass(fuel, answers(false), 4.5, false, cycle),
+                                      sweepPass(fuel, answers(false), 0.001, false, cycle)};
   const adiabat_test::CsvRead csv(tableText(rows, methaneTable(false, true)));
-  const char* const cycle_columns[] = {"T4_K", "P4_bar", "W_net_J", "efficiency", "imep_bar", "efficiency_otto"};
+  const char* const cycle_columns[] = {"T4_K",     "P4_bar",          "W_net_J",
+                                       "efficiency", "imep_bar",      "efficiency_otto",
+                                       "efficiency_air_standard"};
   // The cycle's columns after the step count, before the verdict.
   const auto steps = std::find(csv.header.begin(), csv.header.end(), "newton_steps");
   ASSERT_NE(steps, csv.header.end());
   EXPECT_TRUE(std::equal(std::begin(cycle_columns), std::end(cycle_columns), steps + 1));
-  EXPECT_EQ(*(steps + 7), "valid");
-  ASSERT_EQ(csv.rows.size(), 3u);
+  EXPECT_EQ(*(steps + 8), "valid");
+  ASSERT_EQ(csv.rows.size(), 4u);
   for (const std::vector<std::string>& row : csv.rows) EXPECT_EQ(row.size(), csv.header.size());
   EXPECT_TRUE(rows[0].valid);
   EXPECT_EQ(csv.cell(0, "efficiency"), roundTrip(rows[0].efficiency));
   EXPECT_EQ(csv.cell(0, "imep_bar"), roundTrip(rows[0].imep_bar));
   EXPECT_EQ(csv.cell(0, "T4_K"), roundTrip(rows[0].T4));
+  // At constant volume the matching air-standard cycle is Otto's.
+  EXPECT_EQ(csv.cell(0, "efficiency_air_standard"), csv.cell(0, "efficiency_otto"));
   EXPECT_FALSE(rows[1].valid);  // not physical: no cycle
   for (std::size_t r : {1, 2}) {
     for (const char* column : cycle_columns) EXPECT_EQ(csv.cell(r, column), "") << r << " " << column;
@@ -441,6 +497,12 @@ TEST(Csv, CycleColumnsAreFilledOnValidRowsOnly) {
   }
   EXPECT_NE(csv.cell(1, "notes").find("no cycle"), std::string::npos) << csv.cell(1, "notes");
   EXPECT_EQ(csv.cell(2, "notes").rfind("too rich", 0), 0u);
+  // So lean that the compression takes more work than the fuel gives: shown, not valid.
+  EXPECT_FALSE(rows[3].valid);
+  EXPECT_LT(rows[3].efficiency, 0.0);
+  for (const char* column : cycle_columns) EXPECT_NE(csv.cell(3, column), "") << column;
+  EXPECT_EQ(csv.cell(3, "valid"), "false");
+  EXPECT_EQ(csv.cell(3, "notes"), "not an engine's cycle: the efficiency is not between 0 and 1");
 }
 
 TEST(Csv, NumbersReadBackExactly) {
