@@ -45,7 +45,6 @@ void installSignalHandlers(SignalScope scope, void (*handler)(int, siginfo_t*, v
   action.sa_flags = SA_SIGINFO;
   action.sa_mask = handledSignalSet(scope);
   for (const HandledSignal& signal : kHandledSignals) {
-    if (!inScope(signal, scope)) continue;
     // The console answers its interrupts whatever the run started with.
     const bool always = scope == SignalScope::kConsole && !signal.console_line.empty();
     struct sigaction current;

@@ -16,7 +16,7 @@ namespace adiabat {
 // signal does.
 struct HandledSignal {
   int number;
-  bool at_console;               // the console's run acts on it
+  bool at_console;               // the console's run writes its finished statements
   std::string_view console_line;  // the console's interrupt line, or empty
 };
 
@@ -25,8 +25,16 @@ inline constexpr HandledSignal kHandledSignals[] = {
     {SIGQUIT, true, "error (200): program aborting due to control-BREAK event\n"},
     {SIGHUP, true, "error (200): program aborting due to window-CLOSE event\n"},
     {SIGTERM, true, {}},
-    // At the console a write to a closed pipe ends the run by the default action.
+    // At the console these end the run as the signal does, with no statement
+    // written, after the command running at the pause (and its group) ends.
     {SIGPIPE, false, {}},
+    {SIGUSR1, false, {}},
+    {SIGUSR2, false, {}},
+    {SIGALRM, false, {}},
+    {SIGVTALRM, false, {}},
+    {SIGPROF, false, {}},
+    {SIGXCPU, false, {}},
+    {SIGXFSZ, false, {}},
 };
 
 // Whose signals: the console's run's, or every one of the table (the sweep's
@@ -50,9 +58,11 @@ class SignalsHeld {
   sigset_t kept_;
 };
 
-// Makes `handler` act on each signal of `scope`, with the scope's signals held
-// while it runs. A signal the process started with ignored stays ignored,
-// except a console interrupt (a signal with a line) in the console's scope.
+// Makes `handler` act on each signal of the table (of `scope` for the
+// outputs; the console's handler sees every signal of the table too, and
+// tells its own apart), with the scope's signals held while it runs. A
+// signal the process started with ignored stays ignored, except a console
+// interrupt (a signal with a line) in the console's scope.
 void installSignalHandlers(SignalScope scope, void (*handler)(int, siginfo_t*, void*));
 
 // On every signal of the table (each unless ignored at start): `cleanup`,
