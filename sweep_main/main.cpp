@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/signals.h"
 #include "table/csv.h"
 #include "sweep/options.h"
 #include "sweep/output.h"
