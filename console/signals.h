@@ -38,8 +38,8 @@ inline constexpr HandledSignal kHandledSignals[] = {
 };
 
 // Whose signals: the console's run's, or every one of the table (the sweep's
-// outputs).
-enum class SignalScope { kConsole, kOutputs };
+// outputs, and the pause while its command starts).
+enum class SignalScope { kConsole, kEvery };
 
 // The signals of `scope` as a set.
 sigset_t handledSignalSet(SignalScope scope);

@@ -190,7 +190,7 @@ int OutputFile::open(const OutputPath& path) {
     if (path.regular && access(path.real.c_str(), W_OK) != 0) return errno;
     const std::string folder = folderOf(path.real);
     if (path.regular && stickyForbids(folder, path)) return kStickyFolder;
-    SignalsHeld held(SignalScope::kOutputs);  // the temporary file is listed before a signal can remove it
+    SignalsHeld held(SignalScope::kEvery);  // the temporary file is listed before a signal can remove it
     std::string name = folder + ".adiabat-sweep-XXXXXX";
     fd = mkostemp(&name[0], O_CLOEXEC);
     if (fd < 0) return path.exists && (errno == EACCES || errno == EPERM) ? kFolderTakesNoNewFile : errno;

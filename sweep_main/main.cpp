@@ -277,7 +277,7 @@ void writePlots(const SweepOptions& options, const std::vector<Fuel>& fuels, con
 // Every output written out and closed, then each file put in its place, with
 // the handled signals held so that the files of one run go in together.
 void commit(Outputs& outputs) {
-  SignalsHeld held(SignalScope::kOutputs);
+  SignalsHeld held(SignalScope::kEvery);
   for (Output& output : outputs.list)
     if (output.wanted() && output.file.close() != 0) writeFailed(output.name(), output.file.error(), &outputs);
   for (Output& output : outputs.list)
