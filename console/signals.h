@@ -58,9 +58,9 @@ class SignalsHeld {
   sigset_t kept_;
 };
 
-// Makes `handler` act on each signal of the table (of `scope` for the
-// outputs; the console's handler sees every signal of the table too, and
-// tells its own apart), with the scope's signals held while it runs. A
+// Makes `handler` act on every signal of the table (the console's handler
+// tells those of its scope apart), with the scope's signals held while it
+// runs. A
 // signal the process started with ignored stays ignored, except a console
 // interrupt (a signal with a line) in the console's scope.
 void installSignalHandlers(SignalScope scope, void (*handler)(int, siginfo_t*, void*));
