@@ -18,7 +18,7 @@ BUILD_DIR = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 # Where `make install` puts the programs and manual pages.
 PREFIX ?= /usr/local
 
-.PHONY: run test build configure clean sanitize-test fuzz bench install
+.PHONY: run test build configure clean sanitize-test thorough fuzz bench install
 
 configure:
 	@mkdir -p $(BUILD_DIR)
@@ -41,6 +41,12 @@ test: build
 # Every test again, everything built with AddressSanitizer and UBSan.
 sanitize-test:
 	@$(MAKE) --no-print-directory test PRESET=sanitize
+
+# The thorough tier on the sanitize build: the sweep's invariants over random
+# option sets (10,000 unless configured with -DADIABAT_RANDOM_SWEEPS=N).
+thorough:
+	@$(MAKE) --no-print-directory build PRESET=sanitize
+	@ctest --preset thorough
 
 # The fuzz targets (clang), FUZZ_SECONDS each from the seed corpora;
 # findings are kept in fuzz-out/.

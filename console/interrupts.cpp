@@ -15,6 +15,8 @@ namespace {
 
 extern "C" void onInterrupt(int signal_number, siginfo_t* info, void*) {
   forwardToCommand(signal_number, info);
+  for (const HandledSignal& signal : kHandledSignals)
+    if (signal.number == signal_number && !signal.at_console) endBySignal(signal_number);
   actOnInterrupt(signal_number);
 }
 

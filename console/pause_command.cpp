@@ -66,8 +66,8 @@ void runCommand(const char* line) {
   pid_t child = 0;
   int error = 0;
   {
-    // Interrupts wait until the handler knows the command, then go to it too.
-    SignalsHeld held(SignalScope::kConsole);
+    // Signals wait until the handler knows the command, then go to it too.
+    SignalsHeld held(SignalScope::kEvery);
     posix_spawnattr_setsigmask(&attributes, &held.kept());
     error = posix_spawn(&child, shell, nullptr, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);

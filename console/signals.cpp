@@ -10,7 +10,7 @@ namespace adiabat {
 namespace {
 
 bool inScope(const HandledSignal& signal, SignalScope scope) {
-  return scope == SignalScope::kOutputs || signal.at_console;
+  return scope == SignalScope::kEvery || signal.at_console;
 }
 
 std::atomic<void (*)()> cleanup_on_signal{nullptr};
@@ -45,7 +45,6 @@ void installSignalHandlers(SignalScope scope, void (*handler)(int, siginfo_t*, v
   action.sa_flags = SA_SIGINFO;
   action.sa_mask = handledSignalSet(scope);
   for (const HandledSignal& signal : kHandledSignals) {
-    if (!inScope(signal, scope)) continue;
     // The console answers its interrupts whatever the run started with.
     const bool always = scope == SignalScope::kConsole && !signal.console_line.empty();
     struct sigaction current;
@@ -56,7 +55,7 @@ void installSignalHandlers(SignalScope scope, void (*handler)(int, siginfo_t*, v
 
 void endOnSignals(void (*cleanup)()) {
   cleanup_on_signal.store(cleanup);
-  installSignalHandlers(SignalScope::kOutputs, cleanUpAndEnd);
+  installSignalHandlers(SignalScope::kEvery, cleanUpAndEnd);
 }
 
 void endBySignal(int signal_number) {

@@ -16,7 +16,7 @@ namespace adiabat {
 // signal does.
 struct HandledSignal {
   int number;
-  bool at_console;               // the console's run acts on it
+  bool at_console;               // the console's run writes its finished statements
   std::string_view console_line;  // the console's interrupt line, or empty
 };
 
@@ -25,13 +25,21 @@ inline constexpr HandledSignal kHandledSignals[] = {
     {SIGQUIT, true, "error (200): program aborting due to control-BREAK event\n"},
     {SIGHUP, true, "error (200): program aborting due to window-CLOSE event\n"},
     {SIGTERM, true, {}},
-    // At the console a write to a closed pipe ends the run by the default action.
+    // At the console these end the run as the signal does, with no statement
+    // written, after the command running at the pause (and its group) ends.
     {SIGPIPE, false, {}},
+    {SIGUSR1, false, {}},
+    {SIGUSR2, false, {}},
+    {SIGALRM, false, {}},
+    {SIGVTALRM, false, {}},
+    {SIGPROF, false, {}},
+    {SIGXCPU, false, {}},
+    {SIGXFSZ, false, {}},
 };
 
 // Whose signals: the console's run's, or every one of the table (the sweep's
-// outputs).
-enum class SignalScope { kConsole, kOutputs };
+// outputs, and the pause while its command starts).
+enum class SignalScope { kConsole, kEvery };
 
 // The signals of `scope` as a set.
 sigset_t handledSignalSet(SignalScope scope);
@@ -50,9 +58,11 @@ class SignalsHeld {
   sigset_t kept_;
 };
 
-// Makes `handler` act on each signal of `scope`, with the scope's signals held
-// while it runs. A signal the process started with ignored stays ignored,
-// except a console interrupt (a signal with a line) in the console's scope.
+// Makes `handler` act on every signal of the table (the console's handler
+// tells those of its scope apart), with the scope's signals held while it
+// runs. A
+// signal the process started with ignored stays ignored, except a console
+// interrupt (a signal with a line) in the console's scope.
 void installSignalHandlers(SignalScope scope, void (*handler)(int, siginfo_t*, void*));
 
 // On every signal of the table (each unless ignored at start): `cleanup`,

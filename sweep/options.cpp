@@ -13,6 +13,8 @@ namespace adiabat {
 namespace {
 
 constexpr std::size_t kMaxRatios = 100000;
+// The rows a plot keeps in memory to draw them.
+constexpr std::size_t kMaxPlotRows = 1000000;
 
 bool parseDouble(const std::string& text, double& value) {
   const char* first = text.data();
@@ -151,7 +153,11 @@ std::string takeTemperature(const std::string& value, SweepOptions& options) {
 }
 
 std::string takeCompressionRatio(const std::string& value, SweepOptions& options) {
-  return positive(value, options.conditions.compression_ratio);
+  double ratio;
+  if (!parseDouble(value, ratio)) return "not a number";
+  if (ratio <= 1.0) return "must be > 1: the charge is compressed";
+  options.conditions.compression_ratio = ratio;
+  return "";
 }
 
 std::string takeIndex(const std::string& value, SweepOptions& options) {
@@ -295,10 +301,19 @@ std::string checkTogether(const SweepOptions& options) {
     if (!swept(phi)) return "--pv-phi: " + shortNumber(phi) + " is not one of the swept ratios";
   if (options.trace_phi && !swept(*options.trace_phi))
     return "--trace: " + shortNumber(*options.trace_phi) + " is not one of the swept ratios";
-  // At most one output on standard output.
-  int standard = (options.csv == kStandardOutputName) + (options.svg == kStandardOutputName) +
+  // At most one output on standard output; without --csv the table goes there.
+  const bool table_there = options.tableWritten() && options.csv.empty();
+  int standard = (table_there || options.csv == kStandardOutputName) + (options.svg == kStandardOutputName) +
                  (options.pv == kStandardOutputName) + options.traceOnStandardOutput();
-  if (standard > 1) return "only one output can go to standard output";
+  if (standard > 1)
+    return std::string("only one output can go to standard output") +
+           (table_there ? ", and the table goes there without --csv FILE" : "");
+  if (!options.svg.empty()) {
+    const std::size_t rows =
+        options.fuels.size() * options.phis.size() * (options.dissociation == DissociationChoice::both ? 2 : 1);
+    if (rows > kMaxPlotRows)
+      return "--svg: the plot keeps at most 1000000 rows, and the sweep has " + std::to_string(rows);
+  }
   return "";
 }
 

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/signals.h"
 
@@ -32,6 +34,54 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Fills in what stat says of the file.
+void takeStatus(OutputPath& out, const struct stat& status) {
+  out.exists = true;
+  out.regular = S_ISREG(status.st_mode);
+  out.device = status.st_dev;
+  out.inode = status.st_ino;
+  out.special = status.st_rdev;
+  out.mode = status.st_mode;
+  out.owner = status.st_uid;
+  out.group = status.st_gid;
+}
+
+// The descriptor N that `path` names as /proc/PID/fd/N (PID this process's,
+// /proc/self and /dev/fd lead there), /proc/PID/task/TID/fd/N, or through
+// links to one of these (/dev/stdout, /dev/stderr); -1 for any other name.
+int ownDescriptor(const std::string& path) {
+  const std::string own = "/proc/" + std::to_string(getpid()) + "/";
+  std::string name = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    const std::string folder = folderOf(name);
+    if (char* real = realpath(folder.empty() ? "." : folder.c_str(), nullptr)) {
+      const std::string in(real);
+      std::free(real);
+      const bool fds = in == own + "fd" || (in.compare(0, own.size() + 5, own + "task/") == 0 &&
+                                            in.size() > 3 && in.compare(in.size() - 3, 3, "/fd") == 0);
+      const std::string base = name.substr(folder.size());
+      if (fds && !base.empty() && base.size() < 10 && base.find_first_not_of("0123456789") == std::string::npos)
+        return std::atoi(base.c_str());
+    }
+    char target[PATH_MAX];
+    ssize_t length = readlink(name.c_str(), target, sizeof target);
+    if (length <= 0) return -1;
+    std::string link(target, static_cast<std::size_t>(length));
+    name = link[0] == '/' ? link : folderOf(name) + link;
+  }
+  return -1;
+}
+
+// Whether a rename in the folder `folder` ("dir/" or "") can replace the
+// file: a sticky folder lets only the file's or the folder's owner do it.
+bool stickyForbids(const std::string& folder, const OutputPath& file) {
+  const uid_t me = geteuid();
+  if (me == 0 || file.owner == me) return false;
+  struct stat status;
+  if (stat(folder.empty() ? "." : folder.c_str(), &status) != 0) return false;
+  return (status.st_mode & S_ISVTX) != 0 && status.st_uid != me;
+}
+
 mode_t newFileMode() {
   mode_t mask = umask(0);
   umask(mask);
@@ -44,16 +94,21 @@ OutputPath resolveOutputPath(const std::string& path) {
   OutputPath out;
   out.given = path;
   struct stat status;
+  out.descriptor = ownDescriptor(path);
+  if (out.descriptor >= 0) {
+    if (fstat(out.descriptor, &status) == 0) {
+      takeStatus(out, status);
+    } else {
+      out.error = errno;
+    }
+    return out;
+  }
   if (stat(path.c_str(), &status) == 0) {
-    out.exists = true;
-    out.device = status.st_dev;
-    out.inode = status.st_ino;
-    out.mode = status.st_mode;
+    takeStatus(out, status);
     if (S_ISDIR(status.st_mode)) {
       out.error = EISDIR;
       return out;
     }
-    out.regular = S_ISREG(status.st_mode);
     if (out.regular) {
       char* real = realpath(path.c_str(), nullptr);
       if (!real) {
@@ -101,19 +156,19 @@ OutputPath standardOutputPath() {
   OutputPath out;
   out.given = "standard output";
   struct stat status;
-  if (fstat(STDOUT_FILENO, &status) == 0) {
-    out.exists = true;
-    out.regular = S_ISREG(status.st_mode);
-    out.device = status.st_dev;
-    out.inode = status.st_ino;
-    out.mode = status.st_mode;
-  }
+  if (fstat(STDOUT_FILENO, &status) == 0) takeStatus(out, status);
+  out.descriptor = STDOUT_FILENO;
   return out;
 }
 
 bool sameOutputFile(const OutputPath& a, const OutputPath& b) {
   if (a.error != 0 || b.error != 0) return false;
-  if (a.exists && b.exists) return a.regular && b.regular && a.device == b.device && a.inode == b.inode;
+  if (a.exists && b.exists) {
+    if (a.device != b.device || a.inode != b.inode) return false;
+    // The null device, zero and full (Linux's memory devices, major 1) take
+    // any number of outputs.
+    return !(S_ISCHR(a.mode) && major(a.special) == 1);
+  }
   if (a.exists || b.exists) return false;
   return a.real == b.real;
 }
@@ -125,34 +180,43 @@ OutputFile::~OutputFile() {
 
 int OutputFile::open(const OutputPath& path) {
   if (path.error != 0) return path.error;
-  // A file the user may not write is not replaced either.
-  if (path.regular && access(path.real.c_str(), W_OK) != 0) return errno;
   int fd = -1;
-  if (!path.exists || path.regular) {
-    SignalsHeld held(SignalScope::kOutputs);  // the temporary file is listed before a signal can remove it
-    std::string name = folderOf(path.real) + ".adiabat-sweep-XXXXXX";
+  if (path.descriptor >= 0) {
+    // Written where the descriptor stands, as standard output is.
+    fd = fcntl(path.descriptor, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) return errno;
+  } else if (!path.exists || path.regular) {
+    // A file the user may not write is not replaced either.
+    if (path.regular && access(path.real.c_str(), W_OK) != 0) return errno;
+    const std::string folder = folderOf(path.real);
+    if (path.regular && stickyForbids(folder, path)) return kStickyFolder;
+    SignalsHeld held(SignalScope::kEvery);  // the temporary file is listed before a signal can remove it
+    std::string name = folder + ".adiabat-sweep-XXXXXX";
     fd = mkostemp(&name[0], O_CLOEXEC);
-    if (fd >= 0) {
-      temporary_ = name;
-      target_ = path.real;
-      for (int slot = 0; slot < kTemporarySlots && slot_ < 0; ++slot) {
-        const char* empty = nullptr;
-        if (temporaries[slot].compare_exchange_strong(empty, temporary_.c_str())) slot_ = slot;
-      }
-    } else if (!(path.exists && (errno == EACCES || errno == EPERM))) {
-      return errno;
+    if (fd < 0) return path.exists && (errno == EACCES || errno == EPERM) ? kFolderTakesNoNewFile : errno;
+    temporary_ = name;
+    target_ = path.real;
+    for (int slot = 0; slot < kTemporarySlots && slot_ < 0; ++slot) {
+      const char* empty = nullptr;
+      if (temporaries[slot].compare_exchange_strong(empty, temporary_.c_str())) slot_ = slot;
     }
-  }
-  if (fd < 0) {
-    // Devices and pipes, and an existing file in a folder that takes no new
-    // file, are written in place.
+    // The earlier file's owner and group where the runner may give them (the
+    // group alone, or neither, otherwise); its permissions without the
+    // set-user-ID and set-group-ID bits.
+    if (path.exists && fchown(fd, path.owner, path.group) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), path.group) != 0) {
+      // The runner's owner and group, then.
+    }
+    if (fchmod(fd, path.exists ? (path.mode & (0777 | S_ISVTX)) : newFileMode()) != 0) {
+      int error = errno;
+      ::close(fd);
+      discard();
+      return error;
+    }
+  } else {
+    // Devices and pipes are written themselves.
     fd = ::open(path.given.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
-  } else if (fchmod(fd, path.exists ? (path.mode & 07777) : newFileMode()) != 0) {
-    int error = errno;
-    ::close(fd);
-    discard();
-    return error;
   }
   stream_ = fdopen(fd, "w");
   if (!stream_) {
@@ -200,6 +264,13 @@ void OutputFile::discard() {
   slot_ = -1;
   if (!temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();
+}
+
+std::string outputFailureText(int failure) {
+  if (failure == kFolderTakesNoNewFile)
+    return "its folder takes no new file, and a file is only ever replaced whole: write it elsewhere";
+  if (failure == kStickyFolder) return "another user's file in a sticky folder cannot be replaced";
+  return std::strerror(failure);
 }
 
 void removeTemporariesOnSignals() { endOnSignals(removeTemporaries); }

@@ -15,22 +15,37 @@ namespace adiabat {
 struct OutputPath {
   std::string given;     // as typed
   std::string real;      // a regular or new file: its name with every link resolved
+  int descriptor = -1;   // a name of one of the program's own descriptors (/dev/stdout, /dev/fd/N, ...)
   bool exists = false;
   bool regular = false;  // an existing regular file
   dev_t device = 0;
   ino_t inode = 0;
+  dev_t special = 0;     // the device a device file stands for
   mode_t mode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
   int error = 0;         // why the name cannot be written (EISDIR for a folder), or 0
 };
+
+// OutputFile::open's answer for an existing file whose folder takes no new
+// file: it could only be written in place, and a failure would lose it.
+constexpr int kFolderTakesNoNewFile = -1;
+// Its answer for a file in a sticky folder that another user owns: the
+// rename at the end would fail.
+constexpr int kStickyFolder = -2;
+
+// What an answer of OutputFile::open means.
+std::string outputFailureText(int failure);
 
 OutputPath resolveOutputPath(const std::string& path);
 
 // The file standard output writes to.
 OutputPath standardOutputPath();
 
-// Whether two outputs are one file: one existing regular file (by device and
-// inode, a hard link or a symbolic link included), or one new file (by its
-// real name). Devices and pipes are never the same file here.
+// Whether two names are one file: one existing regular file, pipe, socket
+// or terminal (by device and inode, a hard link or a symbolic link
+// included), or one new file (by its real name). The null device and its
+// kin are never the same file here.
 bool sameOutputFile(const OutputPath& a, const OutputPath& b);
 
 // An output being written.
@@ -41,11 +56,13 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // A regular or new file gets a temporary file beside it (mode as the file's,
-  // or as a new file's); a device or pipe is opened itself, and so is an
-  // existing file whose folder takes no new file. A file the user may not
-  // write is refused. Every descriptor is close-on-exec. 0, or the errno of
-  // the failure.
+  // A regular or new file gets a temporary file beside it (permissions and,
+  // where the runner may set them, owner and group as the file's; a new
+  // file's mode otherwise); a device or pipe is opened itself, and one of
+  // the program's own descriptors is written where it stands. A file the user
+  // may not write, one whose folder takes no new file and one the rename
+  // could not replace are refused. Every descriptor is close-on-exec. 0, or
+  // the errno of the failure (or kFolderTakesNoNewFile, kStickyFolder).
   int open(const OutputPath& path);
   // Standard output, written directly.
   void openStandardOutput();
@@ -77,9 +94,9 @@ class OutputFile {
   int error_ = 0;
 };
 
-// The handled signals (console/signals.h: SIGINT, SIGQUIT, SIGHUP, SIGTERM
-// and SIGPIPE, each unless it was ignored at start) remove the temporary
-// files, then end the process as the signal does.
+// The handled signals (console/signals.h's table, each unless it was ignored
+// at start) remove the temporary files, then end the process as the signal
+// does.
 void removeTemporariesOnSignals();
 
 }  // namespace adiabat

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
+#include "console/signals.h"
 #include "fuel/plausible.h"
 #include "table/csv.h"
 #include "sweep/options.h"
@@ -26,6 +28,7 @@ using namespace adiabat;
 
 constexpr int kBadUsage = 2;
 constexpr int kWriteFailed = 1;
+constexpr int kOutOfMemory = 1;
 
 // An output of the run: its option, its name as given, where it goes, and
 // the file being written, whose temporary file goes when the run fails.
@@ -149,6 +152,15 @@ void resolveOutputs(const SweepOptions& options, Outputs& outputs) {
       fail(kBadUsage, std::string(a.option) + " '" + a.given + "' and " + b.option + " '" + b.given +
                           "' are one file");
     }
+  // Nor is an input written over.
+  for (const SweepFuelName& fuel : options.fuels) {
+    if (!fuel.file) continue;
+    const OutputPath input = resolveOutputPath(fuel.name);
+    for (Output& output : outputs.list)
+      if (output.wanted() && sameOutputFile(output.path, input))
+        fail(kBadUsage, std::string(output.option) + " '" + output.name() + "' is the fuel data file --fuel-file '" +
+                            fuel.name + "'");
+  }
 }
 
 std::vector<Fuel> loadFuels(const SweepOptions& options) {
@@ -182,7 +194,7 @@ void openOutputs(Outputs& outputs) {
     if (output.standard()) {
       output.file.openStandardOutput();
     } else if (int failure = output.file.open(output.path)) {
-      fail(kBadUsage, std::string(output.option) + " '" + output.given + "': " + std::strerror(failure), &outputs);
+      fail(kBadUsage, std::string(output.option) + " '" + output.given + "': " + outputFailureText(failure), &outputs);
     }
   }
 }
@@ -285,8 +297,10 @@ void writePlots(const SweepOptions& options, const std::vector<Fuel>& fuels, con
   }
 }
 
-// Every output written out and closed, then each file put in its place.
+// Every output written out and closed, then each file put in its place, with
+// the handled signals held so that the files of one run go in together.
 void commit(Outputs& outputs) {
+  SignalsHeld held(SignalScope::kEvery);
   for (Output& output : outputs.list)
     if (output.wanted() && output.file.close() != 0) writeFailed(output.name(), output.file.error(), &outputs);
   for (Output& output : outputs.list)
@@ -297,14 +311,18 @@ void commit(Outputs& outputs) {
 
 int main(int argc, char** argv) {
   reserveStandardDescriptors();
-  const SweepOptions options = parseArguments(argc, argv);
   Outputs outputs;
-  resolveOutputs(options, outputs);
-  std::vector<Fuel> fuels = loadFuels(options);
-  openOutputs(outputs);
-  const Drawn drawn = runRows(options, fuels, outputs);
-  writeTrace(options, fuels, outputs);
-  writePlots(options, fuels, drawn, outputs);
-  commit(outputs);
+  try {
+    const SweepOptions options = parseArguments(argc, argv);
+    resolveOutputs(options, outputs);
+    std::vector<Fuel> fuels = loadFuels(options);
+    openOutputs(outputs);
+    const Drawn drawn = runRows(options, fuels, outputs);
+    writeTrace(options, fuels, outputs);
+    writePlots(options, fuels, drawn, outputs);
+    commit(outputs);
+  } catch (const std::bad_alloc&) {
+    fail(kOutOfMemory, "out of memory", &outputs);
+  }
   return 0;
 }

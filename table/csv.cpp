@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace adiabat {
 
@@ -23,6 +24,45 @@ void appendRoundTrip(std::string& out, double value) {
   out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
+// `text` with every byte that is not part of well-formed UTF-8 written as
+// U+FFFD.
+std::string validUtf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char lead = bytes[i];
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead < 0x80) length = 1;
+    else if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    }
+    std::size_t good = length == 0 ? 0 : 1;
+    while (good > 0 && good < length && i + good < size) {
+      const unsigned char c = bytes[i + good];
+      if (c < (good == 1 ? low : 0x80) || c > (good == 1 ? high : 0xBF)) break;
+      ++good;
+    }
+    if (length > 0 && good == length) {
+      out.append(text, i, length);
+      i += length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      i += good > 0 ? good : 1;
+    }
+  }
+  return out;
+}
+
 void appendCsvField(std::string& out, const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) {
     out += text;
@@ -34,6 +74,14 @@ void appendCsvField(std::string& out, const std::string& text) {
     out += c;
   }
   out += '"';
+}
+
+// A text cell (a fuel's name or path, the notes): valid UTF-8, and a quote
+// before a first character that a spreadsheet would take for a formula.
+void appendCsvText(std::string& out, const std::string& text) {
+  std::string cell = validUtf8(text);
+  if (!cell.empty() && std::string_view("=+-@\t").find(cell[0]) != std::string_view::npos) cell.insert(0, 1, '\'');
+  appendCsvField(out, cell);
 }
 
 void appendNumber(std::string& out, double value) {
@@ -60,14 +108,14 @@ std::string roundTrip(double value) {
 
 std::string csvField(const std::string& text) {
   std::string field;
-  appendCsvField(field, text);
+  appendCsvText(field, text);
   return field;
 }
 
 void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table) {
   const bool constant_pressure = table.constant_pressure;
   const std::size_t fuel = static_cast<std::size_t>(row.fuel);
-  if (fuel < table.fuels.size()) appendCsvField(out, table.fuels[fuel]);
+  if (fuel < table.fuels.size()) appendCsvText(out, table.fuels[fuel]);
   if (fuel < table.fuel_data.size()) {
     const CsvFuelData& data = table.fuel_data[fuel];
     for (double value : {data.carbon_atoms, data.hydrogen_atoms, data.lcv}) appendNumber(out, value);
@@ -103,7 +151,7 @@ void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table) 
     }
   }
   out += row.valid ? ",true," : ",false,";
-  appendCsvField(out, row.notes);
+  appendCsvText(out, row.notes);
   out += '\n';
 }
 

@@ -12,7 +12,10 @@ namespace adiabat {
 // sign is "0", and a value that is not a number "nan".
 std::string roundTrip(double value);
 
-// A CSV field, quoted when it holds a comma, a quote or a line break.
+// A text cell of the table (a fuel, the notes): bytes that are not UTF-8
+// written as U+FFFD, a single quote put before a first =, +, -, @ or tab (a
+// spreadsheet's formula), and quoted when it holds a comma, a quote or a line
+// break.
 std::string csvField(const std::string& text);
 
 // What every row of one table shares: the columns that describe the run, so

@@ -63,7 +63,7 @@ TEST(SignalsDeathTest, EachHandledSignalCleansUpThenEndsAsItWould) {
           noCoreFiles();
           endOnSignals(sayCleaned);
           {
-            SignalsHeld held(SignalScope::kOutputs);
+            SignalsHeld held(SignalScope::kEvery);
             raise(signal.number);
             ssize_t written = write(STDERR_FILENO, "held\n", 5);
             (void)written;

@@ -78,7 +78,11 @@ struct Launch {
   bool close_error = false;
   std::map<std::string, std::string> env;  // TREL1 is unset unless given
   rlim_t address_space = 0;                // bytes; 0: no limit
+  bool output_append = false;              // output_file opened to append
   bool no_processes = false;               // RLIMIT_NPROC 0, as an unprivileged user when run as root
+  bool as_nobody = false;                  // as an unprivileged user when run as root
+  rlim_t file_size = 0;                    // RLIMIT_FSIZE, bytes; 0: no limit
+  rlim_t cpu_seconds = 0;                  // RLIMIT_CPU; 0: no limit
   bool own_session = true;                 // no controlling terminal
   int kill_after_ms = 0;                   // SIGKILL then, when still running
   // Sent when `when_file` exists (or, when it is empty, after `signal_after_ms`).
@@ -113,7 +117,7 @@ Outcome launch(const char* program, const Launch& how, const ScratchFolder& fold
     if (how.own_session) setsid();
     if (chdir(folder.path().c_str()) != 0) _exit(126);
     signal(SIGPIPE, SIG_DFL);
-    int out = how.output_file ? open(how.output_file, O_WRONLY) : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int out = how.output_file ? open(how.output_file, O_WRONLY | (how.output_append ? O_APPEND : 0)) : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     int in = how.input_file ? open(how.input_file, O_RDONLY) : input[0];
     if (how.output_to_closed_pipe) {
@@ -133,6 +137,20 @@ Outcome launch(const char* program, const Launch& how, const ScratchFolder& fold
     if (how.address_space > 0) {
       rlimit limit{how.address_space, how.address_space};
       setrlimit(RLIMIT_AS, &limit);
+    }
+    rlimit no_core{0, 0};  // signals that dump core leave none
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (how.file_size > 0) {
+      rlimit limit{how.file_size, how.file_size};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (how.cpu_seconds > 0) {
+      rlimit limit{how.cpu_seconds, how.cpu_seconds + 5};
+      setrlimit(RLIMIT_CPU, &limit);
+    }
+    if (how.as_nobody && getuid() == 0) {
+      passwd* nobody = getpwnam("nobody");
+      if (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(125);
     }
     if (how.no_processes) {
       if (getuid() == 0) {
@@ -546,6 +564,11 @@ TEST(Pause, AnInterruptEndsTheRunningCommand) {
       {SIGHUP, 200, 0, "error (200): program aborting due to window-CLOSE event\n", kCommand},
       {SIGTERM, -1, SIGTERM, "", kCommand},
       {SIGINT, 200, 0, "error (200): program aborting due to control-C event\n", std::string("trap '' INT; ") + kCommand},
+      // Every other signal that ends the program ends the command too.
+      {SIGUSR1, -1, SIGUSR1, "", kCommand},
+      {SIGALRM, -1, SIGALRM, "", kCommand},
+      {SIGPIPE, -1, SIGPIPE, "", kCommand},
+      {SIGXFSZ, -1, SIGXFSZ, "", kCommand},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(strsignal(c.signal_number) + (" with " + c.command));
@@ -666,6 +689,188 @@ TEST(SweepFiles, EachFileIsReplacedWholeOrNotAtAll) {
   ASSERT_EQ(stat(folder.file("new.csv").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0644u);
   EXPECT_EQ(folder.listing(), "new.csv plot.svg real.svg table.csv");
+}
+
+// The temporary files left anywhere under `folder`.
+std::string temporariesLeft(const ScratchFolder& folder) {
+  std::string names;
+  std::FILE* find = popen(("find '" + folder.path() + "' -name '.adiabat-sweep-*'").c_str(), "r");
+  char line[4096];
+  while (std::fgets(line, sizeof line, find)) names += line;
+  pclose(find);
+  return names;
+}
+
+// Whatever ends a run, each earlier file keeps its bytes, and no temporary
+// file is left: names of the program's own descriptors, files that could
+// only be written in place, inputs named as outputs, a rename the end would
+// fail, the signals that end the run, resource limits and the plot's bound.
+TEST(SweepFiles, TheEarlierFileSurvives) {
+  const std::vector<std::string> petrol = {"--fuel", "PETROL", "--phi"};
+  auto args = [&](std::vector<std::string> tail) {
+    std::vector<std::string> all = petrol;
+    all.insert(all.end(), tail.begin(), tail.end());
+    return all;
+  };
+  const std::string big = "0.5:1.5:0.00002";
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    int status, signal;
+    std::string err;        // "" when any
+    std::string table;      // table.csv afterwards, or "new" when a new table
+    std::string plot = "earlier plot\n";
+    bool as_nobody = false;
+    int signal_number = 0;
+    bool standard_output_to_table = false;
+    rlim_t file_size = 0, cpu_seconds = 0, address_space = 0;
+  };
+  std::vector<Case> cases = {
+      {"--csv /dev/stdout appends to the file it stands for", args({"1", "--csv", "/dev/stdout"}), 0, 0, "",
+       "earlier table\nfuel,", "earlier plot\n", false, 0, true},
+      {"--svg /proc/self/fd/1 too", args({"1", "--svg", "/proc/self/fd/1", "--csv", "new.csv"}), 0, 0, "",
+       "earlier table\n<?xml", "earlier plot\n", false, 0, true},
+      {"--csv /dev/fd/1 beside the table on it", args({"1", "--svg", "/dev/fd/1"}), 2, 0,
+       "adiabat-sweep: --svg '/dev/fd/1' is the standard output the table goes to\n", "earlier table\n", "earlier plot\n",
+       false, 0, true},
+      {"a file in a folder that takes no new file", args({"1", "--csv", "closed/table.csv"}), 2, 0,
+       "adiabat-sweep: --csv 'closed/table.csv': its folder takes no new file, and a file is only ever replaced "
+       "whole: write it elsewhere\n",
+       "earlier table\n", "earlier plot\n", true},
+      {"... with a plot that cannot be written", args({"1", "--csv", "closed/table.csv", "--svg", "missing/p.svg"}), 2,
+       0, "", "earlier table\n", "earlier plot\n", true},
+      {"... and a signal during the sweep", args({big, "--csv", "closed/table.csv"}), 2, 0, "", "earlier table\n",
+       "earlier plot\n", true, SIGTERM},
+      {"an output naming the fuel data file", {"--fuel-file", "fuel.trel", "--phi", "1", "--csv", "fuel.trel"}, 2, 0,
+       "adiabat-sweep: --csv 'fuel.trel' is the fuel data file --fuel-file 'fuel.trel'\n", "earlier table\n"},
+      {"... by a hard link", {"--fuel-file", "fuel.trel", "--phi", "1", "--svg", "fuel-link.trel"}, 2, 0,
+       "adiabat-sweep: --svg 'fuel-link.trel' is the fuel data file --fuel-file 'fuel.trel'\n", "earlier table\n"},
+      {"a second rename the end would fail (another user's file in a sticky folder)",
+       args({"1", "--csv", "sticky/table.csv", "--svg", "sticky/plot.svg"}), 2, 0,
+       "adiabat-sweep: --svg 'sticky/plot.svg': another user's file in a sticky folder cannot be replaced\n",
+       "earlier table\n", "earlier plot\n", true},
+      {"a plot of more than a million rows",
+       args({"0.00002:2:0.00002", "--fuel", "METHANE,PROPANE,OCTANE,BENZENE", "--fuel-file", "fuel.trel", "--csv",
+             "table.csv", "--svg", "plot.svg"}),
+       2, 0, "adiabat-sweep: --svg: the plot keeps at most 1000000 rows, and the sweep has 1200000\n",
+       "earlier table\n"},
+      {"a file size limit", args({big, "--csv", "table.csv", "--svg", "plot.svg"}), -1, SIGXFSZ, "", "earlier table\n",
+       "earlier plot\n", false, 0, false, 1 << 20},
+      {"a CPU time limit", args({"0.5:1.5:0.00002", "--fuel", "METHANE,PROPANE", "--csv", "table.csv", "--svg", "plot.svg"}),
+       -1, SIGXCPU, "", "earlier table\n", "earlier plot\n", false, 0, false, 0, 1},
+  };
+  if (!sanitized())
+    cases.push_back({"out of memory", args({"0.00002:2:0.00002", "--fuel", "METHANE,PROPANE,OCTANE,BENZENE", "--csv",
+                                            "table.csv", "--svg", "plot.svg"}),
+                     1, 0, "adiabat-sweep: out of memory\n", "earlier table\n", "earlier plot\n", false, 0, false, 0,
+                     0, 100u << 20});
+  for (int signal_number : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                            SIGXFSZ})
+    cases.push_back({strsignal(signal_number), args({big, "--csv", "table.csv", "--svg", "plot.svg"}), -1,
+                     signal_number, "", "earlier table\n", "earlier plot\n", false, signal_number});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    chmod(folder.path().c_str(), 0777);
+    writeWhole(folder.file("table.csv"), "earlier table\n");
+    writeWhole(folder.file("plot.svg"), "earlier plot\n");
+    writeWhole(folder.file("fuel.trel"), kEthane);
+    ASSERT_EQ(link(folder.file("fuel.trel").c_str(), folder.file("fuel-link.trel").c_str()), 0);
+    // A folder that takes no new file, and a sticky one, each with a file
+    // the unprivileged user may write.
+    passwd* nobody = getpwnam("nobody");
+    for (const char* sub : {"closed", "sticky"}) {
+      ASSERT_EQ(mkdir(folder.file(sub).c_str(), 0755), 0);
+      for (const char* file : {"table.csv", "plot.svg"}) {
+        const std::string path = folder.file(std::string(sub) + "/" + file);
+        writeWhole(path, file[0] == 't' ? "earlier table\n" : "earlier plot\n");
+        chmod(path.c_str(), 0666);
+      }
+      if (nobody && std::string(sub) == "sticky" &&
+          chown(folder.file("sticky/table.csv").c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+        FAIL() << "chown";
+    }
+    chmod(folder.file("closed").c_str(), 0555);
+    chmod(folder.file("sticky").c_str(), 01777);
+    const std::string earlier_fuel = readWhole(folder.file("fuel.trel"));
+    if (c.as_nobody && (getuid() != 0 || !nobody)) GTEST_SKIP() << "needs root to run as another user";
+    Launch how;
+    how.args = c.args;
+    how.as_nobody = c.as_nobody;
+    how.signal_number = c.signal_number;
+    how.signal_after_ms = 300;
+    how.file_size = c.file_size;
+    how.cpu_seconds = c.cpu_seconds;
+    how.address_space = c.address_space;
+    const std::string table = folder.file("table.csv");
+    if (c.standard_output_to_table) {
+      how.output_file = table.c_str();
+      how.output_append = true;
+    }
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    Outcome run = launch(ADIABAT_SWEEP_PROGRAM, how, folder);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.signal, c.signal);
+    EXPECT_LT(millisecondsSince(start), 20000);
+    if (!c.err.empty()) {
+      EXPECT_EQ(run.err, c.err);
+    }
+    const std::string sub = c.as_nobody ? (c.args[5].rfind("sticky", 0) == 0 ? "sticky/" : "closed/") : "";
+    const std::string table_now = readWhole(folder.file(sub + "table.csv"));
+    EXPECT_EQ(table_now.substr(0, c.table.size()), c.table);
+    if (c.table.back() == '\n') {
+      EXPECT_EQ(table_now.size(), c.table.size());
+    }
+    const std::string plot_now = readWhole(folder.file(sub + "plot.svg"));
+    EXPECT_EQ(plot_now.substr(0, 100), c.plot);
+    EXPECT_EQ(readWhole(folder.file("fuel.trel")), earlier_fuel);
+    EXPECT_EQ(temporariesLeft(folder), "");
+  }
+}
+
+// A replaced file keeps its owner and group, and loses its set-ID bits.
+TEST(SweepFiles, AReplacedFileKeepsItsOwnerAndLosesItsSetIdBits) {
+  ScratchFolder folder;
+  passwd* nobody = getpwnam("nobody");
+  if (getuid() != 0 || !nobody) GTEST_SKIP() << "needs root to give a file away";
+  writeWhole(folder.file("table.csv"), "earlier table\n");
+  ASSERT_EQ(chown(folder.file("table.csv").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  ASSERT_EQ(chmod(folder.file("table.csv").c_str(), 06754), 0);
+  Launch how;
+  how.args = {"--fuel", "PETROL", "--phi", "1", "--csv", "table.csv"};
+  Outcome run = launch(ADIABAT_SWEEP_PROGRAM, how, folder);
+  ASSERT_EQ(run.status, 0) << run.err;
+  struct stat status;
+  ASSERT_EQ(stat(folder.file("table.csv").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, nobody->pw_uid);
+  EXPECT_EQ(status.st_gid, nobody->pw_gid);
+  EXPECT_EQ(status.st_mode & 07777, 0754u);
+}
+
+// Two outputs on one stream are refused, whatever names the stream.
+TEST(SweepFiles, OneStreamTakesOneOutput) {
+  ScratchFolder folder;
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--fuel", "PETROL", "--phi", "1", "--csv", "/dev/stdout", "--svg", "/dev/stdout"},
+       "adiabat-sweep: --csv '/dev/stdout' and --svg '/dev/stdout' are one file\n"},
+      {{"--fuel", "PETROL", "--phi", "1", "--svg", "/dev/stdout"},
+       "adiabat-sweep: --svg '/dev/stdout' is the standard output the table goes to\n"},
+      {{"--fuel", "PETROL", "--phi", "1", "--svg", "-"},
+       "adiabat-sweep: only one output can go to standard output, and the table goes there without --csv FILE\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[5]);
+    Launch how;
+    how.args = c.args;
+    how.output_to_closed_pipe = true;  // a pipe, as `| cat` gives
+    Outcome run = launch(ADIABAT_SWEEP_PROGRAM, how, folder);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 TEST(SweepFiles, ARangeWhoseStepOverflowsIsRefused) {

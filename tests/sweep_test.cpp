@@ -165,6 +165,19 @@ TEST(Options, Refused) {
       {{"--fuel", "PETROL", "--phi", "1", "--trace-file", "t.txt"}, "--trace-file needs --trace"},
       {{"--fuel", "PETROL", "--phi", "1", "--csv", "-", "--svg", "-"}, "only one output can go to standard output"},
       {{"--fuel", "PETROL", "--phi", "1", "--trace", "1", "--csv", "-"}, "only one output can go to standard output"},
+      // The table goes to standard output unless --csv names a file.
+      {{"--fuel", "PETROL", "--phi", "1", "--svg", "-"},
+       "only one output can go to standard output, and the table goes there without --csv FILE"},
+      {{"--fuel", "PETROL", "--phi", "1", "--pv", "-", "--trace", "1", "--trace-file", "t"},
+       "only one output can go to standard output, and the table goes there without --csv FILE"},
+      {{"--fuel", "PETROL", "--phi", "1", "--trace", "1", "--svg", "-"}, "only one output can go to standard output"},
+      {{"--fuel", "PETROL", "--phi", "1", "--compression-ratio", "1"}, "--compression-ratio '1': must be > 1: the charge is compressed"},
+      {{"--fuel", "PETROL", "--phi", "1", "--compression-ratio", "0.5"}, "--compression-ratio '0.5': must be > 1: the charge is compressed"},
+      {{"--fuel", "PETROL", "--phi", "1", "--compression-ratio", "-8"}, "--compression-ratio '-8': must be > 1: the charge is compressed"},
+      // A plot keeps at most a million rows.
+      {{"--fuel", "PETROL,METHANE,PROPANE,OCTANE,BENZENE,PETROL", "--phi", "0.00001:1:0.00001", "--dissociation",
+        "both", "--svg", "p.svg"},
+       "--svg: the plot keeps at most 1000000 rows, and the sweep has 1200000"},
       {{"--fuel", "PETROL"}, "--phi is required"},
   };
   for (const Case& c : cases) {
@@ -177,7 +190,7 @@ TEST(Options, Refused) {
 TEST(Options, EdgesAccepted) {
   SweepOptions options;
   ASSERT_EQ(parse({"--fuel", "METHANE, PROPANE,\tOCTANE ", "--phi", "1", "--index", "1.67", "--expansion-index", "1",
-                   "--svg", "-"},
+                   "--csv", "-"},
                   options),
             "");
   ASSERT_EQ(options.fuels.size(), 3u);
@@ -186,7 +199,7 @@ TEST(Options, EdgesAccepted) {
   EXPECT_EQ(options.fuels[2].name, "OCTANE");
   EXPECT_EQ(options.conditions.compression_index, 1.67);
   EXPECT_EQ(options.cycle.expansion.polytropic_index, 1.0);
-  EXPECT_EQ(options.svg, "-");
+  EXPECT_EQ(options.csv, "-");
   SweepOptions isothermal;
   ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--index", "1"}, isothermal), "");
   EXPECT_EQ(isothermal.conditions.compression_index, 1.0);
@@ -206,7 +219,8 @@ TEST(Options, HelpWinsOverWhateverFollows) {
 TEST(Options, SeveralFuelsAndTheCycle) {
   SweepOptions options;
   ASSERT_EQ(parse({"--fuel", "PETROL,METHANE", "--fuel-file", "a.dat", "--fuel-file", "b,c.dat", "--phi",
-                   "0.5:1.5:0.1", "--expansion-index", "1.25", "--pv", "-", "--trace", "1", "--trace-file", "t"},
+                   "0.5:1.5:0.1", "--expansion-index", "1.25", "--pv", "-", "--trace", "1", "--trace-file", "t", "--csv",
+                   "table.csv"},
                   options),
             "");
   ASSERT_EQ(options.fuels.size(), 4u);
@@ -521,13 +535,20 @@ TEST(Csv, NumbersReadBackExactly) {
   EXPECT_EQ(roundTrip(std::nan("")), "nan");
 }
 
-TEST(Csv, FieldsQuotedWhenNeeded) {
+TEST(Csv, TextCellsQuotedWhenNeeded) {
   struct Case {
     const char* text;
     const char* field;
   } cases[] = {
-      {"plain; text", "plain; text"}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""}};
-  for (const Case& c : cases) EXPECT_EQ(csvField(c.text), c.field);
+      {"plain; text", "plain; text"}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""},
+      // What a spreadsheet would run as a formula starts with a quote.
+      {"=1+2", "'=1+2"}, {"+x", "'+x"}, {"-x.trel", "'-x.trel"}, {"@SUM(A1)", "'@SUM(A1)"}, {"\tx", "'\tx"},
+      {"=a,b", "\"'=a,b\""}, {"a=b", "a=b"}, {"", ""},
+      // Bytes that are not UTF-8 become U+FFFD; valid sequences stay.
+      {"caf\xC3\xA9", "caf\xC3\xA9"}, {"\xF0\x9F\x94\xA5", "\xF0\x9F\x94\xA5"}, {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"\xC3", "\xEF\xBF\xBD"}, {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"}, {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xE2\x82", "\xEF\xBF\xBD"}, {"\xE2\x82x", "\xEF\xBF\xBDx"}};
+  for (const Case& c : cases) EXPECT_EQ(csvField(c.text), c.field) << c.text;
 }
 
 using adiabat_test::readXml;
