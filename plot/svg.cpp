@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "sweep/utf8.h"
+
 namespace adiabat {
 
 namespace {
@@ -28,27 +30,11 @@ bool needsEscape(char c) { return kEscapeTable.escape[static_cast<unsigned char>
 // The length of the UTF-8 sequence at [p, end) when it is a character XML
 // allows, else 0: no overlong form, surrogate, code beyond U+10FFFF, U+FFFE or U+FFFF.
 std::size_t xmlCharacterLength(const unsigned char* p, const unsigned char* end) {
-  const unsigned char lead = p[0];
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (static_cast<std::size_t>(end - p) < length || p[1] < low || p[1] > high) return 0;
-  for (std::size_t k = 2; k < length; ++k)
-    if (p[k] < 0x80 || p[k] > 0xBF) return 0;
-  if (lead == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return 0;
-  return length;
+  if (p[0] < 0x80) return 0;
+  const Utf8Sequence sequence = utf8Sequence(p, end);
+  if (sequence.length == 0 || sequence.well_formed != sequence.length) return 0;
+  if (p[0] == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return 0;
+  return sequence.length;
 }
 
 namespace {

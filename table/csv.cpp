@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "sweep/utf8.h"
+
 namespace adiabat {
 
 namespace {
@@ -32,32 +34,13 @@ std::string validUtf8(const std::string& text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   for (std::size_t i = 0; i < size;) {
-    const unsigned char lead = bytes[i];
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (lead < 0x80) length = 1;
-    else if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    std::size_t good = length == 0 ? 0 : 1;
-    while (good > 0 && good < length && i + good < size) {
-      const unsigned char c = bytes[i + good];
-      if (c < (good == 1 ? low : 0x80) || c > (good == 1 ? high : 0xBF)) break;
-      ++good;
-    }
-    if (length > 0 && good == length) {
-      out.append(text, i, length);
-      i += length;
+    const Utf8Sequence sequence = utf8Sequence(bytes + i, bytes + size);
+    if (sequence.length > 0 && sequence.well_formed == sequence.length) {
+      out.append(text, i, sequence.length);
+      i += sequence.length;
     } else {
       out += "\xEF\xBF\xBD";
-      i += good > 0 ? good : 1;
+      i += sequence.well_formed > 0 ? sequence.well_formed : 1;
     }
   }
   return out;
