@@ -32,6 +32,12 @@ constexpr double kLogChangePerStep = 0.07;
 constexpr double kRelaxationsPerStep = 0.5;
 constexpr double kMaxRelaxationsPerNode = 16.0;
 
+// The isentrope's states: Newton steps on T, the last of them (below
+// kLinearStep of T) taken along the solution's slope; more than
+// kIsentropeSteps hand the state to the safeguarded search.
+constexpr double kLinearStep = 2e-4;
+constexpr int kIsentropeSteps = 6;
+
 double radians(double deg) { return deg * (kPi / 180.0); }
 
 Amounts reaction(int a, int b, int c, int d) {  // a + b = c + d
@@ -111,6 +117,60 @@ int substepsBetween(const CrankNode& a, const CrankNode& b, double s, int refine
   const double by_change = std::ceil(change / kLogChangePerStep);
   const double by_relaxation = std::ceil(std::min(relaxations, kMaxRelaxationsPerNode) / kRelaxationsPerStep);
   return refinement * std::max(kSubsteps, static_cast<int>(std::max(by_change, by_relaxation)));
+}
+
+// The isentrope's temperature at V extrapolated from the last nodes: ln T
+// against ln V through up to three of them, or from state 3 alone an index
+// of about 1.25.
+double guessTemperature(const std::vector<CrankNode>& nodes, double V) {
+  const int count = static_cast<int>(nodes.size());
+  const int width = std::min(3, count);
+  if (width == 1) return nodes[0].T * std::pow(nodes[0].V / V, 0.25);
+  const double x = std::log(V);
+  double sum = 0.0;
+  for (int p = count - width; p < count; ++p) {
+    double weight = 1.0;
+    for (int m = count - width; m < count; ++m) {
+      if (m == p) continue;
+      weight *= (x - std::log(nodes[m].V)) / (std::log(nodes[p].V) - std::log(nodes[m].V));
+    }
+    sum += weight * std::log(nodes[p].T);
+  }
+  return std::exp(sum);
+}
+
+// The state at V on the shifting isentrope S = S3 by Newton steps on T from
+// T, each equilibrium started from the last solution `solved` (which it then
+// replaces). The last step, once below kLinearStep of T, is taken along the
+// solution's shift with T at constant V instead of by another solve: `state`
+// has the moved T, amounts and P (the rest are the solution's). false
+// when a solve fails or the steps do not settle: the caller then searches
+// with safeguards.
+bool followIsentrope(const ExpansionPath& shifting, const eq::ElementAmounts& b, double V, double T,
+                     Equilibrium& solved, Equilibrium& state) {
+  for (int step = 0; step < kIsentropeSteps; ++step) {
+    if (!(T >= eq::kTmin && T <= eq::kTmax)) return false;
+    eq::Potentials start = eq::predictedPotentials(solved, T);
+    if (solved.dpotentials_dlnV_set) {
+      const double dlnV = std::log(V / solved.V);
+      for (int e = 0; e < eq::kElementCount; ++e) start.pi[e] += solved.dpotentials_dlnV[e] * dlnV;
+    }
+    const Equilibrium gas = eq::equilibriumTV(b, T, V, &start);
+    if (!gas.ok() || !gas.dpotentials_dT.set || !(gas.Cv > 0.0)) return false;
+    solved = gas;
+    const double dT = (shifting.S3 - gas.S) * gas.T / gas.Cv;  // (dS/dT)_V = Cv/T
+    if (std::fabs(dT) <= kLinearStep * T) {
+      state = gas;
+      state.T = T + dT;
+      for (int j = 0; j < eq::kSpeciesCount; ++j)
+        if (gas.n[j] > 0.0) state.n[j] = gas.n[j] * std::exp(gas.dn_dT[j] / gas.n[j] * dT);
+      state.n_total = eq::totalAmount(state.n);
+      state.P = state.n_total * eq::kR * state.T / V;
+      return true;
+    }
+    T += dT;
+  }
+  return false;
 }
 
 }  // namespace
@@ -193,8 +253,14 @@ CrankPath crankPath(const ExpansionPath& shifting, double V2, double rod_ratio, 
   const double theta3 = s3.V > V2 ? crankAngleAt(s3.V, V2, path.r, rod_ratio) : 0.0;
   path.nodes.reserve(static_cast<size_t>(refinement * 48));
   path.nodes.push_back(crankNode(theta3, s3));
-  Equilibrium last = s3;
-  const Equilibrium* previous = nullptr;  // state 3 at (T, P) starts no (T, V) solution
+  const eq::ElementAmounts b = eq::elementAmounts(s3.n);
+  // The last solution, which starts the next; state 3 at (T, P) gives no
+  // shift with T at constant V, so a (T, V) solution there does.
+  Equilibrium solved = s3.constant_pressure ? eq::equilibriumTV(b, s3.T, s3.V, &s3.potentials) : s3;
+  if (!solved.ok()) {
+    path.status = solved.status;
+    return path;
+  }
   double from = theta3;
   for (int k = 1; k * kTraceStep <= 180.0; ++k) {
     const double to = k * kTraceStep;
@@ -205,13 +271,17 @@ CrankPath crankPath(const ExpansionPath& shifting, double V2, double rod_ratio, 
     for (int p = 1; p <= pieces; ++p) {
       const double theta = p == pieces ? to : from + (to - from) * p / pieces;
       const double V = theta == 180.0 ? shifting.V4 : cylinderVolume(theta, V2, path.r, rod_ratio);
-      last = eq::expansionState(shifting, V, previous);
-      if (!last.ok()) {
-        path.status = last.status;
-        return path;
+      Equilibrium state;
+      if (!followIsentrope(shifting, b, V, guessTemperature(path.nodes, V), solved, state)) {
+        // The safeguarded search where the quick one fails.
+        state = eq::expansionState(shifting, V, &solved);
+        if (!state.ok()) {
+          path.status = state.status;
+          return path;
+        }
+        solved = state;
       }
-      previous = &last;
-      path.nodes.push_back(crankNode(theta, last));
+      path.nodes.push_back(crankNode(theta, state));
     }
     from = to;
   }

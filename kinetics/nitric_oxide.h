@@ -94,8 +94,10 @@ struct CrankPath {
 };
 
 // The shifting isentrope of `shifting` (its state 3 and V4 = V1) on the crank
-// of rod ratio Rc with V2 at top dead centre, each state started from the
-// last. refinement 2 halves every step of the grid and of the integration.
+// of rod ratio Rc with V2 at top dead centre: each state one equilibrium at
+// a temperature extrapolated from the last nodes and started from the last
+// solution, moved onto the isentrope along its slope. refinement 2 halves
+// every step of the grid and of the integration.
 CrankPath crankPath(const equilibrium::ExpansionPath& shifting, double V2, double rod_ratio, int refinement = 1);
 
 // ---- NO at one speed -------------------------------------------------------------

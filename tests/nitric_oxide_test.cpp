@@ -150,6 +150,32 @@ TEST(NitricOxideIntegration, HalvingTheStepChangesTheResultByLessThan1e4) {
   }
 }
 
+// Every node of the path is on the shifting isentrope: the equilibrium at its
+// T and V has state 3's entropy (within 1e-8 of T in T) and the node's
+// amounts of O, OH, H and NO (within 1e-6).
+TEST(CrankPath, NodesLieOnTheShiftingIsentrope) {
+  for (bool constant_pressure : {false, true}) {
+    for (double phi : {0.7, 1.0, 1.3}) {
+      SCOPED_TRACE(describe("methane", 12.0, phi, constant_pressure));
+      const Row row = rowOf(methane(), phi, 12.0, constant_pressure);
+      ASSERT_TRUE(row.burnt.products.ok());
+      const CrankPath path = crankPath(row.path, row.V2, Engine().rodRatio());
+      ASSERT_EQ(path.status, Status::converged);
+      const ElementAmounts b = elementAmounts(row.burnt.products.n);
+      for (const CrankNode& node : path.nodes) {
+        SCOPED_TRACE(node.theta);
+        const Equilibrium gas = equilibriumTV(b, node.T, node.V);
+        ASSERT_TRUE(gas.ok());
+        EXPECT_NEAR(gas.S, row.path.S3, 1e-8 * gas.Cv);  // dS = Cv dT/T
+        EXPECT_NEAR(node.n_O, gas.n[kO], 1e-6 * gas.n[kO]);
+        EXPECT_NEAR(node.n_OH, gas.n[kOH], 1e-6 * gas.n[kOH]);
+        EXPECT_NEAR(node.n_H, gas.n[kH], 1e-6 * gas.n[kH]);
+        EXPECT_NEAR(node.n_NO_equilibrium, gas.n[kNO], 1e-6 * gas.n[kNO]);
+      }
+    }
+  }
+}
+
 // Over both fuels, both compression ratios and both modes: the exhaust NO is
 // between none and state 3's equilibrium amount, falls with speed at phi 0.8
 // (formation-limited) and freezes between state 3 and bottom dead centre,
