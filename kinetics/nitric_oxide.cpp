@@ -21,16 +21,21 @@ constexpr double kTraceStep = 5.0;  // degrees between the trace's rows
 
 // The grid: nodes kNodeStep apart at top dead centre, the step growing by
 // itself every kStepGrowth degrees as the gas cools and the chemistry slows,
-// and every multiple of kTraceStep a node. Between two nodes at least
-// kSubsteps integration steps, more where the rate's coefficients change by
-// more than kLogChangePerStep over the interval or NO relaxes in a time near
-// the interval's.
+// and every multiple of kTraceStep a node.
 constexpr double kNodeStep = 2.5;
 constexpr double kStepGrowth = 30.0;
+// Integration steps between two nodes: enough that NO relaxes by at most
+// kRelaxationsPerStep in one (counting up to kMaxRelaxationsPerNode over the
+// interval), and that the rate's coefficients change by at most
+// kLogChangePerStep in ln, weighted by how much the amount can move over the
+// interval (the square root of its relative change, up to 1: the changes of
+// a frozen amount's coefficients matter little); at least kSubsteps where
+// the amount moves by more than kMoving of itself, else at least one.
 constexpr int kSubsteps = 4;
 constexpr double kLogChangePerStep = 0.07;
 constexpr double kRelaxationsPerStep = 0.5;
 constexpr double kMaxRelaxationsPerNode = 16.0;
+constexpr double kMoving = 0.01;
 
 // The isentrope's states: Newton steps on T, the last of them (below
 // kLinearStep of T) taken along the solution's slope; more than
@@ -53,39 +58,53 @@ Amounts reaction(int a, int b, int c, int d) {  // a + b = c + d
 double logOf(double x) { return std::log(std::max(x, DBL_MIN)); }
 
 // The rate's coefficients and V at theta, interpolated between the nodes:
-// a cubic in theta through the four nodes around the interval [i, i + 1]
-// (fewer when the path has fewer), on ln of each.
+// on each interval [i, i + 1] a cubic in theta through the four nodes around
+// it (fewer when the path has fewer), on ln of each, in Newton's form.
 struct Interpolated {
   NoRateCoefficients k;
   double V = 0.0;
 };
 
-Interpolated interpolate(const std::vector<CrankNode>& nodes, int i, double theta) {
+struct Piece {
+  std::array<double, 3> theta{};  // the first three nodes' angles
+  // Divided differences of ln a, ln B, ln C, ln k1r and ln V, lowest order first.
+  std::array<std::array<double, 4>, 5> difference{};
+
+  Interpolated at(double t) const {
+    const double d0 = t - theta[0], d1 = t - theta[1], d2 = t - theta[2];
+    std::array<double, 5> v{};
+    for (int q = 0; q < 5; ++q) {
+      const std::array<double, 4>& c = difference[q];
+      v[q] = c[0] + d0 * (c[1] + d1 * (c[2] + d2 * c[3]));
+    }
+    Interpolated out;
+    out.k.a = std::exp(v[0]);
+    out.k.B = std::exp(v[1]);
+    out.k.C = std::exp(v[2]);
+    out.k.k1r = std::exp(v[3]);
+    out.V = std::exp(v[4]);
+    return out;
+  }
+};
+
+Piece pieceOf(const std::vector<CrankNode>& nodes, int i) {
   const int count = static_cast<int>(nodes.size());
   const int width = std::min(4, count);
-  int first = std::max(0, std::min(i - 1, count - width));
-  double w[4];
-  for (int p = 0; p < width; ++p) {
-    double weight = 1.0;
-    for (int m = 0; m < width; ++m) {
-      if (m == p) continue;
-      weight *= (theta - nodes[first + m].theta) / (nodes[first + p].theta - nodes[first + m].theta);
+  const int first = std::max(0, std::min(i - 1, count - width));
+  std::array<double, 4> t{};
+  for (int p = 0; p < 4; ++p) t[p] = nodes[first + std::min(p, width - 1)].theta;
+  Piece piece;
+  for (int p = 0; p < 3; ++p) piece.theta[p] = t[p];
+  for (int q = 0; q < 5; ++q) {
+    std::array<double, 4>& c = piece.difference[q];
+    for (int p = 0; p < width; ++p) {
+      const CrankNode& node = nodes[first + p];
+      c[p] = q < 4 ? node.log_rate[q] : std::log(node.V);
     }
-    w[p] = weight;
+    for (int k = 1; k < width; ++k)
+      for (int m = width - 1; m >= k; --m) c[m] = (c[m] - c[m - 1]) / (t[m] - t[m - k]);
   }
-  std::array<double, 5> sum{};
-  for (int p = 0; p < width; ++p) {
-    const CrankNode& node = nodes[first + p];
-    for (int q = 0; q < 4; ++q) sum[q] += w[p] * node.log_rate[q];
-    sum[4] += w[p] * std::log(node.V);
-  }
-  Interpolated out;
-  out.k.a = std::exp(sum[0]);
-  out.k.B = std::exp(sum[1]);
-  out.k.C = std::exp(sum[2]);
-  out.k.k1r = std::exp(sum[3]);
-  out.V = std::exp(sum[4]);
-  return out;
+  return piece;
 }
 
 // The amount Y (kmol) that solves Y = rhs + beta dY/dtheta(Y), beta in
@@ -106,17 +125,49 @@ double implicitStage(const Interpolated& at, double s, double beta, double rhs) 
   return std::max(c, 0.0) * q;
 }
 
-// Integration steps from node a to b at s seconds per degree: kSubsteps at
-// least, more where the coefficients change fast and where NO relaxes in a
-// time near the interval's (an L-stable rule is exact enough both far
-// faster and far slower).
-int substepsBetween(const CrankNode& a, const CrankNode& b, double s, int refinement) {
+// kmol/s of NO at node a with n kmol of it.
+double rateAt(const CrankNode& a, double n) {
+  const NoRateCoefficients k{std::exp(a.log_rate[0]), std::exp(a.log_rate[1]), std::exp(a.log_rate[2]),
+                             std::exp(a.log_rate[3])};
+  const double q = 1000.0 * a.V;
+  return noRate(k, n / q) * q;
+}
+
+// Integration steps from node a to b at s seconds per degree, n kmol of NO at a.
+int substepsBetween(const CrankNode& a, const CrankNode& b, double s, double n, int refinement) {
   double change = 0.0;
   for (int q = 0; q < 4; ++q) change = std::max(change, std::fabs(b.log_rate[q] - a.log_rate[q]));
-  const double relaxations = std::max(a.relaxation, b.relaxation) * (b.theta - a.theta) * s;
-  const double by_change = std::ceil(change / kLogChangePerStep);
+  const double seconds = (b.theta - a.theta) * s;
+  const double relaxations = std::max(a.relaxation, b.relaxation) * seconds;
+  // The amount's relative change over the interval at the faster of the ends' rates.
+  const double moved = n > 0.0 ? std::max(std::fabs(rateAt(a, n)), std::fabs(rateAt(b, n))) * seconds / n : 1.0;
+  const double weight = std::min(1.0, std::sqrt(moved / kMoving));
+  const double by_change = std::ceil(change / kLogChangePerStep * weight);
   const double by_relaxation = std::ceil(std::min(relaxations, kMaxRelaxationsPerNode) / kRelaxationsPerStep);
-  return refinement * std::max(kSubsteps, static_cast<int>(std::max(by_change, by_relaxation)));
+  const int least = relaxations > kMoving || moved > kMoving ? kSubsteps : 1;
+  return refinement * std::max(least, static_cast<int>(std::max(by_change, by_relaxation)));
+}
+
+// The angle between nodes a and b at which the amount, na at a and nb at b,
+// passes `edge` (between the two): on the cubic through the amounts and
+// their slopes at both ends, by bisection.
+double crossing(const CrankNode& a, const CrankNode& b, double na, double nb, double s, double edge) {
+  const double h = b.theta - a.theta;
+  const double ma = rateAt(a, na) * s * h, mb = rateAt(b, nb) * s * h;  // kmol per interval
+  const auto amount = [&](double u) {
+    const double u2 = u * u, u3 = u2 * u;
+    return (2.0 * u3 - 3.0 * u2 + 1.0) * na + (u3 - 2.0 * u2 + u) * ma + (3.0 * u2 - 2.0 * u3) * nb + (u3 - u2) * mb;
+  };
+  const bool above = na > edge;
+  double lo = 0.0, hi = 1.0;
+  for (int k = 0; k < 60; ++k) {
+    const double u = 0.5 * (lo + hi);
+    if ((amount(u) > edge) == above)
+      lo = u;
+    else
+      hi = u;
+  }
+  return a.theta + h * (0.5 * (lo + hi));
 }
 
 // The isentrope's temperature at V extrapolated from the last nodes: ln T
@@ -266,8 +317,8 @@ CrankPath crankPath(const ExpansionPath& shifting, double V2, double rod_ratio, 
     const double to = k * kTraceStep;
     if (to <= from) continue;
     const double middle = 0.5 * (from + to);
-    const double step = kNodeStep * (1.0 + middle / kStepGrowth) / refinement;
-    const int pieces = static_cast<int>(std::ceil((to - from) / step));
+    const double step = kNodeStep * (1.0 + middle / kStepGrowth);
+    const int pieces = refinement * static_cast<int>(std::ceil((to - from) / step));
     for (int p = 1; p <= pieces; ++p) {
       const double theta = p == pieces ? to : from + (to - from) * p / pieces;
       const double V = theta == 180.0 ? shifting.V4 : cylinderVolume(theta, V2, path.r, rod_ratio);
@@ -305,14 +356,15 @@ NitricOxide nitricOxide(const CrankPath& path, double rpm) {
   out.n.assign(nodes.size(), 0.0);
   double n = 0.0;
   for (int i = 0; i + 1 < count; ++i) {
-    const int substeps = substepsBetween(nodes[i], nodes[i + 1], s, path.refinement);
+    const Piece piece = pieceOf(nodes, i);
+    const int substeps = substepsBetween(nodes[i], nodes[i + 1], s, n, path.refinement);
     const double h = (nodes[i + 1].theta - nodes[i].theta) / substeps;
     for (int m = 0; m < substeps; ++m) {
       const double theta = nodes[i].theta + h * m;
-      const double Y1 = implicitStage(interpolate(nodes, i, theta + gamma * h), s, gamma * h, n);
+      const double Y1 = implicitStage(piece.at(theta + gamma * h), s, gamma * h, n);
       const double rhs = n + (1.0 - gamma) / gamma * (Y1 - n);
       const double end = m + 1 == substeps ? nodes[i + 1].theta : theta + h;
-      n = implicitStage(interpolate(nodes, i, end), s, gamma * h, rhs);
+      n = implicitStage(piece.at(end), s, gamma * h, rhs);
     }
     out.n[i + 1] = n;
   }
@@ -325,9 +377,7 @@ NitricOxide nitricOxide(const CrankPath& path, double rpm) {
   for (int i = count - 2; i >= 0; --i) {
     const double off = out.n[i] - n;
     if (std::fabs(off) > band) {
-      const double edge = off > 0.0 ? n + band : n - band;
-      out.freeze_deg = nodes[i].theta + (nodes[i + 1].theta - nodes[i].theta) * (out.n[i] - edge) /
-                                            (out.n[i] - out.n[i + 1]);
+      out.freeze_deg = crossing(nodes[i], nodes[i + 1], out.n[i], out.n[i + 1], s, off > 0.0 ? n + band : n - band);
       break;
     }
   }

@@ -94,10 +94,11 @@ struct CrankPath {
 };
 
 // The shifting isentrope of `shifting` (its state 3 and V4 = V1) on the crank
-// of rod ratio Rc with V2 at top dead centre: each state one equilibrium at
-// a temperature extrapolated from the last nodes and started from the last
-// solution, moved onto the isentrope along its slope. refinement 2 halves
-// every step of the grid and of the integration.
+// of rod ratio Rc with V2 at top dead centre: each state an equilibrium at a
+// temperature extrapolated from the last nodes, started from the last
+// solution and moved onto the isentrope along its slope (one solve where the
+// extrapolation is close). refinement 2 halves every step of the grid and of
+// the integration.
 CrankPath crankPath(const equilibrium::ExpansionPath& shifting, double V2, double rod_ratio, int refinement = 1);
 
 // ---- NO at one speed -------------------------------------------------------------
@@ -108,13 +109,16 @@ struct NitricOxide {
   std::vector<double> n;     // kmol of NO at each node of the path
   double n_exhaust = 0.0;    // kmol at bottom dead centre
   double ppm_exhaust = 0.0;  // of the wet gas there
-  // The crank angle after which the amount stays within 1 % of its final value.
+  // The crank angle after which the amount stays within 1 % of its final
+  // value at the nodes: the crossing of that band after the last node outside
+  // it, on the cubic through the amounts and rates at the interval's ends.
   double freeze_deg = 0.0;
 };
 
 // The amount of NO from none at the path's first node, by an L-stable
 // two-stage implicit rule (each stage's equation solved exactly: it is a
-// quadratic), on the rate's coefficients interpolated between the nodes.
+// quadratic), on the rate's coefficients interpolated between the nodes;
+// fewer steps where the amount is frozen.
 NitricOxide nitricOxide(const CrankPath& path, double rpm);
 
 // NO2's molar mass, kg/kmol: NOx is counted as NO2.

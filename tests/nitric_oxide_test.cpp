@@ -130,21 +130,33 @@ TEST(NitricOxideIntegration, HeldAtOneStateReachesTheEquilibriumAmount) {
   }
 }
 
-// The grid and every integration step halved move the exhaust NO by less than 1e-4.
+// The grid and every integration step halved move the exhaust NO by less
+// than 1e-4, from lean to rich, at slow and fast engines (where the
+// formation and where the decomposition limits it) and from high and low
+// temperatures (CR 14 and 6).
 TEST(NitricOxideIntegration, HalvingTheStepChangesTheResultByLessThan1e4) {
-  for (bool constant_pressure : {false, true}) {
-    for (double phi : {0.8, 1.0, 1.2}) {
-      const Row row = rowOf(petrol(), phi, 10.0, constant_pressure);
-      ASSERT_TRUE(row.burnt.products.ok());
-      const CrankPath coarse = crankPath(row.path, row.V2, Engine().rodRatio());
-      const CrankPath fine = crankPath(row.path, row.V2, Engine().rodRatio(), 2);
-      ASSERT_EQ(coarse.status, Status::converged);
-      ASSERT_EQ(fine.status, Status::converged);
-      EXPECT_GT(fine.nodes.size(), coarse.nodes.size());
-      for (double rpm : {1500.0, 3000.0, 6000.0}) {
-        SCOPED_TRACE(describe("petrol", 10.0, phi, constant_pressure, rpm));
-        const double a = nitricOxide(coarse, rpm).n_exhaust, b = nitricOxide(fine, rpm).n_exhaust;
-        EXPECT_NEAR(a, b, 1e-4 * b);
+  struct Fuel {
+    const char* name;
+    FuelFormula formula;
+    double r;
+  };
+  const Fuel fuels[] = {{"petrol", petrol(), 10.0}, {"methane", methane(), 14.0}, {"methane", methane(), 6.0}};
+  for (const Fuel& fuel : fuels) {
+    for (bool constant_pressure : {false, true}) {
+      for (double phi : {0.7, 0.8, 1.0, 1.2, 1.4}) {
+        const Row row = rowOf(fuel.formula, phi, fuel.r, constant_pressure);
+        ASSERT_TRUE(row.burnt.products.ok());
+        const CrankPath coarse = crankPath(row.path, row.V2, Engine().rodRatio());
+        const CrankPath fine = crankPath(row.path, row.V2, Engine().rodRatio(), 2);
+        ASSERT_EQ(coarse.status, Status::converged);
+        ASSERT_EQ(fine.status, Status::converged);
+        EXPECT_GT(fine.nodes.size(), coarse.nodes.size());
+        for (double rpm : {750.0, 1500.0, 3000.0, 6000.0, 10000.0}) {
+          SCOPED_TRACE(describe(fuel.name, fuel.r, phi, constant_pressure, rpm));
+          const double a = nitricOxide(coarse, rpm).n_exhaust, b = nitricOxide(fine, rpm).n_exhaust;
+          EXPECT_GT(b, 0.0);
+          EXPECT_NEAR(a, b, 1e-4 * b);
+        }
       }
     }
   }
