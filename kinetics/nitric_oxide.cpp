@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string>
 
 #include "model/model.h"
 
@@ -388,6 +389,68 @@ NitricOxide nitricOxide(const CrankPath& path, double rpm) {
 double no2MolarMass() { return single(46.0055f); }
 
 double noxGramsPerKWh(double n_no, double W) { return n_no * no2MolarMass() * 1000.0 / (W / 3.6e6); }
+
+// ---- NO of a row of the cycle -------------------------------------------------------
+
+NoxRow noxRow(const ExpansionPath& shifting, double V2, double r, const Engine& engine, double W) {
+  NoxRow row;
+  row.W = W;
+  row.displacement = engine.displacement();
+  const Equilibrium& s3 = shifting.state3;
+  const double rod_ratio = engine.rodRatio();
+  if (!s3.ok()) {
+    row.status = s3.status;
+    row.note = std::string("NO not computed: no state 3 (") + eq::statusText(s3.status) + ")";
+    return row;
+  }
+  row.NO_ppm = s3.n[eq::kNO] / s3.n_total * 1e6;
+  const bool engine_ok = std::isfinite(rod_ratio) && rod_ratio > 1.0 && engine.rpm > 0.0 && std::isfinite(engine.rpm);
+  const bool volumes_ok = V2 > 0.0 && std::isfinite(V2) && r > 1.0 && std::isfinite(r) &&
+                          std::fabs(shifting.V4 - r * V2) <= 1e-9 * shifting.V4;
+  if (!engine_ok || !volumes_ok) {
+    row.status = Status::noSolution;
+    row.note = engine_ok ? "NO not computed: the expansion does not end at r V2"
+                         : "NO not computed: no engine of this rod, stroke and speed";
+    return row;
+  }
+  if (!(s3.V < shifting.V4)) {
+    row.status = Status::noSolution;
+    row.note = "NO not computed: state 3 is at or past bottom dead centre (V3 >= V1), no expansion stroke";
+    return row;
+  }
+  row.path = crankPath(shifting, V2, rod_ratio);
+  row.status = row.path.status;
+  if (row.status != Status::converged) {
+    row.note = std::string("NO not computed: ") + eq::statusText(row.status) + " on the expansion stroke";
+    return row;
+  }
+  row.at_engine_speed = noxAtSpeed(row, engine.rpm);
+  return row;
+}
+
+NoxFigures noxAtSpeed(const NoxRow& row, double rpm) {
+  NoxFigures out;
+  out.rpm = rpm;
+  out.status = row.status;
+  if (row.status != Status::converged) {
+    out.note = row.note;
+    return out;
+  }
+  if (!(rpm > 0.0) || !std::isfinite(rpm)) {
+    out.status = Status::noSolution;
+    out.note = "NO not computed: no engine speed";
+    return out;
+  }
+  out.no = nitricOxide(row.path, rpm);
+  out.status = out.no.status;
+  out.NO_exhaust_ppm = out.no.ppm_exhaust;
+  out.NO_freeze_deg = out.no.freeze_deg;
+  if (row.W > 0.0 && std::isfinite(row.W))
+    out.NOx_g_per_kWh = noxGramsPerKWh(out.no.n_exhaust, row.W);
+  else
+    out.note = "NOx per kWh not computed: the cycle gives no work";
+  return out;
+}
 
 // ---- The trace ---------------------------------------------------------------------
 

@@ -5,20 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include "model/model.h"
+
 namespace adiabat::kinetics {
 namespace {
 
 using namespace equilibrium;
 
-FuelFormula petrol() { return {8, 17, 0, 44300, 113, {-10800, 354, -0.132, 2.12e-5}}; }
-FuelFormula methane() { return {1, 4, 0, 50144, 16, {7780, 41.3, -0.0103, 1.35e-6}}; }
+// The library's PETROL and METHANE (fuel/fuel.h), molar mass 12 C + H.
+FuelFormula petrol() { return {8, 17, 0, 44300, 113, {-10800, 354, single(-0.132f), single(2.12e-5f)}}; }
+FuelFormula methane() { return {1, 4, 0, 50144, 16, {7780, single(41.3f), single(-0.0103f), single(1.35e-6f)}}; }
 
 // A row of the cycle: 1 bar, 300 K, compressed with index 1.3, burnt at
-// constant volume or pressure, and its shifting isentrope to V1.
+// constant volume or pressure, its shifting isentrope to V1 and the cycle's
+// work W = W34 + W23 - W12.
 struct Row {
   double V1 = 0.0, V2 = 0.0, P2 = 0.0;
   Combustion burnt;
   ExpansionPath path;
+  double W = 0.0;
 };
 
 Row rowOf(const FuelFormula& fuel, double phi, double r, bool constant_pressure) {
@@ -31,6 +36,11 @@ Row rowOf(const FuelFormula& fuel, double phi, double r, bool constant_pressure)
   const Charge hot = chargeOf(fuel, phi, T2);
   row.burnt = constant_pressure ? burnConstantPressure(hot, T2, row.P2) : burnConstantVolume(hot, row.V2);
   row.path = expansionPath(row.burnt.products, row.V1, ExpansionLaw::shifting);
+  if (row.burnt.products.ok() && row.V1 > row.burnt.products.V) {
+    const double W12 = (row.P2 * row.V2 - P1 * row.V1) / 0.3;
+    const double W23 = constant_pressure ? row.P2 * (row.burnt.products.V - row.V2) : 0.0;
+    row.W = expansionEnd(row.path).W34 + W23 - W12;
+  }
   return row;
 }
 
@@ -244,6 +254,111 @@ TEST(NitricOxideIntegration, ExhaustBelowStateThreeAndFallingWithSpeedWhenLean) 
       }
     }
   }
+}
+
+// A row's figures at its engine's speed and at others on the same path: the
+// state-3 equilibrium's NO, and the exhaust NO as the integration gives it,
+// in ppm of the gas at bottom dead centre and in g of NO2 per kWh of W.
+TEST(NoxRow, FiguresOfARowAtSeveralSpeedsOnOnePath) {
+  for (bool constant_pressure : {false, true}) {
+    for (double phi : {0.8, 1.0, 1.2}) {
+      SCOPED_TRACE(describe("petrol", 10.0, phi, constant_pressure));
+      const Row row = rowOf(petrol(), phi, 10.0, constant_pressure);
+      ASSERT_TRUE(row.burnt.products.ok());
+      ASSERT_GT(row.W, 0.0);
+      Engine engine;
+      engine.rpm = 2000.0;
+      engine.rod_mm = 160.0;
+      const NoxRow nox = noxRow(row.path, row.V2, 10.0, engine, row.W);
+      ASSERT_EQ(nox.status, Status::converged);
+      EXPECT_EQ(nox.note, "");
+      const Equilibrium& s3 = row.burnt.products;
+      EXPECT_DOUBLE_EQ(nox.NO_ppm, s3.n[kNO] / s3.n_total * 1e6);
+      EXPECT_DOUBLE_EQ(nox.displacement, engine.displacement());
+      const CrankPath path = crankPath(row.path, row.V2, 160.0 / 43.0);
+      ASSERT_EQ(nox.path.nodes.size(), path.nodes.size());
+      for (double rpm : {2000.0, 1500.0, 6000.0}) {
+        SCOPED_TRACE(rpm);
+        const NoxFigures f = rpm == engine.rpm ? nox.at_engine_speed : noxAtSpeed(nox, rpm);
+        const NitricOxide no = nitricOxide(path, rpm);
+        EXPECT_EQ(f.status, Status::converged);
+        EXPECT_EQ(f.note, "");
+        EXPECT_EQ(f.rpm, rpm);
+        EXPECT_EQ(f.NO_exhaust_ppm, no.ppm_exhaust);
+        EXPECT_EQ(f.NO_freeze_deg, no.freeze_deg);
+        EXPECT_GT(f.NO_exhaust_ppm, 0.0);
+        EXPECT_LT(f.NO_exhaust_ppm, nox.NO_ppm * s3.n_total / path.nodes.back().n_total);
+        // ppm of the kmol at bottom dead centre, 46.0055 kg/kmol, per W J / 3.6e6 J/kWh.
+        const double kmol = f.NO_exhaust_ppm * 1e-6 * path.nodes.back().n_total;
+        EXPECT_NEAR(f.NOx_g_per_kWh, kmol * 46.0055e3 / (row.W / 3.6e6), 1e-6 * f.NOx_g_per_kWh);
+        EXPECT_DOUBLE_EQ(noTrace(nox.path, f.no).back().NO, f.NO_exhaust_ppm);
+      }
+    }
+  }
+}
+
+// What cannot be had is not a number, with a note saying why; the rest of
+// the row's figures stay.
+TEST(NoxRow, MissingFiguresAreNotNumbersWithANote) {
+  const Row row = rowOf(petrol(), 1.0, 10.0, false);
+  ASSERT_TRUE(row.burnt.products.ok());
+  const Engine engine;
+  struct Case {
+    const char* what;
+    Engine engine;
+    double r, W;
+    const char* note;  // of the path, or of the figures when the path is had
+  };
+  Engine short_rod = engine, stopped = engine;
+  short_rod.rod_mm = 40.0;
+  stopped.rpm = 0.0;
+  const Case cases[] = {
+      {"no work", engine, 10.0, 0.0, "NOx per kWh not computed: the cycle gives no work"},
+      {"negative work", engine, 10.0, -1e6, "NOx per kWh not computed: the cycle gives no work"},
+      {"rod shorter than the crank", short_rod, 10.0, row.W, "NO not computed: no engine of this rod, stroke and speed"},
+      {"engine stopped", stopped, 10.0, row.W, "NO not computed: no engine of this rod, stroke and speed"},
+      {"another compression ratio", engine, 9.0, row.W, "NO not computed: the expansion does not end at r V2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const NoxRow nox = noxRow(row.path, row.V2, c.r, c.engine, c.W);
+    EXPECT_GT(nox.NO_ppm, 0.0);
+    const NoxFigures& f = nox.at_engine_speed;
+    if (nox.status == Status::converged) {
+      EXPECT_EQ(nox.note, "");
+      EXPECT_EQ(f.note, c.note);
+      EXPECT_GT(f.NO_exhaust_ppm, 0.0);
+      EXPECT_GT(f.NO_freeze_deg, 0.0);
+      EXPECT_TRUE(std::isnan(f.NOx_g_per_kWh));
+    } else {
+      EXPECT_EQ(nox.note, c.note);
+      EXPECT_TRUE(nox.path.nodes.empty());
+      EXPECT_TRUE(std::isnan(f.NO_exhaust_ppm) && std::isnan(f.NOx_g_per_kWh) && std::isnan(f.NO_freeze_deg));
+      EXPECT_EQ(noxAtSpeed(nox, 3000.0).note, c.note);
+    }
+  }
+  // A speed of none on a good path.
+  const NoxRow nox = noxRow(row.path, row.V2, 10.0, engine, row.W);
+  for (double rpm : {0.0, -3000.0, std::nan("")}) {
+    const NoxFigures f = noxAtSpeed(nox, rpm);
+    EXPECT_EQ(f.status, Status::noSolution);
+    EXPECT_EQ(f.note, "NO not computed: no engine speed");
+    EXPECT_TRUE(std::isnan(f.NO_exhaust_ppm));
+  }
+  // At constant pressure and CR 2 the charge burns past V1: no expansion stroke.
+  const Row wide = rowOf(petrol(), 1.0, 2.0, true);
+  ASSERT_TRUE(wide.burnt.products.ok());
+  ASSERT_GT(wide.burnt.products.V, wide.V1);
+  const NoxRow past = noxRow(wide.path, wide.V2, 2.0, engine, 1e6);
+  EXPECT_EQ(past.status, Status::noSolution);
+  EXPECT_EQ(past.note, "NO not computed: state 3 is at or past bottom dead centre (V3 >= V1), no expansion stroke");
+  // No state 3.
+  ExpansionPath unsolved = row.path;
+  unsolved.state3.status = Status::notConverged;
+  const NoxRow none = noxRow(unsolved, row.V2, 10.0, engine, row.W);
+  EXPECT_EQ(none.status, Status::notConverged);
+  EXPECT_EQ(none.note, "NO not computed: no state 3 (full equilibrium not converged)");
+  EXPECT_TRUE(std::isnan(none.NO_ppm));
 }
 
 TEST(NitricOxide, GramsPerKilowattHourCountNitrogenDioxide) {
