@@ -209,6 +209,35 @@ std::string takeFrozen(const std::string&, SweepOptions& options) {
   return "";
 }
 
+// An engine speed, rev/min.
+std::string takeRpm(const std::string& value, SweepOptions& options) {
+  double rpm = 0.0;
+  std::string why = positive(value, rpm);
+  if (why.empty() && rpm > kHighestRpm) return "above 30000: engine speeds are in rev/min";
+  options.engine.rpm = rpm;
+  return why;
+}
+
+// A length of the engine, mm, from kShortestLength to `longest`.
+std::string takeLength(const std::string& value, double longest, double& into) {
+  double length = 0.0;
+  std::string why = positive(value, length);
+  if (why.empty() && length < kShortestLength) return "below 1: lengths are in mm";
+  if (why.empty() && length > longest) return "above " + shortNumber(longest) + ": lengths are in mm";
+  into = length;
+  return why;
+}
+
+std::string takeBore(const std::string& value, SweepOptions& options) {
+  return takeLength(value, kLongestBore, options.engine.bore_mm);
+}
+std::string takeStroke(const std::string& value, SweepOptions& options) {
+  return takeLength(value, kLongestStroke, options.engine.stroke_mm);
+}
+std::string takeRod(const std::string& value, SweepOptions& options) {
+  return takeLength(value, kLongestRod, options.engine.rod_mm);
+}
+
 // An output's file name: not empty.
 std::string takeOutput(const std::string& value, std::string& into) {
   if (value.empty()) return "empty path";
@@ -301,6 +330,10 @@ std::string checkTogether(const SweepOptions& options) {
     if (!swept(phi)) return "--pv-phi: " + shortNumber(phi) + " is not one of the swept ratios";
   if (options.trace_phi && !swept(*options.trace_phi))
     return "--trace: " + shortNumber(*options.trace_phi) + " is not one of the swept ratios";
+  // The crank turns only under a rod longer than itself, half the stroke.
+  if (!(options.engine.rod_mm > options.engine.stroke_mm / 2.0))
+    return "the connecting rod must be longer than half the stroke: --rod " + shortNumber(options.engine.rod_mm) +
+           " against --stroke " + shortNumber(options.engine.stroke_mm);
   // At most one output on standard output; without --csv the table goes there.
   const bool table_there = options.tableWritten() && options.csv.empty();
   int standard = (table_there || options.csv == kStandardOutputName) + (options.svg == kStandardOutputName) +
@@ -341,6 +374,12 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
        "polytropic expansion P V^M constant, M at least 1\n(implies --cycle); isentropic without it"},
       {"--frozen", nullptr, nullptr, takeFrozen, "--cycle",
        "expansion at the end of combustion's composition\n(implies --cycle); shifting equilibrium without it"},
+      {"--rpm", nullptr, "N", takeRpm, nullptr,
+       "engine speed, rev/min, above 0, at most 30000 (3000);\nthe engine applies to NO of full rows with --cycle"},
+      {"--bore", nullptr, "MM", takeBore, nullptr, "cylinder bore, mm, 1 to 1000 (86)"},
+      {"--stroke", nullptr, "MM", takeStroke, nullptr, "piston stroke, mm, 1 to 4000 (86)"},
+      {"--rod", nullptr, "MM", takeRod, nullptr,
+       "connecting rod between its centres, mm, longer than half\nthe stroke, 1 to 10000 (145)"},
       {"--csv", nullptr, "FILE", takeCsv, nullptr, "the table to FILE; - is standard output (the default)"},
       {"--svg", nullptr, "FILE", takeSvg, nullptr, "an SVG plot of the sweep (- for standard output)"},
       {"--pv", nullptr, "FILE", takePv, "--cycle", "an SVG P-V diagram (implies --cycle; - for standard output)"},

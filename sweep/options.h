@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kinetics/nitric_oxide.h"
 #include "sweep/sweep.h"
 
 namespace adiabat {
@@ -24,6 +25,17 @@ constexpr double kSweepPresetIndex = 1.3;
 // The compression index that --index takes: the isothermal and the monatomic limits.
 constexpr double kLowestIndex = 1.0;
 constexpr double kHighestIndex = 1.67;
+
+// The engine that --rpm, --bore, --stroke and --rod describe: speeds in
+// rev/min up to the highest (beyond any reciprocating engine's), lengths in
+// mm from the shortest (a length typed in metres is refused) up to the
+// highest (beyond the largest marine engines' bore of about 960 mm and stroke
+// of about 3500 mm).
+constexpr double kHighestRpm = 30000.0;
+constexpr double kShortestLength = 1.0;
+constexpr double kLongestBore = 1000.0;
+constexpr double kLongestStroke = 4000.0;
+constexpr double kLongestRod = 10000.0;
 
 // An output's name; "-" is standard output.
 constexpr const char* kStandardOutputName = "-";
@@ -46,6 +58,7 @@ struct SweepOptions {
   std::string csv;  // empty: standard output, unless the trace goes there
   std::string svg;  // empty: no plot
   SweepCycle cycle;  // on with --cycle, --expansion-index, --frozen or --pv
+  kinetics::Engine engine;  // for engine-out NO of full rows with the cycle
   std::string pv;    // empty: no P-V diagram
   std::vector<double> pv_phis;  // the P-V diagram's ratios; empty: the default choice
   bool pv_log = false;

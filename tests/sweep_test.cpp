@@ -117,6 +117,21 @@ TEST(Options, ValuesAsTyped) {
   EXPECT_EQ(options.phis, (std::vector<double>{0.8, 1.2}));
   EXPECT_EQ(options.csv, "out.csv");
   EXPECT_EQ(options.svg, "out.svg");
+  // The engine's presets, and its values as typed.
+  EXPECT_EQ(options.engine.rpm, 3000.0);
+  EXPECT_EQ(options.engine.bore_mm, 86.0);
+  EXPECT_EQ(options.engine.stroke_mm, 86.0);
+  EXPECT_EQ(options.engine.rod_mm, 145.0);
+  SweepOptions engine;
+  ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--rpm", "6500.5", "--bore=79.5", "--stroke", "100.8", "--rod",
+                   "143"},
+                  engine),
+            "");
+  EXPECT_EQ(engine.engine.rpm, 6500.5);
+  EXPECT_EQ(engine.engine.bore_mm, 79.5);
+  EXPECT_EQ(engine.engine.stroke_mm, 100.8);
+  EXPECT_EQ(engine.engine.rod_mm, 143.0);
+  EXPECT_FALSE(engine.cycle.on);  // the engine alone asks for no cycle
 }
 
 TEST(Options, Refused) {
@@ -174,6 +189,25 @@ TEST(Options, Refused) {
       {{"--fuel", "PETROL", "--phi", "1", "--compression-ratio", "1"}, "--compression-ratio '1': must be > 1: the charge is compressed"},
       {{"--fuel", "PETROL", "--phi", "1", "--compression-ratio", "0.5"}, "--compression-ratio '0.5': must be > 1: the charge is compressed"},
       {{"--fuel", "PETROL", "--phi", "1", "--compression-ratio", "-8"}, "--compression-ratio '-8': must be > 1: the charge is compressed"},
+      {{"--fuel", "PETROL", "--phi", "1", "--rpm", "0"}, "--rpm '0': must be > 0"},
+      {{"--fuel", "PETROL", "--phi", "1", "--rpm", "-3000"}, "--rpm '-3000': must be > 0"},
+      {{"--fuel", "PETROL", "--phi", "1", "--rpm", "inf"}, "--rpm 'inf': not a number"},
+      {{"--fuel", "PETROL", "--phi", "1", "--rpm", "nan"}, "--rpm 'nan': not a number"},
+      {{"--fuel", "PETROL", "--phi", "1", "--rpm", "3000rpm"}, "--rpm '3000rpm': not a number"},
+      {{"--fuel", "PETROL", "--phi", "1", "--rpm", "30000.01"}, "--rpm '30000.01': above 30000: engine speeds are in rev/min"},
+      {{"--fuel", "PETROL", "--phi", "1", "--bore", "0.086"}, "--bore '0.086': below 1: lengths are in mm"},
+      {{"--fuel", "PETROL", "--phi", "1", "--bore", "1001"}, "--bore '1001': above 1000: lengths are in mm"},
+      {{"--fuel", "PETROL", "--phi", "1", "--stroke", "0"}, "--stroke '0': must be > 0"},
+      {{"--fuel", "PETROL", "--phi", "1", "--stroke", "4000.5"}, "--stroke '4000.5': above 4000: lengths are in mm"},
+      {{"--fuel", "PETROL", "--phi", "1", "--rod", "10001"}, "--rod '10001': above 10000: lengths are in mm"},
+      {{"--fuel", "PETROL", "--phi", "1", "--rod", "1e400"}, "--rod '1e400': not a number"},
+      // The rod longer than half the stroke, in whichever order they come, and with the presets.
+      {{"--fuel", "PETROL", "--phi", "1", "--rod", "43"},
+       "the connecting rod must be longer than half the stroke: --rod 43 against --stroke 86"},
+      {{"--fuel", "PETROL", "--phi", "1", "--rod", "40", "--stroke", "80"},
+       "the connecting rod must be longer than half the stroke: --rod 40 against --stroke 80"},
+      {{"--fuel", "PETROL", "--phi", "1", "--stroke", "300"},
+       "the connecting rod must be longer than half the stroke: --rod 145 against --stroke 300"},
       // A plot keeps at most a million rows.
       {{"--fuel", "PETROL,METHANE,PROPANE,OCTANE,BENZENE,PETROL", "--phi", "0.00001:1:0.00001", "--dissociation",
         "both", "--svg", "p.svg"},
@@ -203,6 +237,23 @@ TEST(Options, EdgesAccepted) {
   SweepOptions isothermal;
   ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--index", "1"}, isothermal), "");
   EXPECT_EQ(isothermal.conditions.compression_index, 1.0);
+  // The engine's limits: the longest lengths, the highest speed, a rod just
+  // longer than half the stroke and the shortest lengths.
+  SweepOptions largest;
+  ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--rpm", "30000", "--bore", "1000", "--stroke", "4000", "--rod",
+                   "10000"},
+                  largest),
+            "");
+  EXPECT_EQ(largest.engine.rpm, 30000.0);
+  EXPECT_EQ(largest.engine.stroke_mm, 4000.0);
+  SweepOptions smallest;
+  ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--rpm", "0.5", "--bore", "1", "--stroke", "1.9", "--rod", "1"},
+                  smallest),
+            "");
+  EXPECT_EQ(smallest.engine.rpm, 0.5);
+  EXPECT_EQ(smallest.engine.rod_mm, 1.0);
+  SweepOptions just_longer;
+  ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--stroke", "290", "--rod", "145.00001"}, just_longer), "");
 }
 
 TEST(Options, HelpWinsOverWhateverFollows) {
