@@ -151,7 +151,7 @@ int substepsBetween(const CrankNode& a, const CrankNode& b, double s, double n, 
 
 // The angle between nodes a and b at which the amount, na at a and nb at b,
 // passes `edge` (between the two): on the cubic through the amounts and
-// their slopes at both ends, by bisection.
+// their slopes at both ends, by bisection to the last bits of the interval.
 double crossing(const CrankNode& a, const CrankNode& b, double na, double nb, double s, double edge) {
   const double h = b.theta - a.theta;
   const double ma = rateAt(a, na) * s * h, mb = rateAt(b, nb) * s * h;  // kmol per interval
