@@ -225,9 +225,9 @@ TEST(SweepProgram, ErrorsEndTheRunWithStatusTwo) {
   WorkDir dir({{"one.dat", "   2.0   6.0 26800  2.20E-07\n"},
                {"letter.dat", "   2.0   6.047500.  2.20E-07\n-1.080E+04 3.54OE+02-1.320E-01 2.120E-05\n"}});
   const Failure cases[] = {
-      {{"--fuel", "ETHANOL", "--phi", "1"},
-       "adiabat-sweep: --fuel 'ETHANOL': unknown fuel (library: METHANE, PROPANE, OCTANE, PETROL, BENZENE; "
-       "--fuel-file reads any other)\n"},
+      {{"--fuel", "E15", "--phi", "1"},
+       "adiabat-sweep: --fuel 'E15': unknown fuel (library: METHANE, PROPANE, OCTANE, PETROL, BENZENE, ETHANOL, "
+       "METHANOL; blends: E10, E85, M15; --fuel-file reads any other)\n"},
       {{"--fuel-file", "missing.dat", "--phi", "1"}, "adiabat-sweep: fuel file 'missing.dat': file not found\n"},
       {{"--fuel-file", "one.dat", "--phi", "1"}, "adiabat-sweep: fuel file 'one.dat': end-of-file during read\n"},
       {{"--fuel-file", "letter.dat", "--phi", "1"},

@@ -139,7 +139,7 @@ TEST(Options, Refused) {
        "--index '0.9999999': outside 1 to 1.67: the isothermal and the monatomic limits"},
       {{"--fuel", "PETROL", "--phi", "1", "--mode", "V"}, "--mode 'V': expected volume or pressure"},
       {{"--fuel", "PETROL", "--phi", "1", "--dissociation", "y"}, "--dissociation 'y': expected no, yes or both"},
-      {{"--phi", "1"}, "give --fuel or --fuel-file"},
+      {{"--phi", "1"}, "give --fuel, --fuel-file or --blend"},
       {{"--fuel", "PETROL,", "--phi", "1"}, "--fuel 'PETROL,': empty fuel name"},
       {{"--fuel", "PETROL", "--phi", "1", "--pressure", "100000"}, "--pressure '100000': above 1000: pressures are in bar"},
       {{"--fuel", "PETROL", "--phi", "1", "--temperature", "27"},
