@@ -100,7 +100,8 @@ std::vector<std::string> plotNames(const SweepOptions& options, const std::vecto
   std::vector<FuelNaming> naming;
   for (std::size_t i = 0; i < fuels.size(); ++i)
     naming.push_back({fuels[i].name, options.fuels[i].file ? fuels[i].label : std::string(),
-                      fuels[i].properties.carbon_atoms, fuels[i].properties.hydrogen_atoms});
+                      fuels[i].properties.carbon_atoms, fuels[i].properties.hydrogen_atoms,
+                      fuels[i].properties.oxygen_atoms});
   return fuelDisplayNames(naming);
 }
 
@@ -224,7 +225,8 @@ Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& ou
   for (const Fuel& fuel : fuels) {
     table.fuels.push_back(fuel.label);
     const FuelProperties& data = fuel.properties;
-    table.fuel_data.push_back({data.carbon_atoms, data.hydrogen_atoms, data.lcv});
+    table.fuel_data.push_back(
+        {data.carbon_atoms, data.hydrogen_atoms, data.oxygen_atoms, data.lcv, stoichiometricAirFuelRatio(data)});
   }
   table.P1_bar = options.pressure_bar;
   table.T1 = conditions.T1;

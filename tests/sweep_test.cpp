@@ -363,7 +363,7 @@ TEST(NotingReport, EachFaultAloneMakesTheRowInvalid) {
 CsvTable methaneTable(bool constant_pressure, bool cycle = false) {
   CsvTable table;
   table.fuels = {"METHANE"};
-  table.fuel_data = {{1.0, 4.0, 50144.0}};
+  table.fuel_data = {{1.0, 4.0, 0.0, 50144.0, 17.2}};
   table.P1_bar = 1.0;
   table.T1 = 300.0;
   table.compression_ratio = 8.0;
@@ -434,7 +434,8 @@ TEST(SweepPass, TooRichRowHasANoteOnly) {
   EXPECT_TRUE(rows[0].too_rich);
   EXPECT_FALSE(rows[0].valid);
   EXPECT_EQ(tableText(rows, methaneTable(false)).substr(sweepCsvHeader(methaneTable(false)).size()),
-            "METHANE,1,4,50144,1,300,8,1.3,volume,4.5,yes,,,,,,,,,,,,,,,,,false,too rich for this fuel: the air cannot burn all "
+            "METHANE,1,4,0,50144,1,300,8,1.3,volume,4.5,17.2,3.822222222222222,0.2222222222222222,yes,,,,,,,,,,,,,,,,,"
+            "false,too rich for this fuel: the air cannot burn all "
             "its carbon even to CO\n");
 }
 
@@ -449,8 +450,8 @@ TEST(Csv, RowsHaveTheHeadersColumns) {
     ASSERT_EQ(text.rfind('\n'), text.size() - 1);  // every line ended
     const adiabat_test::CsvRead csv(text);
     EXPECT_EQ(text.substr(0, text.find('\n')),
-              "fuel,fuel_C,fuel_H,fuel_LCV_kJ_kg,P1_bar,T1_K,compression_ratio,index,mode,"
-              "phi,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
+              "fuel,fuel_C,fuel_H,fuel_O,fuel_LCV_kJ_kg,P1_bar,T1_K,compression_ratio,index,mode,"
+              "phi,AFR_stoich,AFR,lambda,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
               "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,valid,notes");
     ASSERT_EQ(csv.rows.size(), 3u);
     for (std::size_t r = 0; r < csv.rows.size(); ++r) {
