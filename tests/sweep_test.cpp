@@ -157,6 +157,19 @@ TEST(Options, Refused) {
       {{"--fuel", "PETROL", "--phi", "--5"}, "--phi needs a value, not the option '--5'"},
       {{"--fuel", "PETROL", "--phi", "-5"}, "--phi '-5': ratios must be > 0"},  // a number, not an option
       {{"--fuel", "METHANE, ,PROPANE", "--phi", "1"}, "--fuel 'METHANE, ,PROPANE': empty fuel name"},
+      {{"--blend", "PETROL:90,,ETHANOL:10", "--phi", "1"}, "--blend 'PETROL:90,,ETHANOL:10': an empty share"},
+      {{"--blend", "", "--phi", "1"}, "--blend '': an empty share"},
+      {{"--blend", "PETROL=90,ETHANOL=10", "--phi", "1"},
+       "--blend 'PETROL=90,ETHANOL=10': 'PETROL=90' is not NAME:PERCENT"},
+      {{"--blend", "PETROL:90:10", "--phi", "1"}, "--blend 'PETROL:90:10': 'PETROL:90:10' is not NAME:PERCENT"},
+      {{"--blend", " :100", "--phi", "1"}, "--blend ' :100': ':100' names no fuel"},
+      {{"--blend", "PETROL:ninety,ETHANOL:10", "--phi", "1"},
+       "--blend 'PETROL:ninety,ETHANOL:10': PETROL's share 'ninety' is not a number"},
+      {{"--blend", "PETROL:90%,ETHANOL:10%", "--phi", "1"},
+       "--blend 'PETROL:90%,ETHANOL:10%': PETROL's share '90%' is not a number"},
+      {{"--blend", "PETROL:inf", "--phi", "1"}, "--blend 'PETROL:inf': PETROL's share 'inf' is not a number"},
+      {{"--blend", "PETROL:60,ETHANOL:30", "--phi", "1"},
+       "--blend 'PETROL:60,ETHANOL:30': the shares add to 90 %, not 100"},
       {{"--fuel", "PETROL", "--phi", "0.8,1", "--pv-phi", "0.9", "--pv", "x.svg"},
        "--pv-phi: 0.9 is not one of the swept ratios"},
       {{"--fuel", "PETROL", "--phi", "1", "--pv-phi", "1"}, "--pv-phi needs --pv"},
@@ -287,6 +300,25 @@ TEST(Options, EachIsInTheManualPageAndTheReadme) {
       EXPECT_TRUE(options.cycle.on) << option.name;
     }
   }
+}
+
+// Fuels in the order given, whichever option gives them; a blend by its
+// shares, with blanks around its names and numbers, labelled as typed without them.
+TEST(Options, BlendsTakeTheirPlaceAmongTheFuels) {
+  SweepOptions options;
+  ASSERT_EQ(parse({"--fuel", "E10", "--blend", " PETROL : 90 , ETHANOL:1e1 ", "--fuel-file", "x.trel", "--blend",
+                   "METHANOL:100", "--phi", "1"},
+                  options),
+            "");
+  ASSERT_EQ(options.fuels.size(), 4u);
+  EXPECT_EQ(options.fuels[0].name, "E10");
+  EXPECT_TRUE(options.fuels[0].blend.empty());
+  EXPECT_EQ(options.fuels[1].name, "PETROL:90+ETHANOL:1e1");
+  ASSERT_EQ(options.fuels[1].blend.size(), 2u);
+  EXPECT_EQ(options.fuels[1].blend[1].fuel, "ETHANOL");
+  EXPECT_EQ(options.fuels[1].blend[1].percent, 10.0);
+  EXPECT_TRUE(options.fuels[2].file);
+  EXPECT_EQ(options.fuels[3].name, "METHANOL:100");
 }
 
 TEST(LibraryFuel, MatchedAsTheDialogueMatchesIt) {
