@@ -53,7 +53,7 @@ constexpr int kFuelLibrarySize = 5;
 
 // BENZENE carries METHANE's auxiliary value and property coefficients, as the
 // model's data has them. The liquid densities: PETROL 744.7 kg/m^3, a pump
-// petrol at 15 C; OCTANE (n-octane) 0.7025 and BENZENE 0.8765 g/cm^3 at 20 C
+// petrol's; OCTANE (n-octane) 0.7025 and BENZENE 0.8765 g/cm^3 at 20 C
 // (CRC Handbook of Chemistry and Physics, Physical Constants of Organic
 // Compounds); METHANE and PROPANE, gases at 20 C, as saturated liquids at
 // their normal boiling points, 111.67 K and 231.04 K (Perry's Chemical
@@ -82,7 +82,7 @@ constexpr FuelEntry kFuelLibrary[kFuelLibrarySize] = {
 // 3.0, both with R = 8314.46 J/(kmol K). The fit's cv lies within 1.85 %
 // (ethanol) and 3.63 % (methanol) of the data's, at 298 K where it is worst
 // (cp within 1.61 % and 2.94 %), within 0.63 % and 1.14 % above 400 K, and
-// 0.33 % and 0.57 % rms. The densities are the liquids' at 20 C.
+// 0.33 % and 0.57 % rms. The densities are the liquids' near 20 C.
 constexpr int kAlcoholCount = 2;
 constexpr FuelEntry kAlcohols[kAlcoholCount] = {
     {"ETHANOL", 2.0, 6.0, 1.0, 26803.0, single(2.2e-7f), {-8829.0, 129.5, single(-0.05007f), single(8.561e-6f)},
