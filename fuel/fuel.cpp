@@ -69,17 +69,23 @@ const FuelEntry* findLibraryFuel(const FuelName& name) {
 bool takeLibraryFuel(const FuelName& name, Fuel& fuel) {
   const FuelEntry* entry = findLibraryFuel(name);
   if (!entry) return false;
-  fuel = Fuel{};
+  takeFuelData(*entry, name.trimmed(), fuel);
   fuel.summary_name = name;
-  fuel.properties.carbon_atoms = entry->carbon_atoms;
-  fuel.properties.hydrogen_atoms = entry->hydrogen_atoms;
-  fuel.properties.lcv = entry->lcv;
-  fuel.properties.aux_value = entry->aux_value;
-  for (int i = 0; i < 4; ++i) fuel.e[i] = entry->e[i];
-  deriveFuel(fuel);
-  fuel.label = name.trimmed();
-  fuel.name = fuel.label;
   return true;
+}
+
+void takeFuelData(const FuelEntry& data, const std::string& label, Fuel& fuel) {
+  fuel = Fuel{};
+  fuel.summary_name = FuelName(label);
+  fuel.properties.carbon_atoms = data.carbon_atoms;
+  fuel.properties.hydrogen_atoms = data.hydrogen_atoms;
+  fuel.properties.oxygen_atoms = data.oxygen_atoms;
+  fuel.properties.lcv = data.lcv;
+  fuel.properties.aux_value = data.aux_value;
+  for (int i = 0; i < 4; ++i) fuel.e[i] = data.e[i];
+  deriveFuel(fuel);
+  fuel.label = label;
+  fuel.name = label;
 }
 
 void readFuelFile(const std::string& path, Fuel& fuel) {

@@ -123,10 +123,11 @@ void appendCount(std::string& out, const char* element, double count) {
 
 }  // namespace
 
-std::string formulaText(double carbon_atoms, double hydrogen_atoms) {
+std::string formulaText(double carbon_atoms, double hydrogen_atoms, double oxygen_atoms) {
   std::string formula;
   appendCount(formula, "C", carbon_atoms);
   appendCount(formula, "H", hydrogen_atoms);
+  appendCount(formula, "O", oxygen_atoms);
   return formula;
 }
 
@@ -140,7 +141,7 @@ std::vector<std::string> fuelDisplayNames(const std::vector<FuelNaming>& fuels) 
     std::string base = fuel.name;
     const std::size_t dot = base.rfind('.');
     if (dot != std::string::npos && dot > 0) base.erase(dot);
-    const std::string formula = formulaText(fuel.carbon_atoms, fuel.hydrogen_atoms);
+    const std::string formula = formulaText(fuel.carbon_atoms, fuel.hydrogen_atoms, fuel.oxygen_atoms);
     names.push_back(formula.empty() ? base : base + " (" + formula + ")");
   }
   std::vector<bool> repeated(fuels.size(), false);

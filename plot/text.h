@@ -39,14 +39,14 @@ struct TitleLayout {
 TitleLayout layoutTitle(const std::string& title, double width, int largest, int smallest);
 
 // A fuel's chemical formula from its atoms per molecule: C8H18, C7.5H16.2,
-// H2; an element with no atoms left out.
-std::string formulaText(double carbon_atoms, double hydrogen_atoms);
+// H2, C2H6O; an element with no atoms left out.
+std::string formulaText(double carbon_atoms, double hydrogen_atoms, double oxygen_atoms);
 
 // What plots call a run's fuel.
 struct FuelNaming {
   std::string name;  // the library's name, or the file's base name
   std::string path;  // the file's path as given; empty for a library fuel
-  double carbon_atoms = 0.0, hydrogen_atoms = 0.0;
+  double carbon_atoms = 0.0, hydrogen_atoms = 0.0, oxygen_atoms = 0.0;
 };
 
 // The fuels' names for titles and legends: a library fuel by its name, a

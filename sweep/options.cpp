@@ -123,7 +123,7 @@ std::string takeFuels(const std::string& value, SweepOptions& options) {
     const std::string item =
         trimmed(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (item.empty()) return "empty fuel name";
-    options.fuels.push_back({false, item});
+    options.fuels.push_back({false, item, {}});
     if (comma == std::string::npos) return "";
     start = comma + 1;
   }
@@ -131,7 +131,37 @@ std::string takeFuels(const std::string& value, SweepOptions& options) {
 
 std::string takeFuelFile(const std::string& value, SweepOptions& options) {
   if (value.empty()) return "empty path";
-  options.fuels.push_back({true, value});
+  options.fuels.push_back({true, value, {}});
+  return "";
+}
+
+// Shares NAME:PERCENT separated by commas, blanks around each name and
+// number ignored: "PETROL:90, ETHANOL:10". The blend's label joins the shares
+// with +, each as typed without those blanks: "PETROL:90+ETHANOL:10".
+std::string takeBlend(const std::string& value, SweepOptions& options) {
+  SweepFuelName fuel;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = value.find(',', start);
+    const std::string item =
+        trimmed(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (item.empty()) return "an empty share";
+    const std::size_t colon = item.find(':');
+    if (colon == std::string::npos || item.find(':', colon + 1) != std::string::npos)
+      return quoted(item) + " is not NAME:PERCENT";
+    const std::string name = trimmed(item.substr(0, colon));
+    const std::string percent = trimmed(item.substr(colon + 1));
+    double share = 0.0;
+    if (name.empty()) return quoted(item) + " names no fuel";
+    if (!parseDouble(percent, share)) return name + "'s share " + quoted(percent) + " is not a number";
+    fuel.blend.push_back({name, share});
+    fuel.name += (fuel.name.empty() ? "" : "+") + name + ":" + percent;
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  const std::string why = blendProblem(fuel.blend);
+  if (!why.empty()) return why;
+  options.fuels.push_back(std::move(fuel));
   return "";
 }
 
@@ -272,7 +302,8 @@ std::string takeTraceFile(const std::string& value, SweepOptions& options) {
 }
 
 const char kUsageHead[] =
-    "Usage: adiabat-sweep (--fuel NAMES | --fuel-file PATH...) --phi RATIOS [options]\n"
+    "Usage: adiabat-sweep (--fuel NAMES | --fuel-file PATH | --blend SHARES)...\n"
+    "                     --phi RATIOS [options]\n"
     "\n"
     "The end of adiabatic combustion, and with --cycle the whole ideal fuel-air\n"
     "cycle, over a range of equivalence ratios, with and without dissociation:\n"
@@ -320,7 +351,7 @@ const SweepOptionSpec* findOption(const std::string& name) {
 
 // What the options say together, once all are read: "" or what is wrong.
 std::string checkTogether(const SweepOptions& options) {
-  if (options.fuels.empty()) return "give --fuel or --fuel-file";
+  if (options.fuels.empty()) return "give --fuel, --fuel-file or --blend";
   if (options.phis.empty()) return "--phi is required";
   if ((!options.pv_phis.empty() || options.pv_log) && options.pv.empty())
     return std::string(!options.pv_phis.empty() ? "--pv-phi" : "--pv-log") + " needs --pv";
@@ -355,9 +386,11 @@ std::string checkTogether(const SweepOptions& options) {
 const std::vector<SweepOptionSpec>& sweepOptionTable() {
   static const std::vector<SweepOptionSpec> table = {
       {"--fuel", nullptr, "NAME[,NAME...]", takeFuels, nullptr,
-       "library fuels: METHANE, PROPANE, OCTANE, PETROL, BENZENE"},
+       "library fuels: METHANE, PROPANE, OCTANE, PETROL,\nBENZENE, ETHANOL, METHANOL; blends E10, E85, M15"},
       {"--fuel-file", nullptr, "PATH", takeFuelFile, nullptr,
        "a fuel data file (two fixed-column records); may be repeated"},
+      {"--blend", nullptr, "NAME:PERCENT,...", takeBlend, nullptr,
+       "library fuels mixed by liquid volume, percentages adding\nto 100 (PETROL:90,ETHANOL:10); may be repeated"},
       {"--phi", nullptr, "FROM:TO:STEP", takePhis, nullptr,
        "equivalence ratios from FROM to TO (inclusive) by STEP", "R1,R2,...",
        "or a list of ratios; every ratio must be > 0"},

@@ -6,16 +6,19 @@
 #include <vector>
 
 #include "kinetics/nitric_oxide.h"
+#include "fuel/blend.h"
 #include "sweep/sweep.h"
 
 namespace adiabat {
 
 enum class DissociationChoice { no, yes, both };
 
-// A fuel to sweep: a library name, or a fuel data file.
+// A fuel to sweep: a name the sweep knows (a library fuel, an alcohol, a
+// named blend), a fuel data file, or a blend given by its shares.
 struct SweepFuelName {
   bool file = false;
-  std::string name;  // the library name as given, or the file's path
+  std::string name;  // the name as given, the file's path, or the blend's label
+  std::vector<BlendShare> blend;  // a --blend's shares; empty otherwise
 };
 
 // The sweep's presets, each the double nearest the decimal as typed: the

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "messages/messages.h"
+#include "pass/pass_constants.h"
 
 #include "chemistry/chemistry.h"
 
@@ -15,6 +16,12 @@ namespace {
 std::string timesText(int count) { return count == 1 ? "" : " (" + std::to_string(count) + " times)"; }
 
 }  // namespace
+
+double airMolarMass() { return single(kAirOxygenShare) * 32.0 + single(kAirNitrogenShare) * 28.0; }
+
+double stoichiometricAirFuelRatio(const FuelProperties& fuel) {
+  return ((fuel.stoich_o2 * single(kAirPerOxygen)) * airMolarMass()) / fuel.molar_mass;
+}
 
 std::string shortNumber(double value) {
   if (std::isnan(value)) return "NaN";

@@ -80,6 +80,16 @@ class SweepPassWatcher : public PassObserver, public ExpansionObserver {
 SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
                    const SweepCycle& cycle = {}, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr);
 
+// The molar mass of the air as the charge holds it: 0.21 O2 at 32 and 0.79 N2
+// at 28 kg/kmol (whole atomic masses, as the fuel's molar mass takes them),
+// the shares their single-precision values: 28.840000391 kg/kmol.
+double airMolarMass();
+
+// kg of air per kg of fuel at phi = 1: the charge's stoich_o2 x 4.76 kmol of
+// air per kmol of fuel, ((stoich_o2 x 4.76) x M_air) / M_fuel. At phi the
+// charge holds this over phi.
+double stoichiometricAirFuelRatio(const FuelProperties& fuel);
+
 // A number in six significant digits, for notes and titles.
 std::string shortNumber(double value);
 

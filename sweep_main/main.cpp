@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "console/signals.h"
+#include "fuel/blend.h"
 #include "fuel/plausible.h"
 #include "table/csv.h"
 #include "sweep/options.h"
@@ -78,13 +79,19 @@ void write(Outputs& outputs, Output& output, const std::string& text) {
   if (!output.file.write(text.data(), text.size())) writeFailed(output.name(), output.file.error(), &outputs);
 }
 
-// The library's names, trimmed, as "METHANE, PROPANE, ...".
-std::string libraryNames() {
-  std::string names;
-  for (const adiabat::FuelEntry& entry : adiabat::kFuelLibrary) {
-    names += (names.empty() ? "" : ", ") + std::string(entry.name);
-  }
-  return names;
+// The names --fuel knows, as "METHANE, ...; blends: E10, ...".
+std::string knownNames() {
+  std::string blends;
+  for (const NamedBlend& named : kNamedBlends) blends += (blends.empty() ? "" : ", ") + std::string(named.name);
+  return sweepLibraryNames() + "; blends: " + blends;
+}
+
+// A blend as titles and legends name it: "PETROL 90% + ETHANOL 10%".
+std::string blendDisplayName(const std::vector<BlendShare>& shares) {
+  std::string name;
+  for (const BlendShare& share : shares)
+    name += (name.empty() ? "" : " + ") + share.fuel + " " + shortNumber(share.percent) + "%";
+  return name;
 }
 
 // "PETROL", "PETROL and METHANE", "A, B and C".
@@ -93,7 +100,8 @@ std::vector<std::string> plotNames(const SweepOptions& options, const std::vecto
   std::vector<FuelNaming> naming;
   for (std::size_t i = 0; i < fuels.size(); ++i)
     naming.push_back({fuels[i].name, options.fuels[i].file ? fuels[i].label : std::string(),
-                      fuels[i].properties.carbon_atoms, fuels[i].properties.hydrogen_atoms});
+                      fuels[i].properties.carbon_atoms, fuels[i].properties.hydrogen_atoms,
+                      fuels[i].properties.oxygen_atoms});
   return fuelDisplayNames(naming);
 }
 
@@ -177,8 +185,11 @@ std::vector<Fuel> loadFuels(const SweepOptions& options) {
       if (!why.empty())
         fail(kBadUsage, "fuel file '" + fuel.name + "': cannot describe a real fuel (" + why + "): read " +
                             fuelFileValues(fuels[i]) + "; the fields are in fixed columns, see adiabat-sweep(1)");
-    } else if (!takeLibraryFuel(fuel.name, fuels[i])) {
-      fail(kBadUsage, "--fuel '" + fuel.name + "': unknown fuel (library: " + libraryNames() +
+    } else if (!fuel.blend.empty()) {
+      takeBlend(fuel.blend, fuel.name, fuels[i]);
+      fuels[i].name = blendDisplayName(fuel.blend);
+    } else if (!takeSweepFuel(fuel.name, fuels[i])) {
+      fail(kBadUsage, "--fuel '" + fuel.name + "': unknown fuel (library: " + knownNames() +
                           "; --fuel-file reads any other)");
     }
   }
@@ -214,7 +225,8 @@ Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& ou
   for (const Fuel& fuel : fuels) {
     table.fuels.push_back(fuel.label);
     const FuelProperties& data = fuel.properties;
-    table.fuel_data.push_back({data.carbon_atoms, data.hydrogen_atoms, data.lcv});
+    table.fuel_data.push_back(
+        {data.carbon_atoms, data.hydrogen_atoms, data.oxygen_atoms, data.lcv, stoichiometricAirFuelRatio(data)});
   }
   table.P1_bar = options.pressure_bar;
   table.T1 = conditions.T1;

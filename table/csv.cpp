@@ -76,8 +76,8 @@ void appendNumber(std::string& out, double value) {
 
 std::string sweepCsvHeader(const CsvTable& table) {
   std::string header =
-      "fuel,fuel_C,fuel_H,fuel_LCV_kJ_kg,P1_bar,T1_K,compression_ratio,index,mode,"
-      "phi,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
+      "fuel,fuel_C,fuel_H,fuel_O,fuel_LCV_kJ_kg,P1_bar,T1_K,compression_ratio,index,mode,"
+      "phi,AFR_stoich,AFR,lambda,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
       "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,";
   if (table.cycle) header += "T4_K,P4_bar,W_net_J,efficiency,imep_bar,efficiency_otto,efficiency_air_standard,";
   return header + "valid,notes\n";
@@ -99,16 +99,25 @@ void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table) 
   const bool constant_pressure = table.constant_pressure;
   const std::size_t fuel = static_cast<std::size_t>(row.fuel);
   if (fuel < table.fuels.size()) appendCsvText(out, table.fuels[fuel]);
-  if (fuel < table.fuel_data.size()) {
+  const bool fuel_known = fuel < table.fuel_data.size();
+  if (fuel_known) {
     const CsvFuelData& data = table.fuel_data[fuel];
-    for (double value : {data.carbon_atoms, data.hydrogen_atoms, data.lcv}) appendNumber(out, value);
+    for (double value : {data.carbon_atoms, data.hydrogen_atoms, data.oxygen_atoms, data.lcv})
+      appendNumber(out, value);
   } else {
-    out += ",,,";
+    out += ",,,,";
   }
   for (double value : {table.P1_bar, table.T1, table.compression_ratio, table.compression_index})
     appendNumber(out, value);
   out += constant_pressure ? ",pressure," : ",volume,";
   appendRoundTrip(out, row.phi);
+  if (fuel_known) {
+    const double stoichiometric = table.fuel_data[fuel].air_fuel_ratio;
+    for (double value : {stoichiometric, stoichiometric / row.phi}) appendNumber(out, value);
+  } else {
+    out += ",,";
+  }
+  appendNumber(out, 1.0 / row.phi);
   out += row.dissociation ? ",yes" : ",no";
   if (row.too_rich) {
     out.append(kNumberColumns + 1, ',');  // the numbers and the step count

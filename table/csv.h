@@ -24,12 +24,15 @@ std::string csvField(const std::string& text);
 struct CsvFuelData {
   double carbon_atoms = 0.0;
   double hydrogen_atoms = 0.0;
+  double oxygen_atoms = 0.0;
   double lcv = 0.0;  // kJ/kg
+  double air_fuel_ratio = 0.0;  // kg of air per kg of fuel at phi = 1
 };
 
 struct CsvTable {
   std::vector<std::string> fuels;  // the fuel column, by SweepRow::fuel
-  std::vector<CsvFuelData> fuel_data;  // fuel_C, fuel_H, fuel_LCV_kJ_kg, by SweepRow::fuel; empty when missing
+  // fuel_C, fuel_H, fuel_O, fuel_LCV_kJ_kg and AFR_stoich, by SweepRow::fuel; empty when missing
+  std::vector<CsvFuelData> fuel_data;
   double P1_bar = 0.0;             // as given
   double T1 = 0.0;
   double compression_ratio = 0.0;
@@ -42,10 +45,12 @@ struct CsvTable {
 std::string sweepCsvHeader(const CsvTable& table);
 
 // Appends one row with its line end: the run's columns (fuel, fuel_C, fuel_H,
-// fuel_LCV_kJ_kg, P1_bar, T1_K, compression_ratio, index, mode), then the pass's. Pressures are in bar as
+// fuel_O, fuel_LCV_kJ_kg, P1_bar, T1_K, compression_ratio, index, mode), then
+// the pass's: phi, AFR_stoich, AFR = AFR_stoich / phi and lambda = 1 / phi,
+// dissociation, and the results. Pressures are in bar as
 // the interactive report shows them. In the constant-volume mode V3 is V2 and
 // the expansion ratio is left empty; a row too rich for the fuel has only the
-// run's columns, phi, dissociation, valid (false) and notes. The cycle's
+// run's columns, phi to lambda, dissociation, valid (false) and notes. The cycle's
 // columns are empty where the cycle's figures were not had; figures that were
 // had but are no engine's are shown on a row that is not valid.
 void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table);

@@ -47,6 +47,10 @@ CASES = [
     {"args": ["--fuel-file", "<fuel & \"more\">.dat", "--phi", "0.9:1.1:0.1"],
      "settings": ["no", "yes"], "middle": ("P3", "P3_bar"), "title": "<fuel & \"more\"> (C",
      "file": FUEL_FILE},
+    # A fuel file with oxygen atoms: its formula names them.
+    {"args": ["--fuel-file", "ethanol.trel", "--phi", "0.9:1.1:0.1"],
+     "settings": ["no", "yes"], "middle": ("P3", "P3_bar"), "title": "ethanol (C2H6O): ",
+     "file": "   2.0   6.026803.  2.20E-07       1.0\n-8.829E+03 1.295E+02-5.007E-02 8.561E-06\n"},
 ]
 
 # Options the program may not know yet: skipped while it refuses them.
@@ -58,6 +62,10 @@ NEW_CASES = [
      "files": ["first.dat", "second.dat"], "settings": ["yes"], "middle": ("expansion", "expansion_ratio")},
     {"args": ["--fuel", "PETROL", "--cycle", "--compression-ratio", "8", "--phi", "0.6:1.4:0.1"],
      "fuels": ["PETROL"], "cycle": True, "settings": ["no", "yes"], "middle": ("P3", "P3_bar")},
+    # An alcohol, a named blend and a blend by its shares, each named in the legend.
+    {"args": ["--fuel", "ETHANOL,E85", "--blend", "PETROL:70,ETHANOL:30", "--cycle", "--phi", "0.8:1.2:0.1"],
+     "fuels": ["ETHANOL", "E85", "PETROL 70% + ETHANOL 30%"], "cycle": True, "settings": ["no", "yes"],
+     "middle": ("P3", "P3_bar")},
     # Invalid rows, several fuels and the cycle together.
     {"args": ["--fuel", "METHANE,OCTANE", "--cycle", "--phi", "1,3.8,4,4.2"], "fuels": ["METHANE", "OCTANE"],
      "cycle": True, "settings": ["no", "yes"], "middle": ("P3", "P3_bar")},
@@ -221,7 +229,9 @@ def check_plot(name, case, rows, root):
     check(len(fuels) == len(case.get("fuels", case.get("files", [None]))),
           name + ": %d fuels in the table" % len(fuels))
     if several or "fuels" in case:
-        legend = [t.text for g in root.iter(SVG + "g") if g.get("id") == "legend" for t in g.iter(SVG + "text")]
+        # A name too wide for the legend is cut there and kept whole in its <title>.
+        legend = [t.text for g in root.iter(SVG + "g") if g.get("id") == "legend" for t in g.iter()
+                  if t.tag in (SVG + "text", SVG + "title")]
         for fuel in case.get("fuels", []) if several else []:
             check(fuel in legend, name + ": " + fuel + " not in the legend")
 

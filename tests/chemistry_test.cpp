@@ -14,6 +14,7 @@
 
 #include "chemistry/bisection.h"
 #include "chemistry/chemistry.h"
+#include "tests/element_balances.h"
 
 namespace adiabat {
 namespace {
@@ -1086,39 +1087,12 @@ FuelProperties oxygenatedFuel(double nC, double nH, double nO) {
 
 // Ethanol, methanol and a fuel with half an oxygen atom: complete and
 // dissociated products keep every element balance, the fuel's own oxygen
-// counted, from phi 0.5 to 1.5 and 1100 K to 3500 K.
+// counted, from phi 0.5 to 1.5 and 1100 K to 3500 K. The fuel test holds the
+// sweep's library and blends to the same balances.
 TEST(OxygenatedFuels, ElementBalancesHold) {
-  const FuelProperties fuels[] = {oxygenatedFuel(2.0, 6.0, 1.0), oxygenatedFuel(1.0, 4.0, 1.0),
-                                  oxygenatedFuel(1.0, 3.0, 0.5)};
-  for (const FuelProperties& fuel : fuels) {
-    const double nC = fuel.carbon_atoms, nH = fuel.hydrogen_atoms, nO = fuel.oxygen_atoms, s = fuel.stoich_o2;
-    for (int i = 0; i <= 10; ++i) {
-      const double phi = 0.5 + 0.1 * i;
-      const double oxygen = 2.0 * s / phi + nO;
-      auto expectBalances = [&](const SpeciesVector& a) {
-        for (int j = 0; j < 6; ++j) EXPECT_GE(a[j], 0.0) << kSpeciesNames[j];
-        EXPECT_LE(std::fabs((a[kCO2] + a[kCO]) - nC), 1e-12 * nC) << "C";
-        EXPECT_LE(std::fabs((2.0 * a[kH2O] + 2.0 * a[kH2]) - nH), 1e-12 * nH) << "H";
-        EXPECT_LE(std::fabs((2.0 * a[kCO2] + a[kCO] + a[kH2O] + 2.0 * a[kO2]) - oxygen), 1e-12 * oxygen) << "O";
-        EXPECT_LE(std::fabs(a[kN2] - s * k376 / phi), 1e-12 * a[kN2]) << "N";
-      };
-      SCOPED_TRACE(testing::Message() << "C" << nC << "H" << nH << "O" << nO << " phi " << phi);
-      SpeciesVector x;
-      double nprod = 0.0;
-      PRDCTS(fuel, phi, x, nprod);
-      expectBalances(amountsOf(x, nprod));
-      for (int k = 0; k <= 24; ++k) {
-        const double T = 1100.0 + 100.0 * k;
-        for (double V : {0.5, 5.0, 50.0}) {
-          SCOPED_TRACE(testing::Message() << T << " K, " << V << " m3");
-          Dissociated d({"", fuel, phi, T, V});
-          EXPECT_NE(d.rule, RootRule::rejected);
-          EXPECT_NE(d.rule, RootRule::keptUnbalanced);
-          expectBalances(d.amounts);
-        }
-      }
-    }
-  }
+  for (const FuelProperties& fuel :
+       {oxygenatedFuel(2.0, 6.0, 1.0), oxygenatedFuel(1.0, 4.0, 1.0), oxygenatedFuel(1.0, 3.0, 0.5)})
+    adiabat_test::expectElementBalancesHold(fuel);
 }
 
 // Stoichiometric ethanol burns completely to CO2 and water: no oxygen left,

@@ -483,7 +483,7 @@ TEST(Descriptors, TheSweepsFilesAndClosedStandardError) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
-  EXPECT_EQ(readWhole(folder.file("out.csv")).rfind("fuel,fuel_C,fuel_H,fuel_LCV_kJ_kg,P1_bar,", 0), 0u);
+  EXPECT_EQ(readWhole(folder.file("out.csv")).rfind("fuel,fuel_C,fuel_H,fuel_O,fuel_LCV_kJ_kg,P1_bar,", 0), 0u);
 }
 
 // ---- Commands at the pause -------------------------------------------------------------
@@ -675,7 +675,7 @@ TEST(SweepFiles, EachFileIsReplacedWholeOrNotAtAll) {
   how.args = {"--fuel", "PETROL", "--phi", "1", "--csv", "table.csv", "--svg", "plot.svg"};
   Outcome run = launch(ADIABAT_SWEEP_PROGRAM, how, folder);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(readWhole(folder.file("table.csv")).rfind("fuel,fuel_C,fuel_H,fuel_LCV_kJ_kg,P1_bar,", 0), 0u);
+  EXPECT_EQ(readWhole(folder.file("table.csv")).rfind("fuel,fuel_C,fuel_H,fuel_O,fuel_LCV_kJ_kg,P1_bar,", 0), 0u);
   EXPECT_EQ(readWhole(folder.file("plot.svg")).rfind("<?xml", 0), 0u);
   struct stat status;
   ASSERT_EQ(stat(folder.file("table.csv").c_str(), &status), 0);

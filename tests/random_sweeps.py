@@ -18,7 +18,8 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-LIBRARY = ["METHANE", "PROPANE", "OCTANE", "PETROL", "BENZENE"]
+LIBRARY = ["METHANE", "PROPANE", "OCTANE", "PETROL", "BENZENE", "ETHANOL", "METHANOL", "E10", "E85", "M15"]
+BLENDED = LIBRARY[:7]  # what a --blend mixes
 FUEL_FILE = b"   8.0  17.044300.  2.20E-07\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n"
 # Fuel file names whose cells a spreadsheet would take for formulas, or that
 # are not UTF-8.
@@ -43,6 +44,11 @@ def options(rng):
         for name in rng.sample(FUEL_FILE_NAMES, rng.randint(1, 2)):
             files[name] = FUEL_FILE
             args.append(b"--fuel-file=" + name)
+    if rng.random() < 0.2:
+        blended = rng.sample(BLENDED, rng.randint(1, 3))
+        cuts = sorted(rng.sample(range(1, 100), len(blended) - 1))
+        shares = [b - a for a, b in zip([0] + cuts, cuts + [100])]
+        args += ["--blend", ",".join(f"{name}:{share}" for name, share in zip(blended, shares))]
     if rng.random() < 0.5:
         start = rng.uniform(0.1, 2.5)
         step = rng.uniform(0.01, 0.5)

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -225,9 +226,9 @@ TEST(SweepProgram, ErrorsEndTheRunWithStatusTwo) {
   WorkDir dir({{"one.dat", "   2.0   6.0 26800  2.20E-07\n"},
                {"letter.dat", "   2.0   6.047500.  2.20E-07\n-1.080E+04 3.54OE+02-1.320E-01 2.120E-05\n"}});
   const Failure cases[] = {
-      {{"--fuel", "ETHANOL", "--phi", "1"},
-       "adiabat-sweep: --fuel 'ETHANOL': unknown fuel (library: METHANE, PROPANE, OCTANE, PETROL, BENZENE; "
-       "--fuel-file reads any other)\n"},
+      {{"--fuel", "E15", "--phi", "1"},
+       "adiabat-sweep: --fuel 'E15': unknown fuel (library: METHANE, PROPANE, OCTANE, PETROL, BENZENE, ETHANOL, "
+       "METHANOL; blends: E10, E85, M15; --fuel-file reads any other)\n"},
       {{"--fuel-file", "missing.dat", "--phi", "1"}, "adiabat-sweep: fuel file 'missing.dat': file not found\n"},
       {{"--fuel-file", "one.dat", "--phi", "1"}, "adiabat-sweep: fuel file 'one.dat': end-of-file during read\n"},
       {{"--fuel-file", "letter.dat", "--phi", "1"},
@@ -280,6 +281,76 @@ TEST(SweepProgram, FuelFilesOfRealFuelsAreTaken) {
     EXPECT_EQ(rows[i].at("fuel_C") + " " + rows[i].at("fuel_H") + " " + rows[i].at("fuel_LCV_kJ_kg"), expected[i]);
     EXPECT_EQ(rows[i].at("valid"), "true") << rows[i].at("fuel") << ": " << rows[i].at("notes");
   }
+}
+
+// The alcohols of the sweep's library are the example fuel files: the same
+// atoms and calorific value, and e0..e3 that differ only as single precision
+// holds them, so that every figure of the cycle agrees to 1e-6.
+TEST(SweepProgram, AlcoholsAreTheExampleFiles) {
+  std::map<std::string, std::string> files;
+  for (const char* example : {"ethanol", "methanol"})
+    files[std::string(example) + ".trel"] =
+        readWhole(std::string(ADIABAT_SOURCE_DIR) + "/examples/" + example + ".trel");
+  WorkDir dir(files);
+  RunResult result = run(ADIABAT_SWEEP_PROGRAM,
+                         {"--fuel", "ETHANOL", "--fuel-file", "ethanol.trel", "--fuel", "METHANOL", "--fuel-file",
+                          "methanol.trel", "--phi", "0.8,1,1.2", "--compression-ratio", "10", "--cycle"},
+                         dir.path());
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::vector<std::map<std::string, std::string>> rows = csvRows(result.out);
+  ASSERT_EQ(rows.size(), 24u);  // 4 fuels x 3 ratios x 2 settings
+  for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t library : {i, i + 12}) {
+      const auto &a = rows[library], &b = rows[library + 6];
+      SCOPED_TRACE(a.at("fuel") + " phi " + a.at("phi") + " dissociation " + a.at("dissociation"));
+      EXPECT_EQ(b.at("fuel").find(".trel"), b.at("fuel").size() - 5);
+      for (const char* column : {"fuel_C", "fuel_H", "fuel_O", "fuel_LCV_kJ_kg", "AFR_stoich", "valid"})
+        EXPECT_EQ(a.at(column), b.at(column)) << column;
+      for (const char* column : {"T3_K", "P3_bar", "T4_K", "efficiency", "imep_bar"}) {
+        const double x = std::stod(a.at(column)), y = std::stod(b.at(column));
+        EXPECT_LE(std::fabs(x - y), 1e-6 * std::fabs(y)) << column;
+      }
+    }
+  }
+}
+
+// AFR_stoich against a hand calculation: kg of air per kg of fuel at phi 1,
+// stoich_o2 x 4.76 kmol of air at 0.21 x 32 + 0.79 x 28 = 28.84 kg/kmol per
+// M kg of fuel (PETROL 12.25 x 4.76 x 28.84 / 113 = 14.881950; ETHANOL
+// 3 x 4.76 x 28.84 / 46 = 8.9529391; METHANOL 1.5 x 4.76 x 28.84 / 32 =
+// 6.4349250; E10, whose C, H, O and M the fuel test checks, 10.174471 x 4.76 x
+// 28.84 / 97.966440 = 14.257282). AFR is AFR_stoich over phi and lambda 1/phi,
+// on a row too rich as well; AFR is the charge's air, n_charge - 1 kmol at
+// 28.84 kg/kmol, per M kg of fuel.
+TEST(SweepProgram, AirFuelRatiosOfTheCharge) {
+  WorkDir dir;
+  RunResult result = run(ADIABAT_SWEEP_PROGRAM,
+                         {"--fuel", "PETROL,ETHANOL,METHANOL,E10", "--phi", "0.5,1,1.25,7", "--dissociation", "no"},
+                         dir.path());
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::map<std::string, double> stoichiometric = {
+      {"PETROL", 14.881950}, {"ETHANOL", 8.9529391}, {"METHANOL", 6.4349250}, {"E10", 14.257282}};
+  const double air_molar_mass = static_cast<double>(0.21f) * 32.0 + static_cast<double>(0.79f) * 28.0;
+  int too_rich = 0;
+  for (const auto& row : csvRows(result.out)) {
+    SCOPED_TRACE(row.at("fuel") + " phi " + row.at("phi"));
+    const double phi = std::stod(row.at("phi")), afr_stoich = std::stod(row.at("AFR_stoich"));
+    const double afr = std::stod(row.at("AFR"));
+    EXPECT_LE(std::fabs(afr_stoich - stoichiometric.at(row.at("fuel"))), 1e-7 * afr_stoich);
+    EXPECT_EQ(afr, afr_stoich / phi);
+    EXPECT_EQ(std::stod(row.at("lambda")), 1.0 / phi);
+    if (row.at("n_charge_kmol").empty()) {
+      ++too_rich;
+      continue;
+    }
+    const double molar_mass = (std::stod(row.at("fuel_C")) * 12.0 + std::stod(row.at("fuel_H"))) +
+                              std::stod(row.at("fuel_O")) * 16.0;
+    EXPECT_LE(std::fabs((std::stod(row.at("n_charge_kmol")) - 1.0) * air_molar_mass / molar_mass - afr),
+              1e-12 * afr);
+  }
+  // phi 7 of PETROL, ETHANOL and E10 (their richest 3.06, 6 and 3.16); METHANOL,
+  // with an oxygen atom to each carbon, is never too rich.
+  EXPECT_EQ(too_rich, 3);
 }
 
 TEST(SweepProgram, HelpAndFiles) {

@@ -154,7 +154,7 @@ TEST(Options, Refused) {
        "--index '0.9999999': outside 1 to 1.67: the isothermal and the monatomic limits"},
       {{"--fuel", "PETROL", "--phi", "1", "--mode", "V"}, "--mode 'V': expected volume or pressure"},
       {{"--fuel", "PETROL", "--phi", "1", "--dissociation", "y"}, "--dissociation 'y': expected no, yes or both"},
-      {{"--phi", "1"}, "give --fuel or --fuel-file"},
+      {{"--phi", "1"}, "give --fuel, --fuel-file or --blend"},
       {{"--fuel", "PETROL,", "--phi", "1"}, "--fuel 'PETROL,': empty fuel name"},
       {{"--fuel", "PETROL", "--phi", "1", "--pressure", "100000"}, "--pressure '100000': above 1000: pressures are in bar"},
       {{"--fuel", "PETROL", "--phi", "1", "--temperature", "27"},
@@ -172,6 +172,19 @@ TEST(Options, Refused) {
       {{"--fuel", "PETROL", "--phi", "--5"}, "--phi needs a value, not the option '--5'"},
       {{"--fuel", "PETROL", "--phi", "-5"}, "--phi '-5': ratios must be > 0"},  // a number, not an option
       {{"--fuel", "METHANE, ,PROPANE", "--phi", "1"}, "--fuel 'METHANE, ,PROPANE': empty fuel name"},
+      {{"--blend", "PETROL:90,,ETHANOL:10", "--phi", "1"}, "--blend 'PETROL:90,,ETHANOL:10': an empty share"},
+      {{"--blend", "", "--phi", "1"}, "--blend '': an empty share"},
+      {{"--blend", "PETROL=90,ETHANOL=10", "--phi", "1"},
+       "--blend 'PETROL=90,ETHANOL=10': 'PETROL=90' is not NAME:PERCENT"},
+      {{"--blend", "PETROL:90:10", "--phi", "1"}, "--blend 'PETROL:90:10': 'PETROL:90:10' is not NAME:PERCENT"},
+      {{"--blend", " :100", "--phi", "1"}, "--blend ' :100': ':100' names no fuel"},
+      {{"--blend", "PETROL:ninety,ETHANOL:10", "--phi", "1"},
+       "--blend 'PETROL:ninety,ETHANOL:10': PETROL's share 'ninety' is not a number"},
+      {{"--blend", "PETROL:90%,ETHANOL:10%", "--phi", "1"},
+       "--blend 'PETROL:90%,ETHANOL:10%': PETROL's share '90%' is not a number"},
+      {{"--blend", "PETROL:inf", "--phi", "1"}, "--blend 'PETROL:inf': PETROL's share 'inf' is not a number"},
+      {{"--blend", "PETROL:60,ETHANOL:30", "--phi", "1"},
+       "--blend 'PETROL:60,ETHANOL:30': the shares add to 90 %, not 100"},
       {{"--fuel", "PETROL", "--phi", "0.8,1", "--pv-phi", "0.9", "--pv", "x.svg"},
        "--pv-phi: 0.9 is not one of the swept ratios"},
       {{"--fuel", "PETROL", "--phi", "1", "--pv-phi", "1"}, "--pv-phi needs --pv"},
@@ -340,6 +353,25 @@ TEST(Options, EachIsInTheManualPageAndTheReadme) {
   }
 }
 
+// Fuels in the order given, whichever option gives them; a blend by its
+// shares, with blanks around its names and numbers, labelled as typed without them.
+TEST(Options, BlendsTakeTheirPlaceAmongTheFuels) {
+  SweepOptions options;
+  ASSERT_EQ(parse({"--fuel", "E10", "--blend", " PETROL : 90 , ETHANOL:1e1 ", "--fuel-file", "x.trel", "--blend",
+                   "METHANOL:100", "--phi", "1"},
+                  options),
+            "");
+  ASSERT_EQ(options.fuels.size(), 4u);
+  EXPECT_EQ(options.fuels[0].name, "E10");
+  EXPECT_TRUE(options.fuels[0].blend.empty());
+  EXPECT_EQ(options.fuels[1].name, "PETROL:90+ETHANOL:1e1");
+  ASSERT_EQ(options.fuels[1].blend.size(), 2u);
+  EXPECT_EQ(options.fuels[1].blend[1].fuel, "ETHANOL");
+  EXPECT_EQ(options.fuels[1].blend[1].percent, 10.0);
+  EXPECT_TRUE(options.fuels[2].file);
+  EXPECT_EQ(options.fuels[3].name, "METHANOL:100");
+}
+
 TEST(LibraryFuel, MatchedAsTheDialogueMatchesIt) {
   Fuel fuel;
   for (const char* name : {"PETROL", "PETROL  ", "PETROL  and more"}) {
@@ -414,7 +446,7 @@ TEST(NotingReport, EachFaultAloneMakesTheRowInvalid) {
 CsvTable methaneTable(bool constant_pressure, bool cycle = false) {
   CsvTable table;
   table.fuels = {"METHANE"};
-  table.fuel_data = {{1.0, 4.0, 50144.0}};
+  table.fuel_data = {{1.0, 4.0, 0.0, 50144.0, 17.2}};
   table.P1_bar = 1.0;
   table.T1 = 300.0;
   table.compression_ratio = 8.0;
@@ -485,7 +517,8 @@ TEST(SweepPass, TooRichRowHasANoteOnly) {
   EXPECT_TRUE(rows[0].too_rich);
   EXPECT_FALSE(rows[0].valid);
   EXPECT_EQ(tableText(rows, methaneTable(false)).substr(sweepCsvHeader(methaneTable(false)).size()),
-            "METHANE,1,4,50144,1,300,8,1.3,volume,4.5,yes,,,,,,,,,,,,,,,,,false,too rich for this fuel: the air cannot burn all "
+            "METHANE,1,4,0,50144,1,300,8,1.3,volume,4.5,17.2,3.822222222222222,0.2222222222222222,yes,,,,,,,,,,,,,,,,,"
+            "false,too rich for this fuel: the air cannot burn all "
             "its carbon even to CO\n");
 }
 
@@ -500,8 +533,8 @@ TEST(Csv, RowsHaveTheHeadersColumns) {
     ASSERT_EQ(text.rfind('\n'), text.size() - 1);  // every line ended
     const adiabat_test::CsvRead csv(text);
     EXPECT_EQ(text.substr(0, text.find('\n')),
-              "fuel,fuel_C,fuel_H,fuel_LCV_kJ_kg,P1_bar,T1_K,compression_ratio,index,mode,"
-              "phi,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
+              "fuel,fuel_C,fuel_H,fuel_O,fuel_LCV_kJ_kg,P1_bar,T1_K,compression_ratio,index,mode,"
+              "phi,AFR_stoich,AFR,lambda,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
               "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,valid,notes");
     ASSERT_EQ(csv.rows.size(), 3u);
     for (std::size_t r = 0; r < csv.rows.size(); ++r) {

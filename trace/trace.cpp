@@ -110,7 +110,9 @@ class Trace final : public SweepPassWatcher {
     text += "      ln KP1 = " + n(s.kp.ln_kp1) + ", KP1 = " + n(s.kp.kp1) + "; ln KP2 = " + n(s.kp.ln_kp2) +
             ", KP2 = " + n(s.kp.kp2) + "\n";
     text += "      kp2_factor = R T n_fuel KP2^2 / (V " + n(kStandardPressure) + " Pa) = " + n(s.kp2_factor) + "\n";
-    text += "      oxygen surplus = 2 (C + H/4) / phi - (C + H/2) = " + q(s.oxygen_surplus, "kmol O") + "\n";
+    text += std::string("      oxygen surplus = ") +
+            (fuel_.properties.oxygen_atoms != 0.0 ? "2 (C + H/4 - O/2) / phi + O" : "2 (C + H/4) / phi") +
+            " - (C + H/2) = " + q(s.oxygen_surplus, "kmol O") + "\n";
     text += "      kp1_term = 1/KP1 - 1 = " + n(s.kp1_term) + "\n";
     if (s.rule != RootRule::carbonFree) {
       text += "      quartic in the CO2 amount z: " + polynomial(s.coef) + " = 0\n";
@@ -227,10 +229,14 @@ std::string Trace::inputsAndFuel() const {
   t += "  T1 = " + q(state_.T1, "K") + "\n";
   t += "  compression ratio r = " + n(state_.compression_ratio) + ", index k = " + n(state_.compression_index) + "\n";
   t += std::string("  combustion at constant ") + (state_.constant_pressure ? "pressure" : "volume") + "\n";
+  // The fuel's own oxygen, where it has some.
+  const bool oxygen = f.oxygen_atoms != 0.0;
   t += "  fuel " + fuel_.label + ": C = " + n(f.carbon_atoms) + ", H = " + n(f.hydrogen_atoms) +
-       " atoms per molecule\n";
-  t += "  molar mass M = 12 C + H = " + q(f.molar_mass, "kg/kmol") + "\n";
-  t += "  stoichiometric oxygen s = H/4 + C = " + q(f.stoich_o2, "kmol O2 per kmol fuel") + "\n";
+       (oxygen ? ", O = " + n(f.oxygen_atoms) : std::string()) + " atoms per molecule\n";
+  t += std::string("  molar mass M = 12 C + H") + (oxygen ? " + 16 O" : "") + " = " + q(f.molar_mass, "kg/kmol") +
+       "\n";
+  t += std::string("  stoichiometric oxygen s = H/4 + C") + (oxygen ? " - O/2" : "") + " = " +
+       q(f.stoich_o2, "kmol O2 per kmol fuel") + "\n";
   t += "  lower calorific value LCV = " + q(f.lcv, "kJ/kg") + "\n";
   t += "  property coefficients e0 = " + q(e[0], "J/(kmol K)") + ", e1 = " + q(e[1], "J/(kmol K^2)") +
        ", e2 = " + q(e[2], "J/(kmol K^3)") + ", e3 = " + q(e[3], "J/(kmol K^4)") + "\n";
@@ -282,15 +288,17 @@ std::string Trace::endState() const {
   t += "  mole fractions:";
   for (int j = 0; j < kHC; ++j) t += std::string(j ? "," : "") + " " + kSpeciesNames[j] + " " + n(s.x_products[j]);
   t += "\n";
-  const double nC = f.carbon_atoms, nH = f.hydrogen_atoms;
-  const double oxygen = ((nC + 0.25 * nH) * 2.0) / s.phi;
+  const double nC = f.carbon_atoms, nH = f.hydrogen_atoms, nO = f.oxygen_atoms;
+  // The air's and the fuel's oxygen, as the dissociation balance takes it.
+  const double oxygen = (((nC + 0.25 * nH) - 0.5 * nO) * 2.0) / s.phi + nO;
   auto relative = [](double actual, double expected) {
     return expected == 0.0 ? std::fabs(actual) : (actual - expected) / expected;
   };
   t += "  balances, as relative residuals:\n";
   if (nC != 0.0) t += "    carbon (CO2 + CO - C) / C = " + n(relative(amount[kCO2] + amount[kCO], nC)) + "\n";
   t += "    hydrogen (2 H2O + 2 H2 - H) / H = " + n(relative(2.0 * amount[kH2O] + 2.0 * amount[kH2], nH)) + "\n";
-  t += "    oxygen, against the 2 s / phi = " + q(oxygen, "kmol O") + " the products take: " +
+  t += std::string("    oxygen, against the 2 s / phi") + (nO != 0.0 ? " + O" : "") + " = " + q(oxygen, "kmol O") +
+       " the products take: " +
        n(relative(2.0 * amount[kCO2] + amount[kCO] + amount[kH2O] + 2.0 * amount[kO2], oxygen)) + "\n";
   if (s.constant_pressure)
     t += "    enthalpy (H - H_charge) / H_charge = " + n(relative(s.H_products, s.H_charge)) +
