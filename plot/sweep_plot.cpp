@@ -151,7 +151,8 @@ class Plot {
       reference_.resize(count);
       for (int i = 0; i < count; ++i) {
         SweepRow& point = reference_[i];
-        const double r = i + 1 == count ? x_high_ : x_low_ + (x_high_ - x_low_) * i / (count - 1);
+        // The fraction first: a span near the largest double stays finite.
+        const double r = i + 1 == count ? x_high_ : x_low_ + (x_high_ - x_low_) * (i / (count - 1.0));
         point.inputs[kInputCompressionRatio] = r;
         point.valid = true;
         point.efficiency_air_standard = adiabat::airStandardEfficiency(r, 1.0);

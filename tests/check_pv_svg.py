@@ -123,6 +123,9 @@ AXIS_CASES = [
     {"args": ["--fuel", "PETROL", "--phi", "1", "--compression-ratio", "1.7976931348623157e308"]},
     {"args": ["--fuel-file", "a/fuel.trel", "--fuel-file", "b/fuel.trel", "--phi", "0.9,1.1"], "cycles": 8},
     {"args": ["--fuel", "PETROL,METHANE,OCTANE", "--phi", "0.7,0.8,0.9,1,1.1,1.2", "--pv-log"], "cycles": 36},
+    # A study's cycles at compression ratios far apart.
+    {"args": ["--fuel", "PETROL", "--phi", "0.8,1", "--compression-ratio", "1.0000000000000002,8,1e300"],
+     "cycles": 5},
 ]
 HEPTANE = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "heptane.trel")).read()
 

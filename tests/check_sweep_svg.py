@@ -105,6 +105,11 @@ EDGE_CASES = [
     {"args": ["--fuel", "PETROL", "--compression-ratio", "1.7976931348623157e308", "--phi", "1"], "title": "PETROL: "},
     {"args": ["--fuel", "OCTANE", "--mode", "pressure", "--compression-ratio", "1e300", "--phi", "0.9,1"],
      "title": "OCTANE: "},
+    # Studies whose axis or series span the extremes, the Otto curve across them.
+    {"args": ["--fuel", "PETROL", "--compression-ratio", "1.0000000000000002,1.7976931348623157e308", "--phi", "1",
+              "--cycle"], "title": "PETROL: "},
+    {"args": ["--fuel", "PETROL", "--pressure", "5e-324,1000", "--temperature", "100,2000", "--phi", "1e-9,1",
+              "--x", "P1_bar", "--cycle"], "title": "PETROL: "},
 ]
 NUMBER_ATTRIBUTES = ["x", "y", "x1", "x2", "y1", "y2", "cx", "cy", "width", "height"]
 
