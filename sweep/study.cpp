@@ -122,8 +122,15 @@ bool ValueList::varies() const {
 bool ValueList::contains(double value) const {
   if (!range_) return std::find(listed_.begin(), listed_.end(), value) != listed_.end();
   const std::size_t n = size();
-  for (std::size_t i = 0; i < n; ++i)
-    if ((*this)[i] == value) return true;
+  if (n == 0 || !(value >= (*this)[0] && value <= (*this)[n - 1])) return false;
+  // Near where the value would lie: the rounding to 15 digits moves a value
+  // by at most 1e-14 of itself, that many steps.
+  const double at = (value - from_) / step_;
+  const double reach = std::ceil(1e-14 * std::fabs(value) / step_) + 2.0;
+  const double first = std::max(0.0, std::floor(at - reach));
+  const double last = std::min(static_cast<double>(n - 1), std::ceil(at + reach));
+  for (double i = first; i <= last; ++i)
+    if ((*this)[static_cast<std::size_t>(i)] == value) return true;
   return false;
 }
 

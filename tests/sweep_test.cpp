@@ -170,6 +170,27 @@ TEST(StudyValues, Refused) {
   }
 }
 
+// A range finds its own values without going through them all, however
+// its rounding to 15 digits folds them.
+TEST(StudyValues, RangesHoldTheirValuesOnly) {
+  for (const char* text : {"0.6:1.4:0.1", "250:400:25", "1:1.0000000001:1e-14", "1e-300:1e-299:1e-301",
+                           "1.7976931348623155e308:1.7976931348623157e308:5e291"}) {
+    ValueList list;
+    ASSERT_EQ(parseValueList(text, kInputPhi, list), "") << text;
+    ASSERT_TRUE(list.isRange());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      ASSERT_TRUE(list.contains(list[i])) << text << " value " << i;
+      if (i + 1 == list.size()) continue;
+      const double between = list[i] / 2 + list[i + 1] / 2;
+      if (between != list[i] && between != list[i + 1]) {
+        EXPECT_FALSE(list.contains(between)) << text << " " << i;
+      }
+    }
+    EXPECT_FALSE(list.contains(list[0] / 2));
+    EXPECT_FALSE(list.contains(list[list.size() - 1] * 1.5));
+  }
+}
+
 // A study of more than ten million rows (fuels, values and products) is
 // refused before any value is taken, unless --max-rows raises the limit;
 // it is the only limit of --phi.
