@@ -326,7 +326,7 @@ std::string checkTogether(const SweepOptions& options) {
     return std::string(!options.trace_file.empty() ? "--trace-file" : "--trace-select") + " needs --trace";
   if (options.x >= 0) {
     if (options.svg.empty() && options.pv.empty()) return "--x needs --svg or --pv";
-    const StudyInputSpec& axis = studyInputs()[options.x];
+    const StudyInputEntry& axis = studyInputs()[options.x];
     if (std::isnan(axis.preset) && !options.given[options.x])
       return std::string("--x ") + axis.name + " needs " + axis.option;
   }

@@ -58,8 +58,8 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 }  // namespace
 
-const std::array<StudyInputSpec, kStudyInputCount>& studyInputs() {
-  static const std::array<StudyInputSpec, kStudyInputCount> table = {{
+const std::array<StudyInputEntry, kStudyInputCount>& studyInputs() {
+  static const std::array<StudyInputEntry, kStudyInputCount> table = {{
       {"P1_bar", "--pressure", "Initial pressure P1 (bar)", "P1", " bar", kPresetP1 / kPascalPerBar, checkPressure,
        true, applyPressure},
       {"T1_K", "--temperature", "Initial temperature T1 (K)", "T1", " K", kPresetT1, checkTemperature, true,
@@ -151,12 +151,12 @@ std::vector<double> ValueList::distinct() const {
 }
 
 std::string parseValueList(const std::string& text, StudyInput input, ValueList& values) {
-  const StudyInputSpec& spec = studyInputs()[input];
+  const StudyInputEntry& entry = studyInputs()[input];
   values = ValueList();
   // A bad value of a list or range: its message, after the value where it helps.
-  auto bad = [&spec](const std::string& shown, double value) -> std::string {
-    const std::string why = spec.check(value);
-    return why.empty() || !spec.names_value ? why : shown + ": " + why;
+  auto bad = [&entry](const std::string& shown, double value) -> std::string {
+    const std::string why = entry.check(value);
+    return why.empty() || !entry.names_value ? why : shown + ": " + why;
   };
   const std::size_t colon = text.find(':');
   if (colon != std::string::npos) {
@@ -178,11 +178,11 @@ std::string parseValueList(const std::string& text, StudyInput input, ValueList&
     const double last = asTyped(from + (count - 1.0) * step);
     return bad(shortNumber(last), last);
   }
-  if (text.find(',') == std::string::npos && spec.names_value) {
+  if (text.find(',') == std::string::npos && entry.names_value) {
     // One value, in the words it has always had.
     double value;
     if (!parseFiniteNumber(text, value)) return "not a number";
-    if (std::string why = spec.check(value); !why.empty()) return why;
+    if (std::string why = entry.check(value); !why.empty()) return why;
     values = ValueList({value});
     return "";
   }
@@ -239,8 +239,8 @@ bool nextPoint(std::array<std::size_t, kRowInputCount>& at, const std::array<std
 }
 
 std::string studyValueText(int input, double value) {
-  const StudyInputSpec& spec = studyInputs()[input];
-  return std::string(spec.symbol) + " " + shortNumber(value) + spec.unit;
+  const StudyInputEntry& entry = studyInputs()[input];
+  return std::string(entry.symbol) + " " + shortNumber(value) + entry.unit;
 }
 
 }  // namespace adiabat

@@ -43,7 +43,7 @@ struct StudySetting {
   ExpansionOptions expansion;
 };
 
-struct StudyInputSpec {
+struct StudyInputEntry {
   const char* name;    // for --x and the selections: the table's column, or expansion_index
   const char* option;  // its option, "--pressure"
   const char* axis;    // the plot's axis
@@ -59,7 +59,7 @@ struct StudyInputSpec {
 };
 
 // Every input, by StudyInput.
-const std::array<StudyInputSpec, kStudyInputCount>& studyInputs();
+const std::array<StudyInputEntry, kStudyInputCount>& studyInputs();
 
 // The input named so (its column), or -1.
 int studyInputNamed(const std::string& name);
