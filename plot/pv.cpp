@@ -1,6 +1,7 @@
 #include "plot/pv.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "plot/axis.h"
@@ -44,7 +45,26 @@ struct LegendEntry {
   double x = 0.0, y = 0.0;
 };
 
-std::string phiLabel(double phi) { return "phi " + shortNumber(phi); }
+// A cycle's inputs as the study nests them, its ratio last.
+using Point = std::array<double, kStudyInputCount>;
+
+Point pointOf(const PvCycle& cycle) {
+  Point point{};
+  std::copy(cycle.inputs.begin(), cycle.inputs.end(), point.begin());
+  point[kInputPhi] = cycle.phi;
+  return point;
+}
+
+// Whether two values are one: a missing value (NaN) is one with another.
+bool sameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+bool pointBefore(const Point& a, const Point& b) {
+  for (int i = 0; i < kStudyInputCount; ++i)
+    if (!sameValue(a[i], b[i])) return a[i] < b[i];
+  return false;
+}
+
+bool samePoint(const Point& a, const Point& b) { return std::equal(a.begin(), a.end(), b.begin(), sameValue); }
 
 class Diagram {
  public:
@@ -75,11 +95,20 @@ class Diagram {
       if (fuelOf(cycle) == f) return cycle.fuel;
     return "fuel " + std::to_string(f + 1);
   }
-  int ratioIndex(double phi) const {
-    return static_cast<int>(std::lower_bound(ratios_.begin(), ratios_.end(), phi) - ratios_.begin());
+  // A drawn cycle's colour: its point's place among the drawn points.
+  int pointIndex(const PvCycle& cycle) const {
+    return static_cast<int>(std::lower_bound(points_.begin(), points_.end(), pointOf(cycle), pointBefore) -
+                            points_.begin());
+  }
+  // The inputs that differ from cycle to cycle, then the ratio: "r 8, phi 1".
+  std::string pointLabel(const Point& point) const {
+    std::string text;
+    for (int i = 0; i < kInputPhi; ++i)
+      if (varying_[i]) text += studyValueText(i, point[i]) + ", ";
+    return text + studyValueText(kInputPhi, point[kInputPhi]);
   }
   std::string label(const PvCycle& cycle) const {
-    return (fuels_ > 1 ? fuelName(fuelOf(cycle)) + ", " : "") + phiLabel(cycle.phi) +
+    return (fuels_ > 1 ? fuelName(fuelOf(cycle)) + ", " : "") + pointLabel(pointOf(cycle)) +
            (cycle.dissociation ? ", with" : ", without") + " dissociation";
   }
 
@@ -97,7 +126,9 @@ class Diagram {
     for (const PvCycle& cycle : cycles_) {
       paths_.push_back(pvPath(cycle));
       if (!paths_.back().empty()) (cycle.dissociation ? with : without) = true;
-      if (!paths_.back().empty()) ratios_.push_back(cycle.phi);
+      if (!paths_.back().empty()) points_.push_back(pointOf(cycle));
+      for (int i = 0; i < kInputPhi; ++i)
+        varying_[i] = varying_[i] || !sameValue(cycle.inputs[i], cycles_.front().inputs[i]);
       for (const auto& [v, p] : paths_.back()) {
         if (!std::isfinite(v) || !std::isfinite(p)) continue;
         ratio = std::max(ratio, v);
@@ -105,8 +136,8 @@ class Diagram {
         p_high = std::max(p_high, p);
       }
     }
-    std::sort(ratios_.begin(), ratios_.end());
-    ratios_.erase(std::unique(ratios_.begin(), ratios_.end()), ratios_.end());
+    std::sort(points_.begin(), points_.end(), pointBefore);
+    points_.erase(std::unique(points_.begin(), points_.end(), samePoint), points_.end());
     if (!(p_high > 0.0) || !std::isfinite(p_low)) {
       p_low = 1.0;
       p_high = 10.0;
@@ -132,11 +163,10 @@ class Diagram {
     }
     double y = frames_.back().bottom() + kAxisName + 26.0;
 
-    // The ratios' colours, the products' styles, then each left-out cycle on a line of its own.
-    for (double phi : ratios_) {
-      const int i = ratioIndex(phi);
-      legend_.push_back({phiLabel(phi), seriesColour(i), lineDash(false, i), true, ""});
-    }
+    // The points' colours, the products' styles, then each left-out cycle on a line of its own.
+    for (std::size_t i = 0; i < points_.size(); ++i)
+      legend_.push_back({pointLabel(points_[i]), seriesColour(static_cast<int>(i)),
+                         lineDash(false, static_cast<int>(i)), true, ""});
     if (without) legend_.push_back({"without dissociation", "black", lineDash(false), true, ""});
     if (with) legend_.push_back({"with dissociation", "black", lineDash(true), true, ""});
     const double room = kWidth - kLeft - kRightMargin;
@@ -243,7 +273,7 @@ class Diagram {
   void drawCycle(std::size_t index) {
     const PvCycle& cycle = cycles_[index];
     const Frame& frame = frames_[fuelOf(cycle)];
-    const int ratio = ratioIndex(cycle.phi);
+    const int ratio = pointIndex(cycle);
     const char* colour = seriesColour(ratio);
     std::string points;
     for (const auto& [v, p] : paths_[index]) {
@@ -319,7 +349,8 @@ class Diagram {
   TitleLayout title_;
   int fuels_ = 1;
   std::vector<std::vector<std::pair<double, double>>> paths_;
-  std::vector<double> ratios_;  // the drawn cycles' ratios, each once, in order
+  std::vector<Point> points_;  // the drawn cycles' points, each once, in order
+  std::array<bool, kRowInputCount> varying_{};  // the inputs that differ between cycles
   std::vector<Frame> frames_;
   std::vector<LegendEntry> legend_;
   Axis x_, y_;

@@ -10,6 +10,7 @@
 #include "plot/palette.h"
 #include "plot/svg.h"
 #include "plot/text.h"
+#include "expansion/expansion.h"
 
 namespace adiabat {
 namespace {
@@ -40,6 +41,9 @@ constexpr double kLowestFraction = 1e-5;
 
 // Markers on every point up to this many ratios; beyond, lines alone.
 constexpr std::size_t kMostMarkedRatios = 60;
+
+// The Otto curve against the compression ratio: this many points across the axis.
+constexpr int kReferencePoints = 61;
 
 // The decades' labels: 10^-5 to 10^-1 with superscript digits, and 1.
 const char* const kDecadeLabels[] = {"10\xE2\x81\xBB\xE2\x81\xB5", "10\xE2\x81\xBB\xE2\x81\xB4",
@@ -95,7 +99,7 @@ struct Series {
   std::string label;  // its tooltip
   const char* colour;
   const char* dash;   // "" for a solid line
-  const Rows* points;  // in phi order
+  const Rows* points;  // in the axis's order
   double (*quantity)(const SweepRow& row, int k);
   int k;
   bool marked;  // markers up to kMostMarkedRatios; not on a reference line
@@ -114,47 +118,64 @@ class Plot {
   Plot(const std::vector<SweepRow>& rows, const SweepPlotInfo& info, std::FILE* file)
       : rows_(rows),
         info_(info),
+        x_input_(info.x >= 0 && info.x < kStudyInputCount ? info.x : kInputPhi),
         fuels_(fuelCount(rows, info)),
+        combos_(comboCount(info)),
+        groups_(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(fuels_) * combos_, INT_MAX / 2))),
         strip_(anyInvalid(rows) ? kStripHeight : 0.0),
         height_(layout()),
         svg_(kWidth, height_, file) {
-    std::vector<std::size_t> counts(2 * static_cast<std::size_t>(fuels_));
+    std::vector<std::size_t> counts(2 * static_cast<std::size_t>(groups_));
     for (const SweepRow& row : rows) {
-      phi_low_ = std::min(phi_low_, row.phi);
-      phi_high_ = std::max(phi_high_, row.phi);
+      x_low_ = std::min(x_low_, xValue(row));
+      x_high_ = std::max(x_high_, xValue(row));
       (row.dissociation ? with_ : without_) = true;
       any_invalid_ = strip_ > 0.0;
       ++counts[bucket(row)];
     }
-    phi_axis_ = phiAxis(phi_low_, phi_high_);
-    // The rows of each fuel and dissociation setting in phi order, for every series.
+    x_axis_ = x_input_ == kInputPhi ? phiAxis(x_low_, x_high_) : niceAxis(x_low_, x_high_, false);
+    // The rows of each group and dissociation setting in the axis's order, for every series.
     buckets_.resize(counts.size());
     for (std::size_t b = 0; b < buckets_.size(); ++b) buckets_[b].reserve(counts[b]);
     for (const SweepRow& row : rows) buckets_[bucket(row)].push_back(&row);
+    const auto along = [this](const SweepRow* a, const SweepRow* b) { return xValue(*a) < xValue(*b); };
     for (Rows& points : buckets_) {
-      std::stable_sort(points.begin(), points.end(),
-                       [](const SweepRow* a, const SweepRow* b) { return a->phi < b->phi; });
+      std::stable_sort(points.begin(), points.end(), along);
       ratios_ = std::max(ratios_, points.size());
     }
     markers_ = ratios_ <= kMostMarkedRatios;
-    // The Otto efficiency is the same with and without dissociation: each
-    // ratio once, from either setting's valid row.
-    if (info.cycle) {
-      otto_.resize(fuels_);
-      for (int f = 0; f < fuels_; ++f) {
-        const Rows& without = buckets_[2 * f], &with = buckets_[2 * f + 1];
-        Rows& otto = otto_[f];
-        std::merge(without.begin(), without.end(), with.begin(), with.end(), std::back_inserter(otto),
-                   [](const SweepRow* a, const SweepRow* b) { return a->phi < b->phi; });
-        otto.erase(std::remove_if(otto.begin(), otto.end(),
-                                  [](const SweepRow* r) {
-                                    return !r->valid || !std::isfinite(r->efficiency_air_standard);
-                                  }),
-                   otto.end());
-        otto.erase(std::unique(otto.begin(), otto.end(),
-                               [](const SweepRow* a, const SweepRow* b) { return a->phi == b->phi; }),
-                   otto.end());
+    if (!info.cycle) return;
+    if (ottoCurve()) {
+      // The Otto efficiency depends on r alone: one curve across the axis.
+      const int count = x_high_ > x_low_ ? kReferencePoints : rows.empty() ? 0 : 1;
+      reference_.resize(count);
+      for (int i = 0; i < count; ++i) {
+        SweepRow& point = reference_[i];
+        // The fraction first: a span near the largest double stays finite.
+        const double r = i + 1 == count ? x_high_ : x_low_ + (x_high_ - x_low_) * (i / (count - 1.0));
+        point.inputs[kInputCompressionRatio] = r;
+        point.valid = true;
+        point.efficiency_air_standard = adiabat::airStandardEfficiency(r, 1.0);
       }
+      otto_.resize(1);
+      for (const SweepRow& point : reference_) otto_[0].push_back(&point);
+      return;
+    }
+    // The air-standard efficiency is the same with and without dissociation
+    // at constant volume: each value of the axis once, from either setting's valid row.
+    otto_.resize(groups_);
+    for (int g = 0; g < groups_; ++g) {
+      const Rows& without = buckets_[2 * g], &with = buckets_[2 * g + 1];
+      Rows& otto = otto_[g];
+      std::merge(without.begin(), without.end(), with.begin(), with.end(), std::back_inserter(otto), along);
+      otto.erase(std::remove_if(otto.begin(), otto.end(),
+                                [](const SweepRow* r) {
+                                  return !r->valid || !std::isfinite(r->efficiency_air_standard);
+                                }),
+                 otto.end());
+      otto.erase(std::unique(otto.begin(), otto.end(),
+                             [this](const SweepRow* a, const SweepRow* b) { return xValue(*a) == xValue(*b); }),
+                 otto.end());
     }
   }
 
@@ -193,12 +214,16 @@ class Plot {
 
     if (info_.cycle) {
       drawPanel(panel++, "Exhaust temperature T4 (K)", series("T4", "T4", kExhaustColour, exhaustTemperature), false);
-      // The reference lines first, under the fuels' own.
+      // The reference lines first, under the groups' own.
       std::vector<Series> efficiencies;
-      for (int f = 0; f < fuels_; ++f)
-        if (!buckets_[2 * f].empty() || !buckets_[2 * f + 1].empty())
-          efficiencies.push_back({"air-standard" + fuelSuffix(f), airStandardName() + " efficiency" + fuelOf(f),
-                                  kOttoColour, "", &otto_[f], airStandardEfficiency, 0, false});
+      if (ottoCurve())
+        efficiencies.push_back({"air-standard", airStandardName() + " efficiency", kOttoColour, "", &otto_[0],
+                                airStandardEfficiency, 0, false});
+      else
+        for (int g = 0; g < groups_; ++g)
+          if (!buckets_[2 * g].empty() || !buckets_[2 * g + 1].empty())
+            efficiencies.push_back({"air-standard" + groupSuffix(g), airStandardName() + " efficiency" + groupOf(g),
+                                    kOttoColour, "", &otto_[g], airStandardEfficiency, 0, false});
       std::vector<Series> own = series("efficiency", "fuel conversion efficiency", kEfficiencyColour, efficiency);
       efficiencies.insert(efficiencies.end(), own.begin(), own.end());
       efficiency_panel_ = panel;
@@ -209,7 +234,7 @@ class Plot {
     const Box& last = boxes_.back();
     svg_.text("text", {{"x", (kLeft + kRight) / 2.0}, {"y", last.bottom() + strip_ + 42.0},
                        {"text-anchor", "middle"}},
-              "Equivalence ratio phi (-)");
+              studyInputs()[x_input_].axis);
     drawLegend();
     return svg_.finish();
   }
@@ -224,6 +249,14 @@ class Plot {
       if (row.fuel >= 0 && static_cast<std::size_t>(row.fuel) < most)
         count = std::max(count, static_cast<std::size_t>(row.fuel) + 1);
     return static_cast<int>(std::min<std::size_t>(count, INT_MAX / 2));
+  }
+
+  // The combinations of the series' values.
+  static std::size_t comboCount(const SweepPlotInfo& info) {
+    std::size_t count = 1;
+    for (const SweepPlotSeries& series : info.series)
+      count = std::min<std::size_t>(count * std::max<std::size_t>(series.values.size(), 1), INT_MAX / 2);
+    return count;
   }
 
   static bool anyInvalid(const std::vector<SweepRow>& rows) {
@@ -257,37 +290,65 @@ class Plot {
     return info_.constant_pressure ? "air-standard Diesel" : "air-standard Otto";
   }
 
+  // Where a row lies along the axis.
+  double xValue(const SweepRow& row) const { return inputValue(row, x_input_); }
+  bool ottoCurve() const { return x_input_ == kInputCompressionRatio && !info_.constant_pressure; }
+
   int fuelIndex(const SweepRow& row) const { return row.fuel >= 0 && row.fuel < fuels_ ? row.fuel : 0; }
-  std::size_t bucket(const SweepRow& row) const {
-    return 2 * static_cast<std::size_t>(fuelIndex(row)) + (row.dissociation ? 1 : 0);
+  // A row's group: its fuel, then its value of each series (the first when it is none of them).
+  int groupIndex(const SweepRow& row) const {
+    std::size_t combo = 0;
+    for (const SweepPlotSeries& series : info_.series) {
+      const std::vector<double>& values = series.values;
+      const auto at = std::lower_bound(values.begin(), values.end(), inputValue(row, series.input));
+      const std::size_t index = at != values.end() && *at == inputValue(row, series.input) ? at - values.begin() : 0;
+      combo = combo * std::max<std::size_t>(values.size(), 1) + index;
+    }
+    return static_cast<int>(std::min<std::size_t>(fuelIndex(row) * combos_ + combo, groups_ - 1));
   }
-  bool several() const { return fuels_ > 1; }
+  std::size_t bucket(const SweepRow& row) const {
+    return 2 * static_cast<std::size_t>(groupIndex(row)) + (row.dissociation ? 1 : 0);
+  }
+  bool several() const { return groups_ > 1; }
   std::string fuelName(int f) const {
     return static_cast<std::size_t>(f) < info_.fuels.size() ? info_.fuels[f] : "fuel " + std::to_string(f + 1);
   }
-  // ", NAME" in a tooltip, with several fuels.
-  std::string fuelOf(int f) const { return several() ? ", " + fuelName(f) : ""; }
-  std::string fuelSuffix(int f) const { return several() ? "-" + std::to_string(f + 1) : ""; }
-  const char* fuelColour(int f) const { return seriesColour(f); }
-  // The line style of a fuel's series: the products', in the fuel's round of colours.
-  const char* dash(int f, bool dissociation) const { return lineDash(dissociation, several() ? f : 0); }
+  // A group by its fuel (with several) and its series' values: "PETROL, phi 0.8".
+  std::string groupName(int g) const {
+    std::string name = fuels_ > 1 || info_.series.empty() ? fuelName(g / static_cast<int>(combos_)) : "";
+    std::size_t combo = static_cast<std::size_t>(g) % combos_;
+    std::string values;
+    for (std::size_t s = info_.series.size(); s-- > 0;) {
+      const std::vector<double>& list = info_.series[s].values;
+      const std::size_t size = std::max<std::size_t>(list.size(), 1);
+      if (!list.empty()) values = studyValueText(info_.series[s].input, list[combo % size]) + (values.empty() ? "" : ", ") + values;
+      combo /= size;
+    }
+    return name + (name.empty() || values.empty() ? "" : ", ") + values;
+  }
+  // ", NAME" in a tooltip, with several groups.
+  std::string groupOf(int g) const { return several() ? ", " + groupName(g) : ""; }
+  std::string groupSuffix(int g) const { return several() ? "-" + std::to_string(g + 1) : ""; }
+  const char* groupColour(int g) const { return seriesColour(g); }
+  // The line style of a group's series: the products', in the group's round of colours.
+  const char* dash(int g, bool dissociation) const { return lineDash(dissociation, several() ? g : 0); }
 
-  // One series per fuel and dissociation setting that has rows.
+  // One series per group and dissociation setting that has rows.
   std::vector<Series> series(const std::string& name, const std::string& label, const char* colour,
                              double (*value)(const SweepRow&, int), int k = 0) {
     std::vector<Series> all;
-    for (int f = 0; f < fuels_; ++f)
+    for (int g = 0; g < groups_; ++g)
       for (bool dissociation : {false, true}) {
-        const Rows& points = buckets_[2 * f + (dissociation ? 1 : 0)];
+        const Rows& points = buckets_[2 * g + (dissociation ? 1 : 0)];
         if (points.empty()) continue;
-        all.push_back({name + (dissociation ? "-yes" : "-no") + fuelSuffix(f),
-                       label + (dissociation ? " with" : " without") + " dissociation" + fuelOf(f),
-                       several() ? fuelColour(f) : colour, dash(f, dissociation), &points, value, k, true});
+        all.push_back({name + (dissociation ? "-yes" : "-no") + groupSuffix(g),
+                       label + (dissociation ? " with" : " without") + " dissociation" + groupOf(g),
+                       several() ? groupColour(g) : colour, dash(g, dissociation), &points, value, k, true});
       }
     return all;
   }
 
-  double xOf(double phi) const { return box_.left + phi_axis_.fraction(phi) * (box_.right - box_.left); }
+  double xOf(double value) const { return box_.left + x_axis_.fraction(value) * (box_.right - box_.left); }
 
   void drawTitle() {
     const TitleLayout layout = layoutTitle(info_.title, kTitleWidth, kTitleSize, kSmallestTitleSize);
@@ -330,16 +391,16 @@ class Plot {
       drawDecades(scale);
     else
       drawTicks(scale);
-    for (int i = 0; i < phi_axis_.tickCount(); ++i) {
-      double phi = phi_axis_.tick(i);
-      if (!std::isfinite(phi)) continue;
-      double x = xOf(phi);
+    for (int i = 0; i < x_axis_.tickCount(); ++i) {
+      double tick = x_axis_.tick(i);
+      if (!std::isfinite(tick)) continue;
+      double x = xOf(tick);
       svg_.element("line", {{"x1", x}, {"y1", top}, {"x2", x}, {"y2", bottom}, {"stroke", kGridColour}});
       svg_.element("line", {{"x1", x}, {"y1", bottom + strip_}, {"x2", x}, {"y2", bottom + strip_ + 5.0},
                             {"stroke", "black"}});
       if (static_cast<std::size_t>(panel) + 1 == boxes_.size())
         svg_.text("text", {{"x", x}, {"y", bottom + strip_ + 19.0}, {"text-anchor", "middle"}},
-                  tickLabel(phi, phi_axis_.step));
+                  tickLabel(tick, x_axis_.step));
     }
     svg_.element("rect", {{"x", left}, {"y", top}, {"width", right - left}, {"height", height},
                           {"fill", "none"}, {"stroke", "black"}});
@@ -401,15 +462,15 @@ class Plot {
     svg_.open("g", {{"class", "invalid"}, {"stroke", kInvalidColour}, {"stroke-width", "1.4"}});
     for (const SweepRow& row : rows_) {
       if (row.valid) continue;
-      const double x = xOf(row.phi);
+      const double x = xOf(xValue(row));
       const double y = axis_y + (row.dissociation ? 12.0 : 4.5);
       const char* setting = row.dissociation ? "invalid-yes" : "invalid-no";
       if (several())
-        svg_.open("g", {{"class", setting}, {"stroke", fuelColour(fuelIndex(row))}});
+        svg_.open("g", {{"class", setting}, {"stroke", groupColour(groupIndex(row))}});
       else
         svg_.open("g", {{"class", setting}});
-      svg_.text("title", {}, "phi " + shortNumber(row.phi) + (row.dissociation ? " with" : " without") +
-                                 " dissociation" + fuelOf(fuelIndex(row)) + ": no valid result (" + row.notes +
+      svg_.text("title", {}, studyValueText(x_input_, xValue(row)) + (row.dissociation ? " with" : " without") +
+                                 " dissociation" + groupOf(groupIndex(row)) + ": no valid result (" + row.notes +
                                  ")");
       svg_.element("line", {{"x1", x - 3.0}, {"y1", y - 3.0}, {"x2", x + 3.0}, {"y2", y + 3.0}});
       svg_.element("line", {{"x1", x - 3.0}, {"y1", y + 3.0}, {"x2", x + 3.0}, {"y2", y - 3.0}});
@@ -418,7 +479,7 @@ class Plot {
     svg_.close();
   }
 
-  // Points in phi order; a ratio without a drawable value breaks the line.
+  // Points along the axis; a point without a drawable value breaks the line.
   // A piece of one point is a circle, of more a polyline; the markers, if
   // any, follow in a group of their own.
   void drawSeries(const Series& s, const Scale& scale) {
@@ -446,7 +507,7 @@ class Plot {
         flush();
         continue;
       }
-      double x = xOf(row->phi), y = scale.y(v);
+      double x = xOf(xValue(*row)), y = scale.y(v);
       if (count == 0) {
         first_x = x;
         first_y = y;
@@ -515,7 +576,17 @@ class Plot {
     }
     if (several()) {
       y += 8.0;
-      for (int f = 0; f < fuels_; ++f, y += 20.0) legendLine(y, fuelColour(f), dash(f, false), fuelName(f));
+      // As many groups as the canvas holds, the rest counted.
+      const double room = height_ - 40.0 - (info_.cycle ? 48.0 : 0.0);
+      for (int g = 0; g < groups_; ++g, y += 20.0) {
+        if (g + 1 < groups_ && y + 20.0 > room) {
+          svg_.text("text", {{"x", kLegendTextX}, {"y", y + 4.0}},
+                    "and " + std::to_string(groups_ - g) + " more");
+          y += 20.0;
+          break;
+        }
+        legendLine(y, groupColour(g), dash(g, false), groupName(g));
+      }
     } else {
       y = boxes_[2].top + 10.0;
       for (int k = kCO2; k <= kN2; ++k, y += 20.0) legendLine(y, speciesColour(k), lineDash(false), kSpeciesNames[k]);
@@ -530,18 +601,22 @@ class Plot {
 
   const std::vector<SweepRow>& rows_;
   const SweepPlotInfo& info_;
+  const int x_input_;  // the axis: a StudyInput
   const int fuels_;
+  const std::size_t combos_;  // of the series' values
+  const int groups_;          // fuels times combos
   const double strip_;  // the height of the strip under each panel, 0 when every row is valid
   std::vector<Box> boxes_;
   const double height_;
   SvgWriter svg_;
-  double phi_low_ = INFINITY, phi_high_ = -INFINITY;
+  double x_low_ = INFINITY, x_high_ = -INFINITY;
   bool without_ = false, with_ = false, any_invalid_ = false;
-  Axis phi_axis_{};
+  Axis x_axis_{};
   Box box_{};  // the panel being drawn
   int efficiency_panel_ = 0;
-  std::vector<Rows> buckets_;  // per fuel: without, then with dissociation
-  std::vector<Rows> otto_;     // per fuel, with the rest of the cycle
+  std::vector<Rows> buckets_;  // per group: without, then with dissociation
+  std::vector<Rows> otto_;     // per group, with the rest of the cycle; or the one Otto curve
+  std::vector<SweepRow> reference_;  // the Otto curve's points
   std::size_t ratios_ = 0;     // in the largest bucket
   bool markers_ = false;
   std::string line_;             // the points of a polyline

@@ -9,6 +9,12 @@
 
 namespace adiabat {
 
+// An input whose values are series of their own: a colour each.
+struct SweepPlotSeries {
+  int input = kInputPhi;       // StudyInput
+  std::vector<double> values;  // in order, each once
+};
+
 struct SweepPlotInfo {
   // Drawn whole: on a second line, then smaller, when it is wider than the
   // plot; cut with an ellipsis only beyond that (the tooltip keeps it whole).
@@ -18,20 +24,27 @@ struct SweepPlotInfo {
   std::vector<std::string> fuels;
   // The rows carry the rest of the cycle: efficiency and IMEP panels.
   bool cycle = false;
+  // The horizontal axis (StudyInput), and the inputs whose values are series.
+  int x = kInputPhi;
+  std::vector<SweepPlotSeries> series;
 };
 
-// Panels over the shared phi axis: T3; P3 (or the expansion ratio at
+// Panels over a shared axis, phi or another input (info.x): T3; P3 (or the expansion ratio at
 // constant pressure); the product mole fractions on a log axis from 1e-5 to
 // 1; with `cycle`, the fuel conversion efficiency beside the air-standard
 // Otto value, and the IMEP. Only valid rows are drawn; each invalid row is a
 // small cross on the phi axis of every panel, its notes in its tooltip.
 //
 // One series per quantity, dissociation setting (dashed with, solid
-// without) and fuel, in a group with id "<quantity>-<no|yes>" (quantities
-// T3, P3, expansion, CO2, CO, H2O, H2, O2, N2, efficiency, imep) and "otto"
-// (one per fuel, whatever the setting); with more than one fuel, "-<n>"
-// follows, n the fuel's index from 1, and each fuel has its own colour in
-// every panel, species then told apart by their names at their lines' ends.
+// without) and group, in a group with id "<quantity>-<no|yes>" (quantities
+// T3, P3, expansion, CO2, CO, H2O, H2, O2, N2, efficiency, imep) and
+// "air-standard" (one per group, whatever the setting). A group is a fuel
+// and a value of each of info.series, numbered fuel by fuel, the series'
+// values in nesting order within; with more than one group "-<n>" follows
+// the id, n the group's number from 1, and each group has its own colour in
+// every panel (its values in the legend), species then a panel each. Against
+// the compression ratio at constant volume the Otto efficiency is one curve,
+// "air-standard", over the axis.
 // A mole fraction of 0 or less breaks its line (a log axis has no place for
 // it); one between 0 and 1e-5 is drawn on the panel's bottom edge, one
 // above 1 on its top. Up to 60 ratios every point has a marker, filled

@@ -12,79 +12,104 @@ namespace adiabat {
 
 namespace {
 
+// --pv-phi's ratios, each a cycle of the P-V diagram.
 constexpr std::size_t kMaxRatios = 100000;
 // The rows a plot keeps in memory to draw them.
 constexpr std::size_t kMaxPlotRows = 1000000;
-
-bool parseDouble(const std::string& text, double& value) {
-  const char* first = text.data();
-  const char* last = first + text.size();
-  auto [end, error] = std::from_chars(first, last, value);
-  return error == std::errc() && end == last && std::isfinite(value);
-}
-
-// Rounds to 15 significant digits, the double a user typing the decimal gets:
-// 0.6 + 3 * 0.1 becomes 0.9, not 0.9000000000000001.
-double asTyped(double value) {
-  char text[40];
-  char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14).ptr;
-  double rounded = value;
-  // Near the largest double the rounding may overflow: the value stays.
-  if (std::from_chars(text, end, rounded).ec != std::errc() || !std::isfinite(rounded)) return value;
-  return rounded;
-}
+// The P-V diagram's cycles by default.
+constexpr double kMostDefaultCycles = 6.0;
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
+// A count of rows: whole up to the most --max-rows takes, else in six digits.
+std::string countText(double count) {
+  if (count <= kHighestMaxRows) return std::to_string(static_cast<unsigned long long>(count));
+  return std::isfinite(count) ? shortNumber(count) : std::string("more than 1e308");
+}
+
 }  // namespace
+
+std::array<ValueList, kStudyInputCount> presetInputs() {
+  std::array<ValueList, kStudyInputCount> inputs;
+  for (int i = 0; i < kInputPhi; ++i) inputs[i] = ValueList({studyInputs()[i].preset});
+  return inputs;
+}
+
+double SweepOptions::rows() const {
+  double count = static_cast<double>(fuels.size()) * (dissociation == DissociationChoice::both ? 2.0 : 1.0);
+  for (const ValueList& values : inputs) count *= values.count();
+  return count;
+}
+
+StudySetting SweepOptions::setting(const RowInputs& point) const {
+  StudySetting setting{conditions, cycle.expansion};
+  for (int i = 0; i < kRowInputCount; ++i)
+    if (given[i]) studyInputs()[i].apply(point[i], setting);
+  return setting;
+}
+
+int plotAxis(const SweepOptions& options) {
+  if (options.x >= 0) return options.x;
+  int varied = kInputPhi;
+  for (int i = 0; i < kInputPhi; ++i) {
+    if (!options.inputs[i].varies()) continue;
+    if (varied != kInputPhi) return kInputPhi;
+    varied = i;
+  }
+  return varied;
+}
 
 std::string parsePhiList(const std::string& text, std::vector<double>& phis) {
   phis.clear();
-  std::size_t colon = text.find(':');
-  if (colon != std::string::npos) {
-    std::size_t second = text.find(':', colon + 1);
-    if (second == std::string::npos || text.find(':', second + 1) != std::string::npos)
-      return "a range is FROM:TO:STEP";
-    double from, to, step;
-    if (!parseDouble(text.substr(0, colon), from) || !parseDouble(text.substr(colon + 1, second - colon - 1), to) ||
-        !parseDouble(text.substr(second + 1), step))
-      return "a range is FROM:TO:STEP, three numbers";
-    if (from <= 0.0) return "ratios must be > 0";
-    if (step <= 0.0) return "the step must be > 0";
-    if (to < from) return "TO must not be below FROM";
-    if (!std::isfinite(to + step)) return "the step overflows: TO + STEP is beyond the largest double";
-    double count = std::floor((to - from) / step + 1e-9) + 1.0;
-    if (count > static_cast<double>(kMaxRatios)) return "more than 100000 ratios";
-    for (int i = 0; i < static_cast<int>(count); ++i) phis.push_back(asTyped(from + i * step));
-    return "";
-  }
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t comma = text.find(',', start);
-    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    double phi;
-    if (!parseDouble(item, phi)) return quoted(item) + " is not a number";
-    if (phi <= 0.0) return "ratios must be > 0";
-    if (phis.size() == kMaxRatios) return "more than 100000 ratios";
-    phis.push_back(phi);
-    if (comma == std::string::npos) return "";
-    start = comma + 1;
-  }
+  ValueList values;
+  const std::string why = parseValueList(text, kInputPhi, values);
+  if (!why.empty()) return why;
+  if (values.count() > static_cast<double>(kMaxRatios)) return "more than 100000 ratios";
+  for (std::size_t i = 0; i < values.size(); ++i) phis.push_back(values[i]);
+  return "";
 }
 
-std::vector<double> pvRatios(const SweepOptions& options) {
-  if (!options.pv_phis.empty()) return options.pv_phis;
-  std::vector<double> swept = options.phis;
-  std::sort(swept.begin(), swept.end());
-  swept.erase(std::unique(swept.begin(), swept.end()), swept.end());
-  if (swept.size() <= 6) return swept;
-  double nearest = swept.front();
-  for (double phi : swept)
+namespace {
+
+// The value that stands for an input's values: for the ratio the one
+// nearest 1 (the lower of two), for another the middle one (the lower of two).
+double representative(int input, const std::vector<double>& distinct) {
+  if (input != kInputPhi) return distinct[(distinct.size() - 1) / 2];
+  double nearest = distinct.front();
+  for (double phi : distinct)
     if (std::fabs(phi - 1.0) < std::fabs(nearest - 1.0)) nearest = phi;
-  std::vector<double> chosen = {swept.front()};
-  if (nearest != swept.front() && nearest != swept.back()) chosen.push_back(nearest);
-  chosen.push_back(swept.back());
-  return chosen;
+  return nearest;
+}
+
+double product(const std::array<std::vector<double>, kStudyInputCount>& choice) {
+  double count = 1.0;
+  for (const std::vector<double>& values : choice) count *= static_cast<double>(values.size());
+  return count;
+}
+
+}  // namespace
+
+std::array<std::vector<double>, kStudyInputCount> pvChoice(const SweepOptions& options) {
+  std::array<std::vector<double>, kStudyInputCount> choice;
+  std::array<bool, kStudyInputCount> asked{};
+  for (int i = 0; i < kStudyInputCount; ++i) {
+    choice[i] = options.pv_select.values[i];
+    if (i == kInputPhi) choice[i].insert(choice[i].end(), options.pv_phis.begin(), options.pv_phis.end());
+    asked[i] = !choice[i].empty();
+    if (!asked[i]) choice[i] = options.inputs[i].distinct();
+  }
+  if (product(choice) <= kMostDefaultCycles) return choice;
+  const int axis = plotAxis(options);
+  for (int i = 0; i < kStudyInputCount; ++i)
+    if (i != axis && !asked[i] && choice[i].size() > 1) choice[i] = {representative(i, choice[i])};
+  if (product(choice) <= kMostDefaultCycles || asked[axis]) return choice;
+  std::vector<double>& along = choice[axis];
+  const double middle = representative(axis, along);
+  std::vector<double> ends = {along.front()};
+  if (middle != along.front() && middle != along.back()) ends.push_back(middle);
+  if (along.back() != along.front()) ends.push_back(along.back());
+  along = ends;
+  return choice;
 }
 
 namespace {
@@ -92,7 +117,7 @@ namespace {
 // What is wrong with a value that must be a number above 0, or "".
 std::string positive(const std::string& value, double& into) {
   double number;
-  if (!parseDouble(value, number)) return "not a number";
+  if (!parseFiniteNumber(value, number)) return "not a number";
   if (number <= 0.0) return "must be > 0";
   into = number;
   return "";
@@ -153,7 +178,7 @@ std::string takeBlend(const std::string& value, SweepOptions& options) {
     const std::string percent = trimmed(item.substr(colon + 1));
     double share = 0.0;
     if (name.empty()) return quoted(item) + " names no fuel";
-    if (!parseDouble(percent, share)) return name + "'s share " + quoted(percent) + " is not a number";
+    if (!parseFiniteNumber(percent, share)) return name + "'s share " + quoted(percent) + " is not a number";
     fuel.blend.push_back({name, share});
     fuel.name += (fuel.name.empty() ? "" : "+") + name + ":" + percent;
     if (comma == std::string::npos) break;
@@ -165,37 +190,11 @@ std::string takeBlend(const std::string& value, SweepOptions& options) {
   return "";
 }
 
-std::string takePhis(const std::string& value, SweepOptions& options) { return parsePhiList(value, options.phis); }
-
-std::string takePressure(const std::string& value, SweepOptions& options) {
-  std::string why = positive(value, options.pressure_bar);
-  // A pressure typed in Pa, or in kPa, is plainly not in bar.
-  if (why.empty() && options.pressure_bar > 1000.0) return "above 1000: pressures are in bar";
-  options.conditions.P1 = pascalsFromBar(options.pressure_bar);
-  return why;
-}
-
-std::string takeTemperature(const std::string& value, SweepOptions& options) {
-  std::string why = positive(value, options.conditions.T1);
-  if (why.empty() && (options.conditions.T1 < 100.0 || options.conditions.T1 > 2000.0))
-    return "outside 100 to 2000: temperatures are in K";
-  return why;
-}
-
-std::string takeCompressionRatio(const std::string& value, SweepOptions& options) {
-  double ratio;
-  if (!parseDouble(value, ratio)) return "not a number";
-  if (ratio <= 1.0) return "must be > 1: the charge is compressed";
-  options.conditions.compression_ratio = ratio;
-  return "";
-}
-
-std::string takeIndex(const std::string& value, SweepOptions& options) {
-  std::string why = positive(value, options.conditions.compression_index);
-  const double k = options.conditions.compression_index;
-  if (why.empty() && (k < kLowestIndex || k > kHighestIndex))
-    return "outside 1 to 1.67: the isothermal and the monatomic limits";
-  return why;
+// An input's value, range or list.
+template <StudyInput input>
+std::string takeInput(const std::string& value, SweepOptions& options) {
+  options.given[input] = true;
+  return parseValueList(value, input, options.inputs[input]);
 }
 
 std::string takeMode(const std::string& value, SweepOptions& options) {
@@ -223,15 +222,6 @@ std::string takeDissociation(const std::string& value, SweepOptions& options) {
 std::string takeCycle(const std::string&, SweepOptions& options) {
   options.cycle.on = true;
   return "";
-}
-
-std::string takeExpansionIndex(const std::string& value, SweepOptions& options) {
-  double m = 0.0;
-  std::string why = positive(value, m);
-  options.cycle.expansion.polytropic_index = m;
-  // Below 1 the gas would end the stroke hotter than it began it.
-  if (why.empty() && m < 1.0) return "below 1: an expansion index is at least 1, the isothermal limit";
-  return why;
 }
 
 std::string takeFrozen(const std::string&, SweepOptions& options) {
@@ -288,6 +278,33 @@ std::string takePvLog(const std::string&, SweepOptions& options) {
   return "";
 }
 
+std::string takePvSelect(const std::string& value, SweepOptions& options) {
+  options.pv_select = StudySelection();
+  return parseSelection(value, options.pv_select);
+}
+
+std::string takeTraceSelect(const std::string& value, SweepOptions& options) {
+  options.trace_select = StudySelection();
+  return parseSelection(value, options.trace_select);
+}
+
+std::string takeMaxRows(const std::string& value, SweepOptions& options) {
+  const char* first = value.data();
+  const char* last = first + value.size();
+  unsigned long long rows = 0;
+  auto [end, error] = std::from_chars(first, last, rows);
+  if (error != std::errc() || end != last || rows < 1 || static_cast<double>(rows) > kHighestMaxRows)
+    return "a whole number from 1 to 1000000000000000";
+  options.max_rows = static_cast<double>(rows);
+  return "";
+}
+
+std::string takeX(const std::string& value, SweepOptions& options) {
+  options.x = studyInputNamed(value);
+  if (options.x < 0) return "not an input (" + studyInputNames() + ")";
+  return "";
+}
+
 std::string takeTrace(const std::string& value, SweepOptions& options) {
   double phi = 0.0;
   std::string why = positive(value, phi);
@@ -309,6 +326,10 @@ const char kUsageHead[] =
     "cycle, over a range of equivalence ratios, with and without dissociation:\n"
     "a CSV table, and if asked an SVG plot, a P-V diagram and a step-by-step trace.\n"
     "Each pass holds 1 kmol of fuel, as the dialogue of adiabat(1) does.\n"
+    "--pressure, --temperature, --compression-ratio, --index and --expansion-index\n"
+    "take a value, a range FROM:TO:STEP or a list A,B,C, as --phi does. The rows\n"
+    "are every combination, nested: fuel, then these inputs in this order, then\n"
+    "phi, then the products.\n"
     "\n";
 
 const char kUsageTail[] =
@@ -352,15 +373,36 @@ const SweepOptionSpec* findOption(const std::string& name) {
 // What the options say together, once all are read: "" or what is wrong.
 std::string checkTogether(const SweepOptions& options) {
   if (options.fuels.empty()) return "give --fuel, --fuel-file or --blend";
-  if (options.phis.empty()) return "--phi is required";
-  if ((!options.pv_phis.empty() || options.pv_log) && options.pv.empty())
-    return std::string(!options.pv_phis.empty() ? "--pv-phi" : "--pv-log") + " needs --pv";
-  if (!options.trace_file.empty() && !options.trace_phi) return "--trace-file needs --trace";
-  auto swept = [&](double phi) { return std::find(options.phis.begin(), options.phis.end(), phi) != options.phis.end(); };
+  if (options.phis().empty()) return "--phi is required";
+  // Before any value of a range is taken: a study may be beyond any count.
+  const double rows = options.rows();
+  if (rows > options.max_rows)
+    return "the study has " + countText(rows) + " rows, more than " + countText(options.max_rows) +
+           ": --max-rows N allows more";
+  if ((!options.pv_phis.empty() || options.pv_log || options.pv_select.any()) && options.pv.empty())
+    return std::string(!options.pv_phis.empty() ? "--pv-phi" : options.pv_log ? "--pv-log" : "--pv-select") +
+           " needs --pv";
+  if ((!options.trace_file.empty() || options.trace_select.any()) && !options.trace_phi)
+    return std::string(!options.trace_file.empty() ? "--trace-file" : "--trace-select") + " needs --trace";
+  if (options.x >= 0) {
+    if (options.svg.empty() && options.pv.empty()) return "--x needs --svg or --pv";
+    const StudyInputEntry& axis = studyInputs()[options.x];
+    if (std::isnan(axis.preset) && !options.given[options.x])
+      return std::string("--x ") + axis.name + " needs " + axis.option;
+  }
+  const ValueList& phis = options.phis();
   for (double phi : options.pv_phis)
-    if (!swept(phi)) return "--pv-phi: " + shortNumber(phi) + " is not one of the swept ratios";
-  if (options.trace_phi && !swept(*options.trace_phi))
+    if (!phis.contains(phi)) return "--pv-phi: " + shortNumber(phi) + " is not one of the swept ratios";
+  if (options.trace_phi && !phis.contains(*options.trace_phi))
     return "--trace: " + shortNumber(*options.trace_phi) + " is not one of the swept ratios";
+  if (options.trace_select.narrows(kInputPhi)) return "--trace-select: the ratio is --trace's";
+  for (const auto& [option, selection] : {std::pair<const char*, const StudySelection*>{"--pv-select", &options.pv_select},
+                                          {"--trace-select", &options.trace_select}})
+    for (int i = 0; i < kStudyInputCount; ++i)
+      for (double value : selection->values[i])
+        if (!options.inputs[i].contains(value))
+          return std::string(option) + ": " + studyInputs()[i].name + "=" + shortNumber(value) +
+                 " is not one of the study's values";
   // The crank turns only under a rod longer than itself, half the stroke.
   if (!(options.engine.rod_mm > options.engine.stroke_mm / 2.0))
     return "the connecting rod must be longer than half the stroke: --rod " + shortNumber(options.engine.rod_mm) +
@@ -372,12 +414,8 @@ std::string checkTogether(const SweepOptions& options) {
   if (standard > 1)
     return std::string("only one output can go to standard output") +
            (table_there ? ", and the table goes there without --csv FILE" : "");
-  if (!options.svg.empty()) {
-    const std::size_t rows =
-        options.fuels.size() * options.phis.size() * (options.dissociation == DissociationChoice::both ? 2 : 1);
-    if (rows > kMaxPlotRows)
-      return "--svg: the plot keeps at most 1000000 rows, and the sweep has " + std::to_string(rows);
-  }
+  if (!options.svg.empty() && rows > static_cast<double>(kMaxPlotRows))
+    return "--svg: the plot keeps at most 1000000 rows, and the sweep has " + countText(rows);
   return "";
 }
 
@@ -391,19 +429,22 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
        "a fuel data file (two fixed-column records); may be repeated"},
       {"--blend", nullptr, "NAME:PERCENT,...", takeBlend, nullptr,
        "library fuels mixed by liquid volume, percentages adding\nto 100 (PETROL:90,ETHANOL:10); may be repeated"},
-      {"--phi", nullptr, "FROM:TO:STEP", takePhis, nullptr,
+      {"--phi", nullptr, "FROM:TO:STEP", takeInput<kInputPhi>, nullptr,
        "equivalence ratios from FROM to TO (inclusive) by STEP", "R1,R2,...",
        "or a list of ratios; every ratio must be > 0"},
-      {"--pressure", nullptr, "BAR", takePressure, nullptr, "initial pressure P1, bar, at most 1000 (1.01325)"},
-      {"--temperature", nullptr, "K", takeTemperature, nullptr, "initial temperature T1, K, 100 to 2000 (373)"},
-      {"--compression-ratio", nullptr, "R", takeCompressionRatio, nullptr, "compression ratio r = V1/V2 (5)"},
-      {"--index", nullptr, "N", takeIndex, nullptr, "polytropic compression index k, 1 to 1.67 (1.3)"},
+      {"--pressure", nullptr, "BAR", takeInput<kInputPressure>, nullptr,
+       "initial pressure P1, bar, at most 1000 (1.01325)"},
+      {"--temperature", nullptr, "K", takeInput<kInputTemperature>, nullptr,
+       "initial temperature T1, K, 100 to 2000 (373)"},
+      {"--compression-ratio", nullptr, "R", takeInput<kInputCompressionRatio>, nullptr,
+       "compression ratio r = V1/V2 (5)"},
+      {"--index", nullptr, "N", takeInput<kInputIndex>, nullptr, "polytropic compression index k, 1 to 1.67 (1.3)"},
       {"--mode", nullptr, "volume|pressure", takeMode, nullptr,
        "constant-volume or constant-pressure combustion (volume)"},
       {"--dissociation", nullptr, "no|yes|both", takeDissociation, nullptr,
        "products without, with, or both ways (both)"},
       {"--cycle", nullptr, nullptr, takeCycle, nullptr, "also the expansion to V4 = V1 and the cycle's figures"},
-      {"--expansion-index", nullptr, "M", takeExpansionIndex, "--cycle",
+      {"--expansion-index", nullptr, "M", takeInput<kInputExpansionIndex>, "--cycle",
        "polytropic expansion P V^M constant, M at least 1\n(implies --cycle); isentropic without it"},
       {"--frozen", nullptr, nullptr, takeFrozen, "--cycle",
        "expansion at the end of combustion's composition\n(implies --cycle); shifting equilibrium without it"},
@@ -413,15 +454,23 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
       {"--stroke", nullptr, "MM", takeStroke, nullptr, "piston stroke, mm, 1 to 4000 (86)"},
       {"--rod", nullptr, "MM", takeRod, nullptr,
        "connecting rod between its centres, mm, longer than half\nthe stroke, 1 to 10000 (145)"},
+      {"--max-rows", nullptr, "N", takeMaxRows, nullptr, "refuse a study of more than N rows (10000000)"},
       {"--csv", nullptr, "FILE", takeCsv, nullptr, "the table to FILE; - is standard output (the default)"},
       {"--svg", nullptr, "FILE", takeSvg, nullptr, "an SVG plot of the sweep (- for standard output)"},
+      {"--x", nullptr, "NAME", takeX, nullptr,
+       "the plot's axis: phi, P1_bar, T1_K, compression_ratio,\nindex or expansion_index (the one input besides phi\n"
+       "with several values, else phi); the others with\nseveral values are series"},
       {"--pv", nullptr, "FILE", takePv, "--cycle", "an SVG P-V diagram (implies --cycle; - for standard output)"},
       {"--pv-phi", nullptr, "R1,R2,...", takePvPhis, nullptr,
-       "its ratios, each one swept (every ratio up to six,\nelse the lowest, the one nearest 1 and the highest)"},
+       "its ratios, each one swept (by default at most six\ncycles, chosen across the plot's axis)"},
+      {"--pv-select", nullptr, "NAME=VALUE,...", takePvSelect, nullptr,
+       "its rows by their inputs (names as --x's;\na name twice takes either value)"},
       {"--pv-log", nullptr, nullptr, takePvLog, nullptr, "log-log axes for the P-V diagram"},
       {"--trace", nullptr, "PHI", takeTrace, nullptr,
        "a step-by-step account of the passes at one swept ratio,\nto standard output (the table then only with "
        "--csv FILE)"},
+      {"--trace-select", nullptr, "NAME=VALUE,...", takeTraceSelect, nullptr,
+       "the traced passes by their other\ninputs (as --pv-select)"},
       {"--trace-file", nullptr, "FILE", takeTraceFile, nullptr, "the trace to FILE instead"},
       {"--help", "-h", nullptr, takeHelp, nullptr, "print this text and exit", nullptr, nullptr, true},
       {"--version", nullptr, nullptr, takeVersion, nullptr, "print the version and exit", nullptr, nullptr, true},

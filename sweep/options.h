@@ -1,12 +1,14 @@
 // Command-line options of adiabat-sweep.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "kinetics/nitric_oxide.h"
 #include "fuel/blend.h"
+#include "sweep/study.h"
 #include "sweep/sweep.h"
 
 namespace adiabat {
@@ -20,14 +22,6 @@ struct SweepFuelName {
   std::string name;  // the name as given, the file's path, or the blend's label
   std::vector<BlendShare> blend;  // a --blend's shares; empty otherwise
 };
-
-// The sweep's presets, each the double nearest the decimal as typed: the
-// dialogue holds its index as single(1.3f), which reads 1.2999999523162842.
-constexpr double kSweepPresetIndex = 1.3;
-
-// The compression index that --index takes: the isothermal and the monatomic limits.
-constexpr double kLowestIndex = 1.0;
-constexpr double kHighestIndex = 1.67;
 
 // The engine that --rpm, --bore, --stroke and --rod describe: speeds in
 // rev/min up to the highest (beyond any reciprocating engine's), lengths in
@@ -43,6 +37,11 @@ constexpr double kLongestRod = 10000.0;
 // An output's name; "-" is standard output.
 constexpr const char* kStandardOutputName = "-";
 
+// The most rows a study may have unless --max-rows says otherwise, and the
+// most that option takes.
+constexpr double kDefaultMaxRows = 10000000.0;
+constexpr double kHighestMaxRows = 1e15;
+
 // The fixed answers of a run without options: P1, T1, r and the index as typed.
 inline CycleInputs sweepPresets() {
   CycleInputs presets;
@@ -50,26 +49,35 @@ inline CycleInputs sweepPresets() {
   return presets;
 }
 
+// Each input's preset alone, the ratio without one.
+std::array<ValueList, kStudyInputCount> presetInputs();
+
 struct SweepOptions {
   std::vector<SweepFuelName> fuels;  // in the order given
-  double pressure_bar = kPresetP1 / kPascalPerBar;
-  // The fixed answers of every pass (phi and dissociation are the rows' own);
-  // P1 is the preset, or pascalsFromBar(pressure_bar) when given.
+  // Each input's values, by StudyInput: an input not given holds its preset
+  // alone, which its rows show, and the passes keep `conditions`' answer.
+  std::array<ValueList, kStudyInputCount> inputs = presetInputs();
+  std::array<bool, kStudyInputCount> given{};
+  // The passes' fixed answers: the mode, and the presets of the inputs not given.
   CycleInputs conditions = sweepPresets();
-  std::vector<double> phis;
   DissociationChoice dissociation = DissociationChoice::both;
+  double max_rows = kDefaultMaxRows;
   std::string csv;  // empty: standard output, unless the trace goes there
   std::string svg;  // empty: no plot
-  SweepCycle cycle;  // on with --cycle, --expansion-index, --frozen or --pv
+  int x = -1;       // the plot's axis (StudyInput), or -1: plotAxis() chooses
+  SweepCycle cycle;  // on with --cycle, --expansion-index, --frozen or --pv; its index is an input
   kinetics::Engine engine;  // for engine-out NO of full rows with the cycle
   std::string pv;    // empty: no P-V diagram
   std::vector<double> pv_phis;  // the P-V diagram's ratios; empty: the default choice
+  StudySelection pv_select;     // its rows by their other inputs too
   bool pv_log = false;
   std::optional<double> trace_phi;  // the ratio traced step by step
+  StudySelection trace_select;      // the traced passes by their other inputs
   std::string trace_file;           // empty: the trace goes to standard output
   bool help = false;
   bool version = false;
 
+  const ValueList& phis() const { return inputs[kInputPhi]; }
   // Whether the trace takes standard output, so that the table is written
   // only to a file named by --csv.
   bool traceOnStandardOutput() const { return trace_phi && trace_file.empty(); }
@@ -79,18 +87,30 @@ struct SweepOptions {
     return dissociation == DissociationChoice::both ||
            dissociation == (with_dissociation ? DissociationChoice::yes : DissociationChoice::no);
   }
+  // The rows of the study: fuels, every input's values, the products. A
+  // double, for a study beyond any count.
+  double rows() const;
+  // The passes' setting at a point: the presets with the given inputs' values.
+  StudySetting setting(const RowInputs& point) const;
 };
 
-// The P-V diagram's ratios: those asked for, or every swept ratio when there
-// are at most six, else the lowest, the one nearest 1 and the highest.
-std::vector<double> pvRatios(const SweepOptions& options);
+// The plot's horizontal axis: --x, else the one input besides the ratio
+// that has more than one value, else (none or several have) the ratio.
+int plotAxis(const SweepOptions& options);
+
+// What the P-V diagram draws: for each input the values of its rows. The
+// ratios of --pv-phi and the values of --pv-select; of the rest every value
+// while the cycles number at most six, else each at one value (the ratio
+// nearest 1, the middle one of another input) and the plot's axis at its
+// lowest, that one and its highest.
+std::array<std::vector<double>, kStudyInputCount> pvChoice(const SweepOptions& options);
 
 // Parses argv[1..argc-1]. Returns an empty string when the options are good,
 // else a one-line message naming the bad option or value.
 std::string parseSweepOptions(int argc, const char* const* argv, SweepOptions& options);
 
-// Parses FROM:TO:STEP or a comma-separated list of ratios > 0. Returns an
-// empty string, or what is wrong.
+// Parses FROM:TO:STEP or a comma-separated list of ratios > 0, at most
+// 100000 of them (--pv-phi's). Returns an empty string, or what is wrong.
 std::string parsePhiList(const std::string& text, std::vector<double>& phis);
 
 // An option as the parser, the usage text, the manual page and the README

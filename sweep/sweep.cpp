@@ -32,12 +32,18 @@ std::string shortNumber(double value) {
 SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
                    const SweepCycle& cycle, PvCycle* pv, SweepPassWatcher* watcher) {
   SweepRow row;
+  row.inputs[kInputPressure] = conditions.P1 / kPascalPerBar;
+  row.inputs[kInputTemperature] = conditions.T1;
+  row.inputs[kInputCompressionRatio] = conditions.compression_ratio;
+  row.inputs[kInputIndex] = conditions.compression_index;
+  row.inputs[kInputExpansionIndex] = cycle.expansion.polytropic_index.value_or(CycleFigures::kNone);
   row.phi = phi;
   row.dissociation = dissociation;
   row.cycle = cycle.on;
   if (pv) {
     *pv = PvCycle{};
     pv->fuel = fuel.name;
+    pv->inputs = row.inputs;
     pv->phi = phi;
     pv->dissociation = dissociation;
   }

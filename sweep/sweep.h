@@ -9,6 +9,7 @@
 #include "pass/pass.h"
 #include "expansion/expansion.h"
 #include "fuel/fuel.h"
+#include "sweep/study.h"
 
 namespace adiabat {
 
@@ -21,6 +22,8 @@ struct SweepCycle {
 // What a row of the table shows and the plot draws, nothing more.
 struct SweepRow {
   int fuel = 0;  // which of the run's fuels, from 0
+  // The inputs besides phi, by StudyInput, in the table's units (P1 in bar).
+  RowInputs inputs{};
   double phi = 0.0;
   bool dissociation = false;
   bool too_rich = false;  // nothing computed
@@ -51,6 +54,7 @@ struct SweepRow {
 struct PvCycle {
   std::string fuel;  // the fuel's name, for the legend
   int fuel_index = 0;  // which of the run's fuels, from 0
+  RowInputs inputs{};  // as the row's
   double phi = 0.0;
   bool dissociation = false;
   bool valid = false;
@@ -73,10 +77,15 @@ class SweepPassWatcher : public PassObserver, public ExpansionObserver {
   virtual void finished(const CycleState& state, const SweepRow& row, const CycleFigures* cycle) = 0;
 };
 
+// A row's value of an input (StudyInput), phi included.
+inline double inputValue(const SweepRow& row, int input) { return input == kInputPhi ? row.phi : row.inputs[input]; }
+
 // One pass at the conditions' fixed answers with the given ratio and
 // dissociation setting, and with `cycle` on the rest of the cycle. A ratio too
 // rich for the fuel gives a row with a note only. With `pv`, the pass's cycle
-// for the P-V diagram; with a watcher, every step of it.
+// for the P-V diagram; with a watcher, every step of it. The row's inputs are
+// the conditions' (P1 / 1e5 bar): a caller that knows P1 as given in bar puts
+// it in their place.
 SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
                    const SweepCycle& cycle = {}, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr);
 

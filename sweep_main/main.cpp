@@ -2,6 +2,8 @@
 // over a range of equivalence ratios: a CSV table, and an SVG plot, a P-V
 // diagram and a step-by-step trace when asked.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -112,18 +114,65 @@ std::string fuelNames(const std::vector<std::string>& plot_names) {
   return names;
 }
 
-std::string conditionsText(const SweepOptions& options) {
-  const CycleInputs& c = options.conditions;
-  return shortNumber(options.pressure_bar) + " bar, " + shortNumber(c.T1) + " K, compression ratio " +
-         shortNumber(c.compression_ratio) + ", index " + shortNumber(c.compression_index) + ", constant " +
-         (c.constant_pressure ? "pressure" : "volume");
+// An input's values for a title: "8", "6 to 12 by 1", "6, 8, 10", "6, 8, ..., 20 (9 values)".
+std::string valuesText(const ValueList& values) {
+  const std::size_t n = values.size();
+  if (n == 1) return shortNumber(values[0]);
+  if (values.isRange())
+    return shortNumber(values[0]) + " to " + shortNumber(values[n - 1]) + " by " + shortNumber(values.step());
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (n > 4 && i == 2) {
+      text += ", ...";
+      i = n - 1;
+    }
+    text += (i == 0 ? "" : ", ") + shortNumber(values[i]);
+  }
+  return n > 4 ? text + " (" + std::to_string(n) + " values)" : text;
 }
 
-std::string expansionText(const SweepCycle& cycle) {
-  std::string text = cycle.expansion.polytropic_index
-                         ? "polytropic expansion, index " + shortNumber(*cycle.expansion.polytropic_index)
+std::string conditionsText(const SweepOptions& options) {
+  const auto& in = options.inputs;
+  return valuesText(in[kInputPressure]) + " bar, " + valuesText(in[kInputTemperature]) + " K, compression ratio " +
+         valuesText(in[kInputCompressionRatio]) + ", index " + valuesText(in[kInputIndex]) + ", constant " +
+         (options.conditions.constant_pressure ? "pressure" : "volume");
+}
+
+std::string expansionText(const SweepOptions& options) {
+  std::string text = options.given[kInputExpansionIndex]
+                         ? "polytropic expansion, index " + valuesText(options.inputs[kInputExpansionIndex])
                          : std::string("isentropic expansion");
-  return text + (cycle.expansion.frozen ? ", frozen composition" : "");
+  return text + (options.cycle.expansion.frozen ? ", frozen composition" : "");
+}
+
+// Whether two values are one: a missing value (NaN) is one with another.
+bool sameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+bool among(const std::vector<double>& values, double value) {
+  return std::any_of(values.begin(), values.end(), [&](double v) { return sameValue(v, value); });
+}
+
+bool samePoint(const RowInputs& a, const RowInputs& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), sameValue);
+}
+
+// Goes through a study's points, fuel by fuel, in nesting order: `visit`
+// gets the fuel's index, the point's inputs and the passes' setting.
+template <typename Visit>
+void forEachPoint(const SweepOptions& options, std::size_t fuels, Visit visit) {
+  std::array<std::size_t, kRowInputCount> sizes{};
+  for (int i = 0; i < kRowInputCount; ++i) sizes[i] = options.inputs[i].size();
+  for (std::size_t f = 0; f < fuels; ++f) {
+    std::array<std::size_t, kRowInputCount> at{};
+    do {
+      RowInputs point;
+      for (int i = 0; i < kRowInputCount; ++i) point[i] = options.inputs[i][at[i]];
+      const StudySetting setting = options.setting(point);
+      SweepCycle cycle = options.cycle;
+      cycle.expansion = setting.expansion;
+      visit(f, point, setting.conditions, cycle);
+    } while (nextPoint(at, sizes));
+  }
 }
 
 // Parses the arguments; --help and --version are answered here.
@@ -217,10 +266,10 @@ struct Drawn {
   std::vector<PvCycle> pv_cycles;
 };
 
-// Every pass, fuel by fuel, ratio by ratio, without and then with
-// dissociation. The table goes out as its rows come; the plot needs them all.
+// Every pass: fuel by fuel, through the study's points in nesting order,
+// ratio by ratio, without and then with dissociation. The table goes out as
+// its rows come; the plot needs them all.
 Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& outputs) {
-  const CycleInputs& conditions = options.conditions;
   CsvTable table;
   for (const Fuel& fuel : fuels) {
     table.fuels.push_back(fuel.label);
@@ -228,36 +277,44 @@ Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& ou
     table.fuel_data.push_back(
         {data.carbon_atoms, data.hydrogen_atoms, data.oxygen_atoms, data.lcv, stoichiometricAirFuelRatio(data)});
   }
-  table.P1_bar = options.pressure_bar;
-  table.T1 = conditions.T1;
-  table.compression_ratio = conditions.compression_ratio;
-  table.compression_index = conditions.compression_index;
-  table.constant_pressure = conditions.constant_pressure;
+  table.constant_pressure = options.conditions.constant_pressure;
   table.cycle = options.cycle.on;
 
   Output& csv = outputs.csv();
   const bool svg = outputs.svg().wanted();
-  const bool both = options.dissociation == DissociationChoice::both;
-  const std::vector<double> pv_phis = outputs.pv().wanted() ? pvRatios(options) : std::vector<double>{};
+  const bool pv_wanted = outputs.pv().wanted();
+  const std::array<std::vector<double>, kStudyInputCount> pv_choice =
+      pv_wanted ? pvChoice(options) : std::array<std::vector<double>, kStudyInputCount>{};
   Drawn drawn;
-  if (svg) drawn.rows.reserve(fuels.size() * options.phis.size() * (both ? 2 : 1));
+  if (svg) drawn.rows.reserve(static_cast<std::size_t>(options.rows()));
   constexpr std::size_t kCsvChunk = 1 << 16;
   std::string csv_text = sweepCsvHeader(table);
   csv_text.reserve(kCsvChunk + 4096);
-  for (std::size_t f = 0; f < fuels.size(); ++f) {
-    for (double phi : options.phis) {
+  const ValueList& phis = options.phis();
+  const std::size_t phi_count = phis.size();
+  forEachPoint(options, fuels.size(), [&](std::size_t f, const RowInputs& point, const CycleInputs& conditions,
+                                          const SweepCycle& cycle) {
+    bool pv_point = pv_wanted;
+    for (int i = 0; i < kRowInputCount && pv_point; ++i) pv_point = among(pv_choice[i], point[i]);
+    for (std::size_t j = 0; j < phi_count; ++j) {
+      const double phi = phis[j];
       for (bool dissociation : {false, true}) {
         if (!options.runs(dissociation)) continue;
-        // The P-V diagram's cycles: each chosen ratio once per fuel and setting.
+        // The P-V diagram's cycles: each chosen point once per fuel and setting.
         PvCycle* pv = nullptr;
-        if (std::find(pv_phis.begin(), pv_phis.end(), phi) != pv_phis.end()) {
+        if (pv_point && among(pv_choice[kInputPhi], phi)) {
           const bool done = std::any_of(drawn.pv_cycles.begin(), drawn.pv_cycles.end(), [&](const PvCycle& c) {
-            return c.phi == phi && c.dissociation == dissociation && c.fuel_index == static_cast<int>(f);
+            return c.phi == phi && c.dissociation == dissociation && c.fuel_index == static_cast<int>(f) &&
+                   samePoint(c.inputs, point);
           });
           if (!done) pv = &drawn.pv_cycles.emplace_back();
         }
-        SweepRow row = sweepPass(fuels[f], conditions, phi, dissociation, options.cycle, pv);
-        if (pv) pv->fuel_index = static_cast<int>(f);
+        SweepRow row = sweepPass(fuels[f], conditions, phi, dissociation, cycle, pv);
+        row.inputs = point;
+        if (pv) {
+          pv->fuel_index = static_cast<int>(f);
+          pv->inputs = point;
+        }
         row.fuel = static_cast<int>(f);
         if (csv.wanted()) {
           appendCsvRow(csv_text, row, table);
@@ -269,21 +326,26 @@ Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& ou
         if (svg) drawn.rows.push_back(std::move(row));
       }
     }
-  }
+  });
   if (csv.wanted()) write(outputs, csv, csv_text);
   return drawn;
 }
 
-// The passes at the traced ratio, each run again with every step watched.
+// The passes at the traced ratio (and the points --trace-select names), each
+// run again with every step watched.
 void writeTrace(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& outputs) {
   if (!options.trace_phi) return;
   std::string text;
-  for (Fuel& fuel : fuels)
+  forEachPoint(options, fuels.size(), [&](std::size_t f, const RowInputs& point, const CycleInputs& conditions,
+                                          const SweepCycle& cycle) {
+    for (int i = 0; i < kRowInputCount; ++i)
+      if (!options.trace_select.takes(i, point[i])) return;
     for (bool dissociation : {false, true}) {
       if (!options.runs(dissociation)) continue;
       if (!text.empty()) text += "\n";
-      text += tracePass(fuel, options.conditions, *options.trace_phi, dissociation, options.cycle);
+      text += tracePass(fuels[f], conditions, *options.trace_phi, dissociation, cycle);
     }
+  });
   write(outputs, outputs.trace(), text);
 }
 
@@ -295,8 +357,11 @@ void writePlots(const SweepOptions& options, const std::vector<Fuel>& fuels, con
     info.constant_pressure = options.conditions.constant_pressure;
     info.cycle = options.cycle.on;
     info.fuels = names;
+    info.x = plotAxis(options);
+    for (int i = 0; i < kStudyInputCount; ++i)
+      if (i != info.x && options.inputs[i].varies()) info.series.push_back({i, options.inputs[i].distinct()});
     info.title = fuelNames(names) + ": " + conditionsText(options) +
-                 (options.cycle.on ? "; " + expansionText(options.cycle) : "");
+                 (options.cycle.on ? "; " + expansionText(options) : "");
     svg.file.fail(writeSweepSvg(drawn.rows, info, svg.file.stream()));
   }
   if (Output& pv = outputs.pv(); pv.wanted()) {
@@ -304,7 +369,7 @@ void writePlots(const SweepOptions& options, const std::vector<Fuel>& fuels, con
     info.log_axes = options.pv_log;
     info.fuels = names;
     info.title = "P-V diagram of the ideal fuel-air cycle: " + fuelNames(names);
-    info.subtitle = conditionsText(options) + "; " + expansionText(options.cycle);
+    info.subtitle = conditionsText(options) + "; " + expansionText(options);
     pv.file.fail(writePvSvg(drawn.pv_cycles, info, pv.file.stream()));
   }
 }

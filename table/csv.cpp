@@ -107,8 +107,8 @@ void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table) 
   } else {
     out += ",,,,";
   }
-  for (double value : {table.P1_bar, table.T1, table.compression_ratio, table.compression_index})
-    appendNumber(out, value);
+  for (int input : {kInputPressure, kInputTemperature, kInputCompressionRatio, kInputIndex})
+    appendNumber(out, row.inputs[input]);
   out += constant_pressure ? ",pressure," : ",volume,";
   appendRoundTrip(out, row.phi);
   if (fuel_known) {

@@ -33,10 +33,6 @@ struct CsvTable {
   std::vector<std::string> fuels;  // the fuel column, by SweepRow::fuel
   // fuel_C, fuel_H, fuel_O, fuel_LCV_kJ_kg and AFR_stoich, by SweepRow::fuel; empty when missing
   std::vector<CsvFuelData> fuel_data;
-  double P1_bar = 0.0;             // as given
-  double T1 = 0.0;
-  double compression_ratio = 0.0;
-  double compression_index = 0.0;
   bool constant_pressure = false;
   bool cycle = false;  // the cycle's columns
 };
@@ -45,9 +41,9 @@ struct CsvTable {
 std::string sweepCsvHeader(const CsvTable& table);
 
 // Appends one row with its line end: the run's columns (fuel, fuel_C, fuel_H,
-// fuel_O, fuel_LCV_kJ_kg, P1_bar, T1_K, compression_ratio, index, mode), then
-// the pass's: phi, AFR_stoich, AFR = AFR_stoich / phi and lambda = 1 / phi,
-// dissociation, and the results. Pressures are in bar as
+// fuel_O, fuel_LCV_kJ_kg; the row's inputs P1_bar, T1_K, compression_ratio,
+// index; mode), then the pass's: phi, AFR_stoich, AFR = AFR_stoich / phi and
+// lambda = 1 / phi, dissociation, and the results. Pressures are in bar as
 // the interactive report shows them. In the constant-volume mode V3 is V2 and
 // the expansion ratio is left empty; a row too rich for the fuel has only the
 // run's columns, phi to lambda, dissociation, valid (false) and notes. The cycle's

@@ -4,7 +4,8 @@ it parses as XML; every chosen valid pass is one closed path whose corners are
 the table's states (state 1 at V/V2 = r and P1, state 2 at 1 and P2, state 3
 at V3/V2 and P3, state 4 at r and P4), each coordinate a linear map of the
 value (of its logarithm with --pv-log); a chosen pass that is not valid is
-named in the legend and not drawn.
+named in the legend and not drawn. In a study the cycles are chosen by
+every input, at most six by default, across the plot's axis.
 
     check_pv_svg.py PROGRAM
 """
@@ -25,6 +26,15 @@ CASES = [
      "phis": [0.8, 1.0, 1.2], "log": True},
     {"args": ["--fuel", "PROPANE", "--phi", "0.9,1.1,3.5", "--pv-phi", "1.1,3.5", "--expansion-index", "1.3",
               "--dissociation", "yes"], "phis": [1.1, 3.5], "log": False},
+    # Studies: by default across the axis at the ratio nearest 1; or as --pv-select names.
+    {"args": ["--fuel", "PETROL", "--compression-ratio", "6:12:1", "--phi", "0.8,1,1.2"],
+     "select": {"compression_ratio": [6, 9, 12], "phi": [1.0]}, "log": False,
+     "legend": ["r 6, phi 1", "r 9, phi 1", "r 12, phi 1"]},
+    {"args": ["--fuel", "PETROL", "--temperature", "300,350", "--compression-ratio", "6,8", "--phi", "0.9,1",
+              "--mode", "pressure", "--pv-select", "T1_K=350,compression_ratio=8"],
+     "select": {"T1_K": [350], "compression_ratio": [8]}, "log": False, "legend": ["phi 0.9", "phi 1"]},
+    {"args": ["--fuel", "PETROL", "--pressure", "1,2", "--phi", "0.9,1", "--pv-select", "phi=1"],
+     "select": {"phi": [1.0]}, "log": False, "legend": ["P1 1 bar, phi 1", "P1 2 bar, phi 1"]},
 ]
 
 failures = []
@@ -59,11 +69,15 @@ def run_case(program, case, work):
     root = ET.parse(pv_path).getroot()
     check(root.tag == SVG + "svg", name + ": root is not svg")
     cycles = [g for g in root.iter(SVG + "g") if (g.get("id") or "").startswith("cycle-")]
-    chosen = [r for r in rows if float(r["phi"]) in case["phis"]]
+    select = case.get("select", {"phi": case.get("phis")})
+    chosen = [r for r in rows if all(float(r[column]) in values for column, values in select.items())]
     valid = [r for r in chosen if r["valid"] == "true"]
     invalid = [r for r in chosen if r["valid"] != "true"]
     check(len(cycles) == len(valid), name + ": %d cycles drawn for %d valid chosen rows" % (len(cycles), len(valid)))
     legend = " ".join(t.text or "" for t in root.iter(SVG + "text"))
+    entries = [t.text for g in root.iter(SVG + "g") if g.get("id") == "legend" for t in g.iter(SVG + "text")]
+    for entry in case.get("legend", []):
+        check(entry in entries, name + ": " + entry + " not in the legend %s" % entries)
     for r in invalid:
         check("phi %g" % float(r["phi"]) in legend and "not valid" in legend, name + ": invalid row not named")
     scale = (lambda v: math.log10(v)) if case["log"] else (lambda v: v)
@@ -75,7 +89,7 @@ def run_case(program, case, work):
             continue
         points = [tuple(map(float, p.split(","))) for p in polygon.get("points").split()]
         ratio = float(r["V2_m3"]) and float(r["V3_m3"]) / float(r["V2_m3"])
-        r_compression = 8.0 if "--compression-ratio" in case["args"] else 5.0
+        r_compression = float(r["compression_ratio"])
         p1 = float(r["P1_bar"])
         p2, p3, p4 = float(r["P2_bar"]), float(r["P3_bar"]), float(r["P4_bar"])
         # Corners: state 1 first, state 2 where the compression ends, state 3
@@ -109,6 +123,9 @@ AXIS_CASES = [
     {"args": ["--fuel", "PETROL", "--phi", "1", "--compression-ratio", "1.7976931348623157e308"]},
     {"args": ["--fuel-file", "a/fuel.trel", "--fuel-file", "b/fuel.trel", "--phi", "0.9,1.1"], "cycles": 8},
     {"args": ["--fuel", "PETROL,METHANE,OCTANE", "--phi", "0.7,0.8,0.9,1,1.1,1.2", "--pv-log"], "cycles": 36},
+    # A study's cycles at compression ratios far apart.
+    {"args": ["--fuel", "PETROL", "--phi", "0.8,1", "--compression-ratio", "1.0000000000000002,8,1e300"],
+     "cycles": 5},
 ]
 HEPTANE = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "heptane.trel")).read()
 

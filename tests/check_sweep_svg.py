@@ -6,8 +6,13 @@ point's position a linear map of phi and of the value in the CSV (of its
 logarithm for the mole fractions, whose axis runs from 1e-5 to 1), with
 markers up to 60 ratios. With several fuels (--fuel A,B or --fuel-file
 twice) the series are numbered by fuel; with --cycle two panels more hold
-the efficiency, the Otto efficiency and the IMEP. Those runs are skipped
-while the program refuses their options. A fuel file named with bytes that
+the efficiency, the Otto efficiency and the IMEP. Studies put another input
+on the axis (its label under the last panel, each point's x a linear map of
+it) and the inputs with several values besides it in series of their own
+(a colour each, named in the legend), numbered fuel by fuel; against the
+compression ratio at constant volume the Otto efficiency is one curve,
+1 - r^-0.4 at every point. Those runs are skipped while the program refuses
+their options. A fuel file named with bytes that
 are not UTF-8, and extreme values, still give XML whose coordinates are all
 finite.
 
@@ -53,6 +58,31 @@ CASES = [
      "file": "   2.0   6.026803.  2.20E-07       1.0\n-8.829E+03 1.295E+02-5.007E-02 8.561E-06\n"},
 ]
 
+# Studies: the axis by default the one input besides phi with several values.
+for mode in ["volume", "pressure"]:
+    for option, values, column, label in [
+            ("--compression-ratio", "6:12:1", "compression_ratio", "Compression ratio r (-)"),
+            ("--temperature", "250:400:25", "T1_K", "Initial temperature T1 (K)"),
+            ("--pressure", "0.5:2.5:0.5", "P1_bar", "Initial pressure P1 (bar)")]:
+        CASES.append({"args": ["--fuel", "PETROL", option, values, "--phi", "0.8,1,1.2", "--cycle", "--mode", mode],
+                      "settings": ["no", "yes"], "cycle": True, "x": column, "axis_label": label,
+                      "series": ["phi"], "legend": ["phi 0.8", "phi 1", "phi 1.2"],
+                      "middle": ("P3", "P3_bar") if mode == "volume" else ("expansion", "expansion_ratio")})
+CASES += [
+    # Two series besides the axis, numbered in nesting order; invalid rows among them.
+    {"args": ["--fuel", "METHANE", "--temperature", "300,400", "--compression-ratio", "6:10:2", "--phi", "1,4,4.5",
+              "--x", "compression_ratio", "--dissociation", "yes"],
+     "settings": ["yes"], "x": "compression_ratio", "axis_label": "Compression ratio r (-)",
+     "series": ["T1_K", "phi"], "middle": ("P3", "P3_bar"),
+     "legend": ["T1 300 K, phi 1", "T1 300 K, phi 4", "T1 300 K, phi 4.5", "T1 400 K, phi 1"]},
+    # Two fuels and a series: a group per fuel and value.
+    {"args": ["--fuel", "PETROL,METHANE", "--index", "1.25:1.35:0.05", "--pressure", "1,2", "--phi", "1",
+              "--cycle", "--x", "index"], "fuels": ["PETROL", "METHANE"], "cycle": True,
+     "settings": ["no", "yes"], "x": "index", "axis_label": "Compression index k (-)", "series": ["P1_bar"],
+     "middle": ("P3", "P3_bar"),
+     "legend": ["PETROL, P1 1 bar", "PETROL, P1 2 bar", "METHANE, P1 1 bar", "METHANE, P1 2 bar"]},
+]
+
 # Options the program may not know yet: skipped while it refuses them.
 NEW_CASES = [
     {"args": ["--fuel", "PETROL,METHANE", "--phi", "0.6:1.4:0.1"], "fuels": ["PETROL", "METHANE"],
@@ -83,6 +113,11 @@ EDGE_CASES = [
     {"args": ["--fuel", "PETROL", "--compression-ratio", "1.7976931348623157e308", "--phi", "1"], "title": "PETROL: "},
     {"args": ["--fuel", "OCTANE", "--mode", "pressure", "--compression-ratio", "1e300", "--phi", "0.9,1"],
      "title": "OCTANE: "},
+    # Studies whose axis or series span the extremes, the Otto curve across them.
+    {"args": ["--fuel", "PETROL", "--compression-ratio", "1.0000000000000002,1.7976931348623157e308", "--phi", "1",
+              "--cycle"], "title": "PETROL: "},
+    {"args": ["--fuel", "PETROL", "--pressure", "5e-324,1000", "--temperature", "100,2000", "--phi", "1e-9,1",
+              "--x", "P1_bar", "--cycle"], "title": "PETROL: "},
 ]
 NUMBER_ATTRIBUTES = ["x", "y", "x1", "x2", "y1", "y2", "cx", "cy", "width", "height"]
 
@@ -214,41 +249,56 @@ def check_plot(name, case, rows, root):
     if "title" in case:
         check(case["title"] in title_text(root), name + ": no title with " + case["title"])
     cycle = case.get("cycle", False)
-    labels = ["Equivalence ratio phi (-)", "End temperature T3 (K)", "Product mole fraction (-)"]
+    x_column = case.get("x", "phi")
+    labels = [case.get("axis_label", "Equivalence ratio phi (-)"), "End temperature T3 (K)",
+              "Product mole fraction (-)"]
     if cycle:
         labels += ["Exhaust temperature T4 (K)", "Efficiency (-)", "IMEP (bar)"]
     for label in labels:
         check(label in texts, name + ": no text " + label)
 
-    # The fuels in the table's order: with more than one, the series ids end in "-<n>".
+    # The fuels in the table's order, and the groups: a fuel and a value of
+    # each series, the series' values in order. With more than one group the
+    # series ids end in "-<n>", n the group's number.
     fuels = []
     for r in rows:
         if r.get("fuel") not in fuels:
             fuels.append(r.get("fuel"))
-    several = len(fuels) > 1
     check(len(fuels) == len(case.get("fuels", case.get("files", [None]))),
           name + ": %d fuels in the table" % len(fuels))
-    if several or "fuels" in case:
-        # A name too wide for the legend is cut there and kept whole in its <title>.
-        legend = [t.text for g in root.iter(SVG + "g") if g.get("id") == "legend" for t in g.iter()
-                  if t.tag in (SVG + "text", SVG + "title")]
-        for fuel in case.get("fuels", []) if several else []:
-            check(fuel in legend, name + ": " + fuel + " not in the legend")
+    series_columns = case.get("series", [])
+    series_values = [sorted({float(r[c]) for r in rows}) for c in series_columns]
+    groups = [(fuel,) for fuel in fuels]
+    for values in series_values:
+        groups = [g + (v,) for g in groups for v in values]
+    several = len(groups) > 1
 
-    def suffix(fuel):
-        return "-%d" % (fuels.index(fuel) + 1) if several else ""
+    def group_of(row):
+        return (row.get("fuel"),) + tuple(float(row[c]) for c in series_columns)
 
-    groups = {g.get("id"): g for g in root.iter(SVG + "g") if g.get("id")}
+    # A name too wide for the legend is cut there and kept whole in its <title>.
+    legend = [t.text for g in root.iter(SVG + "g") if g.get("id") == "legend" for t in g.iter()
+              if t.tag in (SVG + "text", SVG + "title")]
+    for fuel in case.get("fuels", []) if len(fuels) > 1 else []:
+        check(any(fuel in text for text in legend), name + ": " + fuel + " not in the legend")
+    for entry in case.get("legend", []):
+        check(entry in legend, name + ": " + entry + " not in the legend %s" % legend)
+
+    def suffix(group):
+        return "-%d" % (groups.index(group) + 1) if several else ""
+
+    elements = {g.get("id"): g for g in root.iter(SVG + "g") if g.get("id")}
     quantities = [("T3", "T3_K", False), case["middle"] + (False,)] + [(s, "x_" + s, True) for s in SPECIES]
     if cycle:
         quantities += [("T4", "T4_K", False), ("efficiency", "efficiency", False), ("imep", "imep_bar", False)]
-    buckets = {(fuel, setting): [r for r in rows if r.get("fuel") == fuel and r["dissociation"] == setting]
-               for fuel in fuels for setting in case["settings"]}
-    expected_ids = {q + "-" + setting + suffix(fuel) for q, _, _ in quantities
-                    for (fuel, setting), bucket in buckets.items() if bucket}
+    buckets = {(group, setting): [r for r in rows if group_of(r) == group and r["dissociation"] == setting]
+               for group in groups for setting in case["settings"]}
+    otto_curve = x_column == "compression_ratio" and "pressure" not in case["args"]
+    expected_ids = {q + "-" + setting + suffix(group) for q, _, _ in quantities
+                    for (group, setting), bucket in buckets.items() if bucket}
     if cycle:
-        expected_ids |= {"air-standard" + suffix(fuel) for fuel in fuels}
-    series_ids = {i for i in groups if not i.startswith("panel-") and i not in ("legend", "title")}
+        expected_ids |= {"air-standard"} if otto_curve else {"air-standard" + suffix(group) for group in groups}
+    series_ids = {i for i in elements if not i.startswith("panel-") and i not in ("legend", "title")}
     check(series_ids == expected_ids, name + ": series %s, expected %s" % (sorted(series_ids), sorted(expected_ids)))
     marked = max(len(bucket) for bucket in buckets.values()) <= MOST_MARKED_RATIOS
 
@@ -258,8 +308,8 @@ def check_plot(name, case, rows, root):
         check(len(points) == len(computed), label + ": %d points for %d rows" % (len(points), len(computed)))
         if len(points) != len(computed):
             return []
-        check(all(p[0] < q[0] for p, q in zip(points, points[1:])), label + ": points not in phi order")
-        check(linear([(c[0], p[0]) for c, p in zip(computed, points)]), label + ": x is not phi")
+        check(all(p[0] < q[0] for p, q in zip(points, points[1:])), label + ": points not in the axis's order")
+        check(linear([(c[0], p[0]) for c, p in zip(computed, points)]), label + ": x is not " + x_column)
         check(linear([(position(c[1]), p[1]) for c, p in zip(computed, points)]), label + ": y is not the value")
         return [(position(c[1]), p[1]) for c, p in zip(computed, points)]
 
@@ -268,34 +318,50 @@ def check_plot(name, case, rows, root):
     for quantity, column, log in quantities:
         position = log_position if log else float
         panel_pairs = []
-        for (fuel, setting), bucket in buckets.items():
-            group = groups.get(quantity + "-" + setting + suffix(fuel))
+        x_pairs = []  # (the axis's value, x), for the Otto curve
+        for (group_key, setting), bucket in buckets.items():
+            group = elements.get(quantity + "-" + setting + suffix(group_key))
             if group is None:
                 continue
-            colours.setdefault(fuel, set()).add(group.get("stroke"))
-            computed = sorted((float(r["phi"]), float(r[column])) for r in bucket
+            colours.setdefault(group_key, set()).add(group.get("stroke"))
+            computed = sorted((float(r[x_column]), float(r[column])) for r in bucket
                               if r["valid"] == "true" and r[column] != "")
-            label = "%s: %s-%s%s" % (name, quantity, setting, suffix(fuel))
+            label = "%s: %s-%s%s" % (name, quantity, setting, suffix(group_key))
             pairs = check_series(label, group, computed, position)
             panel_pairs += pairs
             drawn = series_points(group)
+            x_pairs += [(c[0], p[0]) for c, p in zip(computed, drawn)]
             check(markers(group) == (drawn if marked else []), label + ": markers not on every point")
-        if quantity == "efficiency":
-            # The air-standard value, once per ratio with a valid row, on the efficiency's axis.
+        if quantity == "efficiency" and otto_curve:
+            # One curve across the axis: 1 - r^-0.4, r read back from each point's x.
+            group = elements.get("air-standard")
+            points = series_points(group) if group is not None else []
+            (r0, x0), (r1, x1) = min(x_pairs), max(x_pairs)
+            check(len(points) > len({r for r, _ in x_pairs}) and abs(points[0][0] - x0) < 0.02
+                  and abs(points[-1][0] - x1) < 0.02, name + ": the Otto curve does not span the axis")
+            for x, y in points:
+                r = r0 + (x - x0) * (r1 - r0) / (x1 - x0)
+                panel_pairs.append((1 - r ** -0.4, y))
+        elif quantity == "efficiency":
+            # The air-standard value, once per value of the axis with a valid row, on the efficiency's axis.
             standard = "efficiency_air_standard" if "efficiency_air_standard" in rows[0] else "efficiency_otto"
-            for fuel in fuels:
-                group = groups.get("air-standard" + suffix(fuel))
+            for group_key in groups:
+                group = elements.get("air-standard" + suffix(group_key))
                 if group is None:
                     continue
-                computed = sorted({float(r["phi"]): float(r[standard]) for r in rows
-                                   if r.get("fuel") == fuel and r["valid"] == "true" and r[standard] != ""}
-                                  .items())
-                panel_pairs += check_series("%s: air-standard%s" % (name, suffix(fuel)), group, computed, float)
+                # At constant pressure each setting has its own cut-off ratio: the first row's (without) counts.
+                first = {}
+                for r in rows:
+                    if group_of(r) == group_key and r["valid"] == "true" and r[standard] != "":
+                        first.setdefault(float(r[x_column]), float(r[standard]))
+                computed = sorted(first.items())
+                panel_pairs += check_series("%s: air-standard%s" % (name, suffix(group_key)), group, computed,
+                                            float)
         check(linear(panel_pairs), "%s: %s: the series are not on one axis" % (name, quantity))
     if several:
         one_each = all(len(c) == 1 for c in colours.values())
-        check(one_each and len(set.union(*colours.values())) == len(fuels),
-              name + ": not one colour per fuel: %s" % colours)
+        check(one_each and len(set.union(*colours.values())) == len(groups),
+              name + ": not one colour per group: %s" % colours)
 
     # Every invalid row is marked by a cross in each panel, and only those.
     panels = [g for g in root.iter(SVG + "g") if (g.get("id") or "").startswith("panel-")]

@@ -58,22 +58,31 @@ def options(rng):
     else:
         phis = sorted({f"{rng.uniform(0.05, 3.0):.3g}" for _ in range(rng.randint(1, 8))})
         args += ["--phi", ",".join(phis)]
-    if rng.random() < 0.7:
-        args += ["--pressure", number(rng, 0.05, 200)]
-    if rng.random() < 0.7:
-        args += ["--temperature", number(rng, 200, 900)]
-    if rng.random() < 0.7:
-        args += ["--compression-ratio", number(rng, 1.5, 25)]
-    if rng.random() < 0.5:
-        args += ["--index", number(rng, 1.1, 1.5)]
+    # A study: up to two of the inputs with two or three values each.
+    listed = rng.sample(["--pressure", "--temperature", "--compression-ratio", "--index", "--expansion-index"],
+                        rng.choice([0, 0, 0, 1, 2]))
+
+    def values(option, low, high):
+        if option not in listed:
+            return number(rng, low, high)
+        return ",".join(number(rng, low, high) for _ in range(rng.randint(2, 3)))
+
+    if rng.random() < 0.7 or "--pressure" in listed:
+        args += ["--pressure", values("--pressure", 0.05, 200)]
+    if rng.random() < 0.7 or "--temperature" in listed:
+        args += ["--temperature", values("--temperature", 200, 900)]
+    if rng.random() < 0.7 or "--compression-ratio" in listed:
+        args += ["--compression-ratio", values("--compression-ratio", 1.5, 25)]
+    if rng.random() < 0.5 or "--index" in listed:
+        args += ["--index", values("--index", 1.1, 1.5)]
     if rng.random() < 0.4:
         args += ["--mode", rng.choice(["volume", "pressure"])]
     if rng.random() < 0.5:
         args += ["--dissociation", rng.choice(["no", "yes", "both"])]
     if rng.random() < 0.4:
         args.append("--cycle")
-    if rng.random() < 0.2:
-        args += ["--expansion-index", number(rng, 1.1, 1.5)]
+    if rng.random() < 0.2 or "--expansion-index" in listed:
+        args += ["--expansion-index", values("--expansion-index", 1.1, 1.5)]
     if rng.random() < 0.2:
         args.append("--frozen")
     to_file = rng.random() < 0.6
@@ -81,6 +90,8 @@ def options(rng):
         args += ["--csv", "table.csv"]
     if rng.random() < 0.5:
         args += ["--svg", rng.choice(["plot.svg", "-"] if to_file else ["plot.svg"])]
+        if listed and rng.random() < 0.5:
+            args += ["--x", rng.choice(["phi", "P1_bar", "T1_K", "compression_ratio", "index"])]
     if rng.random() < 0.4 and "-" not in args:
         args += ["--pv", rng.choice(["pv.svg", "-"] if to_file else ["pv.svg"])]
         if rng.random() < 0.4:

@@ -217,6 +217,133 @@ TEST(SweepProgram, RowsEqualTheInteractiveReport) {
   }
 }
 
+// The lines of a table after its header.
+std::vector<std::string> tableRows(const std::string& csv) {
+  std::vector<std::string> lines = split(csv, '\n');
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  if (!lines.empty()) lines.erase(lines.begin());
+  return lines;
+}
+
+// Every row of a study is, byte for byte, the row of a run with that one
+// value; the study's rows of each value come together, in the values' order.
+TEST(SweepStudy, EveryRowIsTheRowOfASingleRun) {
+  const struct {
+    const char* option;
+    const char* values;
+    std::vector<const char*> each;
+  } studies[] = {
+      {"--compression-ratio", "6:12:1", {"6", "7", "8", "9", "10", "11", "12"}},
+      {"--temperature", "250:400:25", {"250", "275", "300", "325", "350", "375", "400"}},
+      {"--pressure", "0.5:2.5:0.5", {"0.5", "1", "1.5", "2", "2.5"}},
+      {"--index", "1.25,1.35", {"1.25", "1.35"}},
+      {"--expansion-index", "1.2:1.4:0.1", {"1.2", "1.3", "1.4"}},
+  };
+  WorkDir dir;
+  for (const char* mode : {"volume", "pressure"}) {
+    for (const auto& study : studies) {
+      SCOPED_TRACE(std::string(study.option) + " " + study.values + ", constant " + mode);
+      const std::vector<std::string> fixed = {"--fuel", "PETROL", "--phi", "0.8,1,1.2", "--cycle", "--mode", mode};
+      std::vector<std::string> args = fixed;
+      args.insert(args.end(), {study.option, study.values});
+      const RunResult whole = run(ADIABAT_SWEEP_PROGRAM, args, dir.path());
+      ASSERT_EQ(whole.status, 0) << whole.err;
+      EXPECT_EQ(whole.err, "");
+      const std::vector<std::string> rows = tableRows(whole.out);
+      ASSERT_EQ(rows.size(), study.each.size() * 6);
+      for (std::size_t v = 0; v < study.each.size(); ++v) {
+        args = fixed;
+        args.insert(args.end(), {study.option, study.each[v]});
+        const RunResult single = run(ADIABAT_SWEEP_PROGRAM, args, dir.path());
+        ASSERT_EQ(single.status, 0) << single.err;
+        EXPECT_EQ(single.out.substr(0, single.out.find('\n')), whole.out.substr(0, whole.out.find('\n')));
+        const std::vector<std::string> expected = tableRows(single.out);
+        ASSERT_EQ(expected.size(), 6u);
+        for (std::size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(rows[v * 6 + r], expected[r]) << study.each[v];
+      }
+    }
+  }
+}
+
+// The rows nest fuel, then the inputs in their order (each through its
+// values as given), then phi, then the products.
+TEST(SweepStudy, RowsNestInAFixedOrder) {
+  const struct {
+    std::vector<std::string> args;
+    // The columns in nesting order, each with its values in order.
+    std::vector<std::pair<const char*, std::vector<const char*>>> nesting;
+  } cases[] = {
+      {{"--fuel", "PETROL,METHANE", "--phi", "0.9,1.1", "--pressure", "1,2", "--dissociation", "no"},
+       {{"fuel", {"PETROL", "METHANE"}}, {"P1_bar", {"1", "2"}}, {"phi", {"0.9", "1.1"}}, {"dissociation", {"no"}}}},
+      // Options in any order; values as given, not sorted.
+      {{"--index", "1.3,1.25", "--phi", "1", "--compression-ratio", "8,6", "--fuel", "OCTANE", "--temperature",
+        "300,350"},
+       {{"fuel", {"OCTANE"}},
+        {"T1_K", {"300", "350"}},
+        {"compression_ratio", {"8", "6"}},
+        {"index", {"1.3", "1.25"}},
+        {"phi", {"1"}},
+        {"dissociation", {"no", "yes"}}}},
+      {{"--fuel", "PETROL", "--pressure", "0.5:2.5:0.5", "--temperature", "300,400", "--phi", "0.8:1.2:0.2",
+        "--dissociation", "yes", "--mode", "pressure"},
+       {{"P1_bar", {"0.5", "1", "1.5", "2", "2.5"}},
+        {"T1_K", {"300", "400"}},
+        {"phi", {"0.8", "1", "1.2"}},
+        {"dissociation", {"yes"}}}},
+      // A too-rich ratio keeps its place.
+      {{"--fuel", "METHANE", "--compression-ratio", "6,7", "--phi", "4.5,1"},
+       {{"compression_ratio", {"6", "7"}}, {"phi", {"4.5", "1"}}, {"dissociation", {"no", "yes"}}}},
+  };
+  WorkDir dir;
+  for (const auto& c : cases) {
+    std::string name;
+    for (const std::string& arg : c.args) name += arg + " ";
+    SCOPED_TRACE(name);
+    const RunResult result = run(ADIABAT_SWEEP_PROGRAM, c.args, dir.path());
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::map<std::string, std::string>> rows = csvRows(result.out);
+    // The expected keys: every combination, the last column fastest.
+    std::vector<std::string> expected = {""};
+    for (const auto& [column, values] : c.nesting) {
+      std::vector<std::string> longer;
+      for (const std::string& key : expected)
+        for (const char* value : values) longer.push_back(key + column + "=" + value + " ");
+      expected = longer;
+    }
+    std::vector<std::string> keys;
+    for (const auto& row : rows) {
+      std::string key;
+      for (const auto& [column, values] : c.nesting) key += std::string(column) + "=" + row.at(column) + " ";
+      keys.push_back(key);
+    }
+    EXPECT_EQ(keys, expected);
+  }
+}
+
+// --trace-select narrows a study's traces to a single run's; without it
+// every point's passes are traced, in the rows' order.
+TEST(SweepStudy, TraceSelectNarrowsToTheSingleRunsTrace) {
+  WorkDir dir;
+  const std::vector<std::string> fixed = {"--fuel", "METHANE", "--phi", "0.9,1", "--cycle", "--dissociation", "yes",
+                                          "--trace", "1"};
+  auto withArgs = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = fixed;
+    args.insert(args.end(), more.begin(), more.end());
+    const RunResult result = run(ADIABAT_SWEEP_PROGRAM, args, dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    return result.out;
+  };
+  const std::string six = withArgs({"--compression-ratio", "6"});
+  const std::string eight = withArgs({"--compression-ratio", "8"});
+  EXPECT_NE(six, eight);
+  EXPECT_EQ(withArgs({"--compression-ratio", "6,8", "--trace-select", "compression_ratio=8"}), eight);
+  EXPECT_EQ(withArgs({"--compression-ratio", "6,8"}), six + "\n" + eight);
+  EXPECT_EQ(withArgs({"--compression-ratio", "6,8", "--temperature", "300,350", "--trace-select",
+                      "T1_K=350,compression_ratio=6"}),
+            withArgs({"--compression-ratio", "6", "--temperature", "350"}));
+}
+
 struct Failure {
   std::vector<std::string> args;
   std::string err;
@@ -236,6 +363,11 @@ TEST(SweepProgram, ErrorsEndTheRunWithStatusTwo) {
       {{"--fuel", "PETROL", "--phi", "1.4:0.6:0.1"}, "adiabat-sweep: --phi '1.4:0.6:0.1': TO must not be below FROM\n"},
       {{"--fuel", "PETROL", "--phi", "0.8,0"}, "adiabat-sweep: --phi '0.8,0': ratios must be > 0\n"},
       {{"--fuel", "PETROL", "--phi", "1", "--verbose"}, "adiabat-sweep: unknown option '--verbose'\n"},
+      // A study beyond the limit of rows, refused before any pass.
+      {{"--fuel", "PETROL", "--phi", "0.5:1.5:0.00001", "--compression-ratio", "6:12:0.1"},
+       "adiabat-sweep: the study has 12200122 rows, more than 10000000: --max-rows N allows more\n"},
+      {{"--fuel", "PETROL", "--phi", "0.8,1,1.2", "--compression-ratio", "6,8", "--max-rows", "11"},
+       "adiabat-sweep: the study has 12 rows, more than 11: --max-rows N allows more\n"},
       {{"--fuel", "PETROL", "--phi", "1", "--csv", "no-such-dir/out.csv"},
        "adiabat-sweep: --csv 'no-such-dir/out.csv': No such file or directory\n"},
   };

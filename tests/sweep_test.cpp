@@ -84,15 +84,238 @@ std::string parse(std::vector<const char*> args, SweepOptions& options) {
   return parseSweepOptions(static_cast<int>(args.size()), args.data(), options);
 }
 
+std::vector<double> valuesOf(const ValueList& list) {
+  std::vector<double> values;
+  for (std::size_t i = 0; i < list.size(); ++i) values.push_back(list[i]);
+  return values;
+}
+
+// The setting of the study's first point: the passes' answers when each input has one value.
+StudySetting firstSetting(const SweepOptions& options) {
+  RowInputs point;
+  for (int i = 0; i < kRowInputCount; ++i) point[i] = options.inputs[i][0];
+  return options.setting(point);
+}
+
+// Every input takes a value, a range or a list as --phi does, each value
+// the double its decimal names.
+TEST(StudyValues, RangesAndListsOfEveryInput) {
+  struct Case {
+    const char* option;
+    const char* text;
+    std::vector<double> values;
+  } cases[] = {
+      {"--compression-ratio", "6:12:1", {6, 7, 8, 9, 10, 11, 12}},
+      {"--compression-ratio", "6,8,10", {6, 8, 10}},
+      {"--compression-ratio", "8", {8}},
+      {"--temperature", "250:400:25", {250, 275, 300, 325, 350, 375, 400}},
+      {"--pressure", "0.5:2.5:0.5", {0.5, 1.0, 1.5, 2.0, 2.5}},
+      {"--pressure", "0.7:1:0.1", {0.7, 0.8, 0.9, 1.0}},
+      {"--index", "1.25:1.4:0.05", {1.25, 1.3, 1.35, 1.4}},
+      {"--index", "1,1.67", {1, 1.67}},  // the limits themselves
+      {"--expansion-index", "1.2,1.3,1.2", {1.2, 1.3, 1.2}},  // a list as given, repeats kept
+      {"--expansion-index", "1:1.2:0.3", {1}},  // a step beyond TO: FROM alone
+  };
+  for (const Case& c : cases) {
+    SweepOptions options;
+    ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", c.option, c.text}, options), "") << c.option << " " << c.text;
+    int input = -1;
+    for (int i = 0; i < kStudyInputCount; ++i)
+      if (c.option == std::string(studyInputs()[i].option)) input = i;
+    ASSERT_GE(input, 0);
+    EXPECT_TRUE(options.given[input]);
+    EXPECT_EQ(valuesOf(options.inputs[input]), c.values) << c.option << " " << c.text;
+    // The other inputs keep their presets.
+    for (int i = 0; i < kRowInputCount; ++i)
+      if (i != input) {
+        EXPECT_FALSE(options.given[i]) << i;
+      }
+  }
+}
+
+// A single value is refused in the words it always had; a list's or a
+// range's bad value is named before them.
+TEST(StudyValues, Refused) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* message;
+  } cases[] = {
+      {{"--compression-ratio", "6,8x"}, "--compression-ratio '6,8x': '8x' is not a number"},
+      {{"--compression-ratio", "0.5,8"}, "--compression-ratio '0.5,8': 0.5: must be > 1: the charge is compressed"},
+      {{"--compression-ratio", "1:12:1"}, "--compression-ratio '1:12:1': 1: must be > 1: the charge is compressed"},
+      {{"--compression-ratio", "6:12"}, "--compression-ratio '6:12': a range is FROM:TO:STEP"},
+      {{"--compression-ratio", "12:6:1"}, "--compression-ratio '12:6:1': TO must not be below FROM"},
+      {{"--compression-ratio", "6:12:0"}, "--compression-ratio '6:12:0': the step must be > 0"},
+      {{"--compression-ratio", "6:1e308:1.7976931348623157e308"},
+       "--compression-ratio '6:1e308:1.7976931348623157e308': the step overflows: TO + STEP is beyond the largest "
+       "double"},
+      {{"--temperature", "250:2400:50"}, "--temperature '250:2400:50': 2400: outside 100 to 2000: temperatures are in K"},
+      {{"--temperature", "300,27"}, "--temperature '300,27': 27: outside 100 to 2000: temperatures are in K"},
+      {{"--pressure", "1,100000"}, "--pressure '1,100000': 100000: above 1000: pressures are in bar"},
+      {{"--pressure", "0:2:0.5"}, "--pressure '0:2:0.5': 0: must be > 0"},
+      {{"--index", "1.3:1.7:0.1"},
+       "--index '1.3:1.7:0.1': 1.7: outside 1 to 1.67: the isothermal and the monatomic limits"},
+      {{"--expansion-index", "1.3,0.9"},
+       "--expansion-index '1.3,0.9': 0.9: below 1: an expansion index is at least 1, the isothermal limit"},
+      {{"--expansion-index", "1,"}, "--expansion-index '1,': '' is not a number"},
+      // One value: as ever.
+      {{"--temperature", "27"}, "--temperature '27': outside 100 to 2000: temperatures are in K"},
+      {{"--compression-ratio", ""}, "--compression-ratio '': not a number"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args = {"--fuel", "PETROL", "--phi", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SweepOptions options;
+    EXPECT_EQ(parse(args, options), c.message);
+  }
+}
+
+// A range finds its own values without going through them all, however
+// its rounding to 15 digits folds them.
+TEST(StudyValues, RangesHoldTheirValuesOnly) {
+  for (const char* text : {"0.6:1.4:0.1", "250:400:25", "1:1.0000000001:1e-14", "1e-300:1e-299:1e-301",
+                           "1.7976931348623155e308:1.7976931348623157e308:5e291"}) {
+    ValueList list;
+    ASSERT_EQ(parseValueList(text, kInputPhi, list), "") << text;
+    ASSERT_TRUE(list.isRange());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      ASSERT_TRUE(list.contains(list[i])) << text << " value " << i;
+      if (i + 1 == list.size()) continue;
+      const double between = list[i] / 2 + list[i + 1] / 2;
+      if (between != list[i] && between != list[i + 1]) {
+        EXPECT_FALSE(list.contains(between)) << text << " " << i;
+      }
+    }
+    EXPECT_FALSE(list.contains(list[0] / 2));
+    EXPECT_FALSE(list.contains(list[list.size() - 1] * 1.5));
+  }
+}
+
+// A study of more than ten million rows (fuels, values and products) is
+// refused before any value is taken, unless --max-rows raises the limit;
+// it is the only limit of --phi.
+TEST(StudyValues, TheGuardCountsEveryRow) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* message;
+  } cases[] = {
+      {{"--fuel", "PETROL", "--phi", "0.5:1.5:0.00001", "--compression-ratio", "6:12:0.1"},
+       "the study has 12200122 rows, more than 10000000: --max-rows N allows more"},
+      {{"--fuel", "PETROL,METHANE", "--phi", "1:2:1e-9", "--dissociation", "no"},
+       "the study has 2000000000 rows, more than 10000000: --max-rows N allows more"},
+      {{"--fuel", "PETROL", "--phi", "1e-300:1e300:1e-300"},
+       "the study has more than 1e308 rows, more than 10000000: --max-rows N allows more"},
+      {{"--fuel", "PETROL", "--phi", "1:1e200:1e-100", "--max-rows", "1000000000000000"},
+       "the study has 2e+300 rows, more than 1000000000000000: --max-rows N allows more"},
+      {{"--fuel", "PETROL", "--phi", "0.8,1,1.2", "--temperature", "300,350", "--max-rows", "11"},
+       "the study has 12 rows, more than 11: --max-rows N allows more"},
+      {{"--fuel", "PETROL", "--phi", "1", "--max-rows", "0"}, "--max-rows '0': a whole number from 1 to 1000000000000000"},
+      {{"--fuel", "PETROL", "--phi", "1", "--max-rows", "1e7"},
+       "--max-rows '1e7': a whole number from 1 to 1000000000000000"},
+      {{"--fuel", "PETROL", "--phi", "1", "--max-rows", "1000000000000001"},
+       "--max-rows '1000000000000001': a whole number from 1 to 1000000000000000"},
+  };
+  for (const Case& c : cases) {
+    SweepOptions options;
+    EXPECT_EQ(parse(c.args, options), c.message);
+  }
+  SweepOptions raised;
+  EXPECT_EQ(parse({"--fuel", "PETROL", "--phi", "0.5:1.5:0.00001", "--compression-ratio", "6:12:0.1", "--max-rows",
+                   "12200122"},
+                  raised),
+            "");
+  EXPECT_EQ(raised.rows(), 12200122.0);
+  SweepOptions exact;
+  EXPECT_EQ(parse({"--fuel", "PETROL", "--phi", "0.8,1,1.2", "--temperature", "300,350", "--max-rows", "12"}, exact),
+            "");
+}
+
+// The plot's axis: --x, else the one input besides phi that varies, else phi.
+TEST(StudyValues, PlotAxisAndPvChoice) {
+  struct Case {
+    std::vector<const char*> args;
+    int axis;
+    std::vector<std::vector<double>> pv;  // the P-V diagram's values, by StudyInput
+  } cases[] = {
+      {{"--phi", "0.6:1.4:0.1"}, kInputPhi, {{1.01325}, {373}, {5}, {1.3}, {NAN}, {0.6, 1.0, 1.4}}},
+      {{"--phi", "0.8,1,1.2", "--compression-ratio", "6:12:1"},
+       kInputCompressionRatio,
+       {{1.01325}, {373}, {6, 9, 12}, {1.3}, {NAN}, {1.0}}},
+      {{"--phi", "0.8,1,1.2", "--compression-ratio", "6,8"}, kInputCompressionRatio,
+       {{1.01325}, {373}, {6, 8}, {1.3}, {NAN}, {0.8, 1.0, 1.2}}},
+      {{"--phi", "0.8,1,1.2", "--compression-ratio", "6,8,10"}, kInputCompressionRatio,
+       {{1.01325}, {373}, {6, 8, 10}, {1.3}, {NAN}, {1.0}}},
+      {{"--phi", "1", "--compression-ratio", "6,8", "--temperature", "300,350"}, kInputPhi,
+       {{1.01325}, {300, 350}, {6, 8}, {1.3}, {NAN}, {1}}},
+      {{"--phi", "1", "--compression-ratio", "6:9:1", "--temperature", "300,350", "--x", "T1_K"}, kInputTemperature,
+       {{1.01325}, {300, 350}, {7}, {1.3}, {NAN}, {1}}},
+      {{"--phi", "0.5:1.5:0.1", "--pressure", "1,2", "--pv-select", "P1_bar=2,phi=0.7,phi=0.9"}, kInputPressure,
+       {{2}, {373}, {5}, {1.3}, {NAN}, {0.7, 0.9}}},
+      {{"--phi", "0.5:1.5:0.1", "--pressure", "1,2", "--pv-phi", "0.6"}, kInputPressure,
+       {{1, 2}, {373}, {5}, {1.3}, {NAN}, {0.6}}},
+      {{"--phi", "0.5:1.5:0.1", "--expansion-index", "1.2:1.4:0.05", "--x", "phi"}, kInputPhi,
+       {{1.01325}, {373}, {5}, {1.3}, {1.3}, {0.5, 1.0, 1.5}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args = {"--fuel", "PETROL", "--pv", "p.svg"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SweepOptions options;
+    ASSERT_EQ(parse(args, options), "");
+    EXPECT_EQ(plotAxis(options), c.axis) << c.args[1];
+    const auto choice = pvChoice(options);
+    for (int i = 0; i < kStudyInputCount; ++i) {
+      ASSERT_EQ(choice[i].size(), c.pv[i].size()) << c.args[1] << " input " << i;
+      for (std::size_t k = 0; k < choice[i].size(); ++k)
+        EXPECT_TRUE(choice[i][k] == c.pv[i][k] || (std::isnan(choice[i][k]) && std::isnan(c.pv[i][k])))
+            << c.args[1] << " input " << i;
+    }
+  }
+}
+
+TEST(StudyValues, SelectionsRefused) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* message;
+  } cases[] = {
+      {{"--pv-select", "compression_ratio=8"}, "--pv-select needs --pv"},
+      {{"--trace-select", "compression_ratio=8"}, "--trace-select needs --trace"},
+      {{"--pv", "p.svg", "--pv-select", "compression_ratio=9"},
+       "--pv-select: compression_ratio=9 is not one of the study's values"},
+      {{"--pv", "p.svg", "--pv-select", "ratio=8"},
+       "--pv-select 'ratio=8': 'ratio' is not an input (phi, P1_bar, T1_K, compression_ratio, index, "
+       "expansion_index)"},
+      {{"--pv", "p.svg", "--pv-select", "compression_ratio"},
+       "--pv-select 'compression_ratio': NAME=VALUE expected, not 'compression_ratio'"},
+      {{"--pv", "p.svg", "--pv-select", "compression_ratio=eight"}, "--pv-select 'compression_ratio=eight': 'eight' is not a number"},
+      {{"--trace", "1", "--trace-select", "phi=1"}, "--trace-select: the ratio is --trace's"},
+      {{"--trace", "1", "--trace-select", "expansion_index=1.2"},
+       "--trace-select: expansion_index=1.2 is not one of the study's values"},
+      {{"--x", "T1_K"}, "--x needs --svg or --pv"},
+      {{"--x", "T1", "--svg", "s.svg"}, "--x 'T1': not an input (phi, P1_bar, T1_K, compression_ratio, index, expansion_index)"},
+      {{"--x", "expansion_index", "--svg", "s.svg"}, "--x expansion_index needs --expansion-index"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args = {"--fuel", "PETROL", "--phi", "1", "--compression-ratio", "6,8"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SweepOptions options;
+    EXPECT_EQ(parse(args, options), c.message);
+  }
+}
+
 // The dialogue's presets as typed: its index single(1.3f) is 1.3 here.
 TEST(Options, PresetsAreTheDialoguesAsTyped) {
   SweepOptions options;
   ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1"}, options), "");
-  EXPECT_EQ(options.conditions.P1, 101325.0);
-  EXPECT_EQ(options.conditions.T1, 373.0);
-  EXPECT_EQ(options.conditions.compression_ratio, 5.0);
-  EXPECT_EQ(options.conditions.compression_index, 1.3);
-  EXPECT_FALSE(options.conditions.constant_pressure);
+  const CycleInputs conditions = firstSetting(options).conditions;
+  EXPECT_EQ(conditions.P1, 101325.0);
+  EXPECT_EQ(conditions.T1, 373.0);
+  EXPECT_EQ(conditions.compression_ratio, 5.0);
+  EXPECT_EQ(conditions.compression_index, 1.3);
+  EXPECT_FALSE(conditions.constant_pressure);
+  EXPECT_FALSE(firstSetting(options).expansion.polytropic_index);
+  // The rows show the presets in the table's units.
+  EXPECT_EQ(options.inputs[kInputPressure][0], 1.01325);
+  EXPECT_TRUE(std::isnan(options.inputs[kInputExpansionIndex][0]));
   EXPECT_EQ(options.dissociation, DissociationChoice::both);
   EXPECT_EQ(options.csv, "");
   EXPECT_EQ(options.svg, "");
@@ -108,13 +331,14 @@ TEST(Options, ValuesAsTyped) {
   ASSERT_EQ(options.fuels.size(), 1u);
   EXPECT_TRUE(options.fuels[0].file);
   EXPECT_EQ(options.fuels[0].name, "fuel.dat");
-  EXPECT_EQ(options.conditions.P1, 1.01325 * 100000.0);  // a typed pressure is scaled as the dialogue scales it
-  EXPECT_EQ(options.conditions.T1, 300.0);
-  EXPECT_EQ(options.conditions.compression_ratio, 8.0);
-  EXPECT_EQ(options.conditions.compression_index, 1.3);
-  EXPECT_TRUE(options.conditions.constant_pressure);
+  const CycleInputs conditions = firstSetting(options).conditions;
+  EXPECT_EQ(conditions.P1, 1.01325 * 100000.0);  // a typed pressure is scaled as the dialogue scales it
+  EXPECT_EQ(conditions.T1, 300.0);
+  EXPECT_EQ(conditions.compression_ratio, 8.0);
+  EXPECT_EQ(conditions.compression_index, 1.3);
+  EXPECT_TRUE(conditions.constant_pressure);
   EXPECT_EQ(options.dissociation, DissociationChoice::yes);
-  EXPECT_EQ(options.phis, (std::vector<double>{0.8, 1.2}));
+  EXPECT_EQ(valuesOf(options.phis()), (std::vector<double>{0.8, 1.2}));
   EXPECT_EQ(options.csv, "out.csv");
   EXPECT_EQ(options.svg, "out.svg");
   // The engine's presets, and its values as typed.
@@ -244,12 +468,12 @@ TEST(Options, EdgesAccepted) {
   EXPECT_EQ(options.fuels[0].name, "METHANE");
   EXPECT_EQ(options.fuels[1].name, "PROPANE");
   EXPECT_EQ(options.fuels[2].name, "OCTANE");
-  EXPECT_EQ(options.conditions.compression_index, 1.67);
-  EXPECT_EQ(options.cycle.expansion.polytropic_index, 1.0);
+  EXPECT_EQ(firstSetting(options).conditions.compression_index, 1.67);
+  EXPECT_EQ(firstSetting(options).expansion.polytropic_index, 1.0);
   EXPECT_EQ(options.csv, "-");
   SweepOptions isothermal;
   ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--index", "1"}, isothermal), "");
-  EXPECT_EQ(isothermal.conditions.compression_index, 1.0);
+  EXPECT_EQ(firstSetting(isothermal).conditions.compression_index, 1.0);
   // The engine's limits: the longest lengths, the highest speed, a rod just
   // longer than half the stroke and the shortest lengths.
   SweepOptions largest;
@@ -293,15 +517,15 @@ TEST(Options, SeveralFuelsAndTheCycle) {
   EXPECT_EQ(options.fuels[3].name, "b,c.dat");
   EXPECT_TRUE(options.fuels[3].file);
   EXPECT_TRUE(options.cycle.on);
-  EXPECT_EQ(options.cycle.expansion.polytropic_index, 1.25);
+  EXPECT_EQ(firstSetting(options).expansion.polytropic_index, 1.25);
   EXPECT_FALSE(options.cycle.expansion.frozen);
   EXPECT_TRUE(options.tableWritten());
   // Eleven ratios: the lowest, the one nearest 1 and the highest.
-  EXPECT_EQ(pvRatios(options), (std::vector<double>{0.5, 1.0, 1.5}));
+  EXPECT_EQ(pvChoice(options)[kInputPhi], (std::vector<double>{0.5, 1.0, 1.5}));
   SweepOptions few;
   ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1.2,0.8,1.0", "--frozen", "--trace", "1"}, few), "");
   EXPECT_TRUE(few.cycle.on && few.cycle.expansion.frozen);
-  EXPECT_EQ(pvRatios(few), (std::vector<double>{0.8, 1.0, 1.2}));
+  EXPECT_EQ(pvChoice(few)[kInputPhi], (std::vector<double>{0.8, 1.0, 1.2}));
   EXPECT_FALSE(few.tableWritten());  // the trace has standard output
 }
 
@@ -447,10 +671,6 @@ CsvTable methaneTable(bool constant_pressure, bool cycle = false) {
   CsvTable table;
   table.fuels = {"METHANE"};
   table.fuel_data = {{1.0, 4.0, 0.0, 50144.0, 17.2}};
-  table.P1_bar = 1.0;
-  table.T1 = 300.0;
-  table.compression_ratio = 8.0;
-  table.compression_index = 1.3;
   table.constant_pressure = constant_pressure;
   table.cycle = cycle;
   return table;

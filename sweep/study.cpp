@@ -1,0 +1,246 @@
+// The study's inputs, their values and the selections of rows by them.
+#include "sweep/study.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "sweep/sweep.h"
+
+namespace adiabat {
+
+namespace {
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+std::string checkPressure(double bar) {
+  if (bar <= 0.0) return "must be > 0";
+  // A pressure typed in Pa, or in kPa, is plainly not in bar.
+  if (bar > 1000.0) return "above 1000: pressures are in bar";
+  return "";
+}
+
+std::string checkTemperature(double T) {
+  if (T <= 0.0) return "must be > 0";
+  if (T < 100.0 || T > 2000.0) return "outside 100 to 2000: temperatures are in K";
+  return "";
+}
+
+std::string checkCompressionRatio(double r) { return r <= 1.0 ? "must be > 1: the charge is compressed" : ""; }
+
+// The isothermal and the monatomic limits.
+constexpr double kLowestIndex = 1.0;
+constexpr double kHighestIndex = 1.67;
+
+std::string checkIndex(double k) {
+  if (k <= 0.0) return "must be > 0";
+  if (k < kLowestIndex || k > kHighestIndex) return "outside 1 to 1.67: the isothermal and the monatomic limits";
+  return "";
+}
+
+std::string checkExpansionIndex(double m) {
+  if (m <= 0.0) return "must be > 0";
+  // Below 1 the gas would end the stroke hotter than it began it.
+  if (m < 1.0) return "below 1: an expansion index is at least 1, the isothermal limit";
+  return "";
+}
+
+std::string checkPhi(double phi) { return phi <= 0.0 ? "ratios must be > 0" : ""; }
+
+void applyPressure(double bar, StudySetting& s) { s.conditions.P1 = pascalsFromBar(bar); }
+void applyTemperature(double T, StudySetting& s) { s.conditions.T1 = T; }
+void applyCompressionRatio(double r, StudySetting& s) { s.conditions.compression_ratio = r; }
+void applyIndex(double k, StudySetting& s) { s.conditions.compression_index = k; }
+void applyExpansionIndex(double m, StudySetting& s) { s.expansion.polytropic_index = m; }
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+}  // namespace
+
+const std::array<StudyInputEntry, kStudyInputCount>& studyInputs() {
+  static const std::array<StudyInputEntry, kStudyInputCount> table = {{
+      {"P1_bar", "--pressure", "Initial pressure P1 (bar)", "P1", " bar", kPresetP1 / kPascalPerBar, checkPressure,
+       true, applyPressure},
+      {"T1_K", "--temperature", "Initial temperature T1 (K)", "T1", " K", kPresetT1, checkTemperature, true,
+       applyTemperature},
+      {"compression_ratio", "--compression-ratio", "Compression ratio r (-)", "r", "", kPresetCompressionRatio,
+       checkCompressionRatio, true, applyCompressionRatio},
+      {"index", "--index", "Compression index k (-)", "k", "", kSweepPresetIndex, checkIndex, true, applyIndex},
+      {"expansion_index", "--expansion-index", "Expansion index M (-)", "M", "", kNone, checkExpansionIndex, true,
+       applyExpansionIndex},
+      {"phi", "--phi", "Equivalence ratio phi (-)", "phi", "", kNone, checkPhi, false, nullptr},
+  }};
+  return table;
+}
+
+int studyInputNamed(const std::string& name) {
+  for (int i = 0; i < kStudyInputCount; ++i)
+    if (name == studyInputs()[i].name) return i;
+  return -1;
+}
+
+std::string studyInputNames() {
+  // The ratio first, as the plot's axis is by default.
+  std::string names = studyInputs()[kInputPhi].name;
+  for (int i = 0; i < kInputPhi; ++i) names += std::string(", ") + studyInputs()[i].name;
+  return names;
+}
+
+bool parseFiniteNumber(const std::string& text, double& value) {
+  const char* first = text.data();
+  const char* last = first + text.size();
+  auto [end, error] = std::from_chars(first, last, value);
+  return error == std::errc() && end == last && std::isfinite(value);
+}
+
+double asTyped(double value) {
+  char text[40];
+  char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14).ptr;
+  double rounded = value;
+  // Near the largest double the rounding may overflow: the value stays.
+  if (std::from_chars(text, end, rounded).ec != std::errc() || !std::isfinite(rounded)) return value;
+  return rounded;
+}
+
+ValueList ValueList::range(double from, double step, double count) {
+  ValueList list;
+  list.range_ = true;
+  list.from_ = from;
+  list.step_ = step;
+  list.count_ = count;
+  return list;
+}
+
+bool ValueList::varies() const {
+  // A range's values never fall: its first and last tell.
+  if (range_) return count_ > 1.0 && (*this)[0] != (*this)[size() - 1];
+  return listed_.size() > 1 &&
+         std::any_of(listed_.begin(), listed_.end(), [&](double v) { return v != listed_.front(); });
+}
+
+bool ValueList::contains(double value) const {
+  if (!range_) return std::find(listed_.begin(), listed_.end(), value) != listed_.end();
+  const std::size_t n = size();
+  if (n == 0 || !(value >= (*this)[0] && value <= (*this)[n - 1])) return false;
+  // Near where the value would lie: the rounding to 15 digits moves a value
+  // by at most 1e-14 of itself, that many steps.
+  const double at = (value - from_) / step_;
+  const double reach = std::ceil(1e-14 * std::fabs(value) / step_) + 2.0;
+  const double first = std::max(0.0, std::floor(at - reach));
+  const double last = std::min(static_cast<double>(n - 1), std::ceil(at + reach));
+  for (double i = first; i <= last; ++i)
+    if ((*this)[static_cast<std::size_t>(i)] == value) return true;
+  return false;
+}
+
+std::vector<double> ValueList::distinct() const {
+  std::vector<double> values;
+  if (range_) {
+    const std::size_t n = size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const double v = (*this)[i];
+      if (values.empty() || v != values.back()) values.push_back(v);
+    }
+    return values;
+  }
+  values = listed_;
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  return values;
+}
+
+std::string parseValueList(const std::string& text, StudyInput input, ValueList& values) {
+  const StudyInputEntry& entry = studyInputs()[input];
+  values = ValueList();
+  // A bad value of a list or range: its message, after the value where it helps.
+  auto bad = [&entry](const std::string& shown, double value) -> std::string {
+    const std::string why = entry.check(value);
+    return why.empty() || !entry.names_value ? why : shown + ": " + why;
+  };
+  const std::size_t colon = text.find(':');
+  if (colon != std::string::npos) {
+    const std::size_t second = text.find(':', colon + 1);
+    if (second == std::string::npos || text.find(':', second + 1) != std::string::npos)
+      return "a range is FROM:TO:STEP";
+    double from, to, step;
+    const std::string from_text = text.substr(0, colon);
+    if (!parseFiniteNumber(from_text, from) || !parseFiniteNumber(text.substr(colon + 1, second - colon - 1), to) ||
+        !parseFiniteNumber(text.substr(second + 1), step))
+      return "a range is FROM:TO:STEP, three numbers";
+    if (std::string why = bad(from_text, from); !why.empty()) return why;
+    if (step <= 0.0) return "the step must be > 0";
+    if (to < from) return "TO must not be below FROM";
+    if (!std::isfinite(to + step)) return "the step overflows: TO + STEP is beyond the largest double";
+    const double count = std::floor((to - from) / step + 1e-9) + 1.0;
+    values = ValueList::range(from, step, count);
+    // The values rise from the first to the last, and every check is a bound.
+    const double last = asTyped(from + (count - 1.0) * step);
+    return bad(shortNumber(last), last);
+  }
+  if (text.find(',') == std::string::npos && entry.names_value) {
+    // One value, in the words it has always had.
+    double value;
+    if (!parseFiniteNumber(text, value)) return "not a number";
+    if (std::string why = entry.check(value); !why.empty()) return why;
+    values = ValueList({value});
+    return "";
+  }
+  std::vector<double> listed;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    double value;
+    if (!parseFiniteNumber(item, value)) return quoted(item) + " is not a number";
+    if (std::string why = bad(item, value); !why.empty()) return why;
+    listed.push_back(value);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  values = ValueList(std::move(listed));
+  return "";
+}
+
+bool StudySelection::any() const {
+  return std::any_of(values.begin(), values.end(), [](const std::vector<double>& v) { return !v.empty(); });
+}
+
+bool StudySelection::takes(int input, double value) const {
+  const std::vector<double>& asked = values[input];
+  return asked.empty() || std::find(asked.begin(), asked.end(), value) != asked.end();
+}
+
+std::string parseSelection(const std::string& text, StudySelection& selection) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::size_t equals = item.find('=');
+    if (equals == std::string::npos) return "NAME=VALUE expected, not " + quoted(item);
+    const std::string name = item.substr(0, equals);
+    const int input = studyInputNamed(name);
+    if (input < 0) return quoted(name) + " is not an input (" + studyInputNames() + ")";
+    double value;
+    if (!parseFiniteNumber(item.substr(equals + 1), value))
+      return quoted(item.substr(equals + 1)) + " is not a number";
+    selection.values[input].push_back(value);
+    if (comma == std::string::npos) return "";
+    start = comma + 1;
+  }
+}
+
+bool nextPoint(std::array<std::size_t, kRowInputCount>& at, const std::array<std::size_t, kRowInputCount>& sizes) {
+  for (int i = kRowInputCount - 1; i >= 0; --i) {
+    if (++at[i] < sizes[i]) return true;
+    at[i] = 0;
+  }
+  return false;
+}
+
+std::string studyValueText(int input, double value) {
+  const StudyInputEntry& entry = studyInputs()[input];
+  return std::string(entry.symbol) + " " + shortNumber(value) + entry.unit;
+}
+
+}  // namespace adiabat

@@ -1,0 +1,135 @@
+// A study: the inputs a sweep may vary, each one value, a range or a list,
+// and the rows they make, one per combination in a fixed nesting order.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "expansion/expansion.h"
+#include "pass/pass.h"
+
+namespace adiabat {
+
+// The sweep's presets, each the double nearest the decimal as typed: the
+// dialogue holds its index as single(1.3f), which reads 1.2999999523162842.
+constexpr double kSweepPresetIndex = 1.3;
+
+// The inputs, in the rows' nesting order: the outermost first, the ratio
+// innermost (the products then vary inside it). Another input is an entry
+// here before kInputPhi and its line in studyInputs().
+enum StudyInput : int {
+  kInputPressure,
+  kInputTemperature,
+  kInputCompressionRatio,
+  kInputIndex,
+  kInputExpansionIndex,
+  kInputPhi,
+  kStudyInputCount
+};
+
+// A row's inputs besides its ratio, by StudyInput, in the units of the
+// table's columns (P1 in bar as given); an expansion index NaN when the
+// expansion is isentropic.
+constexpr int kRowInputCount = kInputPhi;
+using RowInputs = std::array<double, kRowInputCount>;
+
+// What the passes of one point of a study start from: the answers and the
+// expansion, the ratio and the products left to each row.
+struct StudySetting {
+  CycleInputs conditions;
+  ExpansionOptions expansion;
+};
+
+struct StudyInputEntry {
+  const char* name;    // for --x and the selections: the table's column, or expansion_index
+  const char* option;  // its option, "--pressure"
+  const char* axis;    // the plot's axis
+  const char* symbol;  // in a legend, before the value: "P1"
+  const char* unit;    // in a legend, after the value: " bar", or ""
+  double preset;       // the value a row shows when the option is not given (NaN: none)
+  // What is wrong with one value, in the words a single value has always had, or "".
+  std::string (*check)(double value);
+  // In a list or range, whether a bad value's message starts with the value.
+  bool names_value;
+  // Puts a given value into the passes' setting; null for the ratio, which each row takes itself.
+  void (*apply)(double value, StudySetting& setting);
+};
+
+// Every input, by StudyInput.
+const std::array<StudyInputEntry, kStudyInputCount>& studyInputs();
+
+// The input named so (its column), or -1.
+int studyInputNamed(const std::string& name);
+
+// "phi, P1_bar, ...": the names, for a message.
+std::string studyInputNames();
+
+// Reads a finite number, the whole text: false when it is not one.
+bool parseFiniteNumber(const std::string& text, double& value);
+
+// Rounds to 15 significant digits, the double a user typing the decimal gets:
+// 0.6 + 3 * 0.1 becomes 0.9, not 0.9000000000000001.
+double asTyped(double value);
+
+// An input's values: one, a range FROM:TO:STEP (TO included, each value the
+// one typed as a decimal) or a list A,B,C in the order given. A range is not
+// held as its values, so a study's memory does not grow with them.
+class ValueList {
+ public:
+  ValueList() = default;
+  explicit ValueList(std::vector<double> values) : listed_(std::move(values)) {}
+  static ValueList range(double from, double step, double count);
+
+  // The number of values; a range's as a double, which may be beyond any
+  // size (study sizes are checked against it before a value is taken).
+  double count() const { return range_ ? count_ : static_cast<double>(listed_.size()); }
+  std::size_t size() const { return range_ ? static_cast<std::size_t>(count_) : listed_.size(); }
+  bool empty() const { return count() == 0.0; }
+  double operator[](std::size_t i) const {
+    return range_ ? asTyped(from_ + static_cast<double>(i) * step_) : listed_[i];
+  }
+  bool isRange() const { return range_; }
+  // Whether it holds more than one distinct value.
+  bool varies() const;
+  double from() const { return from_; }
+  double step() const { return step_; }
+  bool contains(double value) const;
+  // The values in order, each once (a range's are in order already).
+  std::vector<double> distinct() const;
+
+ private:
+  std::vector<double> listed_;
+  bool range_ = false;
+  double from_ = 0.0, step_ = 0.0, count_ = 0.0;
+};
+
+// Reads a value, FROM:TO:STEP or A,B,C for `input`: "" or what is wrong. A
+// single value gets the messages it has always had; a list's items and a
+// range's ends are checked as single values are (a range's values lie
+// between its first and its last, and every check is a bound).
+std::string parseValueList(const std::string& text, StudyInput input, ValueList& values);
+
+// Rows picked by their inputs: for each input the values asked for, or none
+// (every value).
+struct StudySelection {
+  std::array<std::vector<double>, kStudyInputCount> values;
+  bool narrows(int input) const { return !values[input].empty(); }
+  bool any() const;
+  bool takes(int input, double value) const;
+};
+
+// Reads NAME=VALUE,... into `selection` (a name given twice takes either
+// value): "" or what is wrong.
+std::string parseSelection(const std::string& text, StudySelection& selection);
+
+// Steps `at`, the indices of a point's inputs before the ratio, to the next
+// point in nesting order (the last input fastest). False after the last.
+bool nextPoint(std::array<std::size_t, kRowInputCount>& at, const std::array<std::size_t, kRowInputCount>& sizes);
+
+// An input's value in a legend or a title: "phi 0.8", "T1 300 K".
+std::string studyValueText(int input, double value);
+
+}  // namespace adiabat
