@@ -98,6 +98,9 @@ struct Problem {
   Amounts fixed{};
   double n_fixed = 0.0;
   ElementAmounts b{};                 // what the iteration's species hold
+  // The atoms of the present elements in each species of the iteration, as
+  // doubles: atom[s][i] of species[s] and element[i].
+  std::array<std::array<double, kElementCount>, kSpeciesCount> atom{};
 };
 
 Problem problemOf(const ElementAmounts& b_in) {
@@ -132,6 +135,8 @@ Problem problemOf(const ElementAmounts& b_in) {
       if (atoms(j, e) > 0 && !present[e]) in = false;
     if (in) pb.species[pb.k++] = j;
   }
+  for (int s = 0; s < pb.k; ++s)
+    for (int i = 0; i < pb.m; ++i) pb.atom[s][i] = atoms(pb.species[s], pb.element[i]);
   if (pb.m == 0) pb.status = Status::noSolution;
   return pb;
 }
@@ -167,6 +172,9 @@ struct Solver {
   bool constant_pressure;
   std::array<double, kSpeciesCount> base{};  // ln n_j less the potentials' part (and less ln n at (T, P))
   EquilibriumObserver* observer;
+  // cp/R, h/R and s/R at T of the species computed so far, for the finish.
+  std::array<Reduced, kSpeciesCount> properties{};
+  std::array<bool, kSpeciesCount> have_properties{};
   int iterations = 0;
 
   // Unknowns: pi of the present elements, then ln n at (T, P).
@@ -178,9 +186,10 @@ struct Solver {
 
   int unknowns() const { return pb.m + (constant_pressure ? 1 : 0); }
 
-  double logAmount(int j, const std::array<double, kUnknownsMax>& at) const {
-    double v = base[j];
-    for (int i = 0; i < pb.m; ++i) v += atoms(j, pb.element[i]) * at[i];
+  // ln n of species[s].
+  double logAmount(int s, const std::array<double, kUnknownsMax>& at) const {
+    double v = base[pb.species[s]];
+    for (int i = 0; i < pb.m; ++i) v += pb.atom[s][i] * at[i];
     if (constant_pressure) v += at[pb.m];
     return v;
   }
@@ -193,14 +202,14 @@ struct Solver {
     for (int i = 0; i < pb.m; ++i) F[i] = -pb.b[pb.element[i]];
     for (int s = 0; s < pb.k; ++s) {
       const int j = pb.species[s];
-      double v = logAmount(j, at);
+      double v = logAmount(s, at);
       if (v > kLogAmountCeiling) {
         v = kLogAmountCeiling;
         overflow = true;
       }
       n[j] = std::exp(v);
       sum_n += n[j];
-      for (int i = 0; i < pb.m; ++i) F[i] += atoms(j, pb.element[i]) * n[j];
+      for (int i = 0; i < pb.m; ++i) F[i] += pb.atom[s][i] * n[j];
     }
     if (constant_pressure) F[pb.m] = sum_n - std::exp(at[pb.m]);
   }
@@ -224,19 +233,26 @@ struct Solver {
   void jacobian(std::array<std::array<double, kUnknownsMax>, kUnknownsMax>& J, bool with_total) const {
     const int u = pb.m + (with_total ? 1 : 0);
     for (int r = 0; r < u; ++r) J[r].fill(0.0);
+    // Symmetric: the atoms are 1 or 2, so (a_r n) a_c and (a_c n) a_r are
+    // the same double, and the lower triangle is the upper one's mirror. A
+    // zero term adds nothing to the sums (all at least +0) and is left out.
     for (int s = 0; s < pb.k; ++s) {
       const int j = pb.species[s];
+      const std::array<double, kElementCount>& a = pb.atom[s];
       for (int r = 0; r < pb.m; ++r) {
-        const double ar = atoms(j, pb.element[r]) * n[j];
+        if (a[r] == 0.0) continue;
+        const double ar = a[r] * n[j];
         if (ar == 0.0) continue;
-        for (int c = 0; c < pb.m; ++c) J[r][c] += ar * atoms(j, pb.element[c]);
-        if (with_total) {
-          J[r][pb.m] += ar;
-          J[pb.m][r] += ar;
-        }
+        for (int c = r; c < pb.m; ++c)
+          if (a[c] != 0.0) J[r][c] += ar * a[c];
+        if (with_total) J[r][pb.m] += ar;
       }
       if (with_total) J[pb.m][pb.m] += n[j];
     }
+    for (int r = 0; r < pb.m; ++r)
+      for (int c = 0; c < r; ++c) J[r][c] = J[c][r];
+    if (with_total)
+      for (int c = 0; c < pb.m; ++c) J[pb.m][c] = J[c][pb.m];
     if (with_total) J[pb.m][pb.m] -= std::exp(x[pb.m]) - pb.n_fixed;
   }
 
@@ -261,7 +277,7 @@ struct Solver {
       const int j = pb.species[s];
       if (n[j] < kMajorFraction * sum_n) continue;
       double v = 0.0;
-      for (int i = 0; i < pb.m; ++i) v += atoms(j, pb.element[i]) * d[i];
+      for (int i = 0; i < pb.m; ++i) v += pb.atom[s][i] * d[i];
       if (constant_pressure) v += d[pb.m];
       worst = std::max(worst, std::fabs(v));
     }
@@ -406,7 +422,7 @@ void finish(const Solver& sv, double T, double lnT, Equilibrium& eq) {
   const double RT = kR * T;
   for (int j = 0; j < kSpeciesCount; ++j) {
     if (eq.n[j] == 0.0) continue;
-    const Reduced r = reduced(j, T, lnT);
+    const Reduced r = sv.have_properties[j] ? sv.properties[j] : reduced(j, T, lnT);
     h[j] = kR * r.h;
     cpj[j] = kR * r.cp;
     d[j] = (eq.constant_pressure ? h[j] : h[j] - RT) / (RT * T);
@@ -419,10 +435,12 @@ void finish(const Solver& sv, double T, double lnT, Equilibrium& eq) {
   const int u = sv.unknowns();
   std::array<std::array<double, kUnknownsMax>, kUnknownsMax> J;
   sv.jacobian(J, eq.constant_pressure);
+  // At (T, V) the same matrix serves the shift with ln V below.
+  const std::array<std::array<double, kUnknownsMax>, kUnknownsMax> J_volume = J;
   std::array<double, kUnknownsMax> rhs{};
   for (int s = 0; s < pb.k; ++s) {
     const int j = pb.species[s];
-    for (int i = 0; i < pb.m; ++i) rhs[i] -= atoms(j, pb.element[i]) * sv.n[j] * d[j];
+    for (int i = 0; i < pb.m; ++i) rhs[i] -= pb.atom[s][i] * sv.n[j] * d[j];
     if (eq.constant_pressure) rhs[pb.m] -= sv.n[j] * d[j];
   }
   eq.dn_dT.fill(0.0);
@@ -434,7 +452,7 @@ void finish(const Solver& sv, double T, double lnT, Equilibrium& eq) {
     for (int s = 0; s < pb.k; ++s) {
       const int j = pb.species[s];
       double v = d[j];
-      for (int i = 0; i < pb.m; ++i) v += atoms(j, pb.element[i]) * rhs[i];
+      for (int i = 0; i < pb.m; ++i) v += pb.atom[s][i] * rhs[i];
       if (eq.constant_pressure) v += rhs[pb.m];
       eq.dn_dT[j] = sv.n[j] * v;
     }
@@ -447,7 +465,7 @@ void finish(const Solver& sv, double T, double lnT, Equilibrium& eq) {
   eq.dpotentials_dlnV_set = false;
   if (!eq.constant_pressure) {
     // d ln n_j/d ln V at fixed potentials is 1: B dpi = -(the element amounts).
-    sv.jacobian(J, false);
+    J = J_volume;
     std::array<double, kUnknownsMax> v{};
     for (int i = 0; i < pb.m; ++i) v[i] = -pb.b[pb.element[i]];
     if (solveLinear(J, v, pb.m)) {
@@ -509,6 +527,8 @@ Equilibrium solve(const ElementAmounts& b, double T, double V_or_P, bool constan
   for (int s = 0; s < pb.k; ++s) {
     const int j = pb.species[s];
     const Reduced r = reduced(j, T, lnT);
+    sv.properties[j] = r;
+    sv.have_properties[j] = true;
     sv.base[j] = -(r.h / T - r.s) + shift;
   }
   Amounts est = completeCombustion(pb.b);
