@@ -46,6 +46,9 @@ struct LegendEntry {
 
 std::string phiLabel(double phi) { return "phi " + shortNumber(phi); }
 
+// The products in a cycle's name and in the legend.
+const char* const kProductsLabels[kProductsCount] = {"without dissociation", "with dissociation", "full equilibrium"};
+
 class Diagram {
  public:
   Diagram(const std::vector<PvCycle>& cycles, const PvPlotInfo& info, std::FILE* file)
@@ -79,8 +82,8 @@ class Diagram {
     return static_cast<int>(std::lower_bound(ratios_.begin(), ratios_.end(), phi) - ratios_.begin());
   }
   std::string label(const PvCycle& cycle) const {
-    return (fuels_ > 1 ? fuelName(fuelOf(cycle)) + ", " : "") + phiLabel(cycle.phi) +
-           (cycle.dissociation ? ", with" : ", without") + " dissociation";
+    return (fuels_ > 1 ? fuelName(fuelOf(cycle)) + ", " : "") + phiLabel(cycle.phi) + ", " +
+           kProductsLabels[static_cast<int>(cycle.products)];
   }
 
   // The panels, the axes and the legend's rows; returns the canvas's height.
@@ -93,10 +96,10 @@ class Diagram {
     fuels_ = static_cast<int>(fuels);
 
     double ratio = 1.0, p_low = INFINITY, p_high = 0.0;
-    bool with = false, without = false;
+    bool shown[kProductsCount] = {};
     for (const PvCycle& cycle : cycles_) {
       paths_.push_back(pvPath(cycle));
-      if (!paths_.back().empty()) (cycle.dissociation ? with : without) = true;
+      if (!paths_.back().empty()) shown[static_cast<int>(cycle.products)] = true;
       if (!paths_.back().empty()) ratios_.push_back(cycle.phi);
       for (const auto& [v, p] : paths_.back()) {
         if (!std::isfinite(v) || !std::isfinite(p)) continue;
@@ -137,8 +140,8 @@ class Diagram {
       const int i = ratioIndex(phi);
       legend_.push_back({phiLabel(phi), seriesColour(i), lineDash(false, i), true, ""});
     }
-    if (without) legend_.push_back({"without dissociation", "black", lineDash(false), true, ""});
-    if (with) legend_.push_back({"with dissociation", "black", lineDash(true), true, ""});
+    for (int p = 0; p < kProductsCount; ++p)
+      if (shown[p]) legend_.push_back({kProductsLabels[p], "black", productsDash(p), true, ""});
     const double room = kWidth - kLeft - kRightMargin;
     double x = kLeft;
     for (LegendEntry& entry : legend_) {
@@ -255,7 +258,7 @@ class Diagram {
     svg_.open("g", {{"id", "cycle-" + std::to_string(index + 1)}, {"fill", "none"}, {"stroke", colour},
                     {"stroke-width", "1.6"}});
     svg_.text("title", {}, label(cycle));
-    const char* dash = lineDash(cycle.dissociation, ratio);
+    const char* dash = productsDash(static_cast<int>(cycle.products), ratio);
     if (*dash)
       svg_.element("polygon", {{"points", points}, {"stroke-dasharray", dash}});
     else

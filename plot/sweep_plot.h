@@ -26,16 +26,17 @@ struct SweepPlotInfo {
 // Otto value, and the IMEP. Only valid rows are drawn; each invalid row is a
 // small cross on the phi axis of every panel, its notes in its tooltip.
 //
-// One series per quantity, dissociation setting (dashed with, solid
-// without) and fuel, in a group with id "<quantity>-<no|yes>" (quantities
-// T3, P3, expansion, CO2, CO, H2O, H2, O2, N2, efficiency, imep) and "otto"
-// (one per fuel, whatever the setting); with more than one fuel, "-<n>"
-// follows, n the fuel's index from 1, and each fuel has its own colour in
-// every panel, species then told apart by their names at their lines' ends.
-// A mole fraction of 0 or less breaks its line (a log axis has no place for
-// it); one between 0 and 1e-5 is drawn on the panel's bottom edge, one
-// above 1 on its top. Up to 60 ratios every point has a marker, filled
-// without dissociation and open with it.
+// One series per quantity, products (solid without dissociation, dashed
+// with, dotted for the full equilibrium) and fuel, in a group with id
+// "<quantity>-<no|yes|full>" (quantities T3, P3, expansion, CO2, CO, H2O, H2,
+// O2, N2, efficiency, imep, and for the full rows OH, H, O, NO, N too) and
+// "air-standard" (one per fuel, whatever the products); with more than one
+// fuel, "-<n>" follows, n the fuel's index from 1, and each fuel has its own
+// colour in every panel, the species then a small panel each. A mole
+// fraction of 0 or less breaks its line (a log axis has no place for it);
+// one between 0 and 1e-5 is drawn on the panel's bottom edge, one above 1 on
+// its top. Up to 60 ratios every point has a marker, filled without
+// dissociation and open otherwise.
 std::string sweepSvg(const std::vector<SweepRow>& rows, const SweepPlotInfo& info);
 
 // The same plot written to `file` as it is drawn. Returns the errno of the

@@ -72,6 +72,31 @@ std::string parsePhiList(const std::string& text, std::vector<double>& phis) {
   }
 }
 
+std::string parseProductsList(const std::string& text, ProductsChoice& products) {
+  ProductsChoice chosen;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (item == "both" || item == "all") {
+      chosen.on[static_cast<int>(Products::complete)] = chosen.on[static_cast<int>(Products::six)] = true;
+      if (item == "all") chosen.on[static_cast<int>(Products::full)] = true;
+    } else {
+      bool known = false;
+      for (Products p : kEveryProducts)
+        if (item == productsWord(p)) chosen.on[static_cast<int>(p)] = known = true;
+      if (!known) {
+        const char* expected = "expected no, yes, full, both (no,yes) or all, or a comma list of no, yes and full";
+        return text.find(',') == std::string::npos ? std::string(expected) : quoted(item) + " in the list: " + expected;
+      }
+    }
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  products = chosen;
+  return "";
+}
+
 std::vector<double> pvRatios(const SweepOptions& options) {
   if (!options.pv_phis.empty()) return options.pv_phis;
   std::vector<double> swept = options.phis;
@@ -179,15 +204,7 @@ std::string takeMode(const std::string& value, SweepOptions& options) {
 }
 
 std::string takeDissociation(const std::string& value, SweepOptions& options) {
-  if (value == "no")
-    options.dissociation = DissociationChoice::no;
-  else if (value == "yes")
-    options.dissociation = DissociationChoice::yes;
-  else if (value == "both")
-    options.dissociation = DissociationChoice::both;
-  else
-    return "expected no, yes or both";
-  return "";
+  return parseProductsList(value, options.products);
 }
 
 std::string takeCycle(const std::string&, SweepOptions& options) {
@@ -249,6 +266,9 @@ const char kUsageHead[] =
     "cycle, over a range of equivalence ratios, with and without dissociation:\n"
     "a CSV table, and if asked an SVG plot, a P-V diagram and a step-by-step trace.\n"
     "Each pass holds 1 kmol of fuel, as the dialogue of adiabat(1) does.\n"
+    "The full products (--dissociation full) start from the same state 2 and\n"
+    "hold CO2, CO, H2O, H2, O2, N2, OH, H, O, NO and N in equilibrium, on the\n"
+    "GRI-Mech 3.0 thermodynamic data; NO_ppm is their NO at state 3.\n"
     "\n";
 
 const char kUsageTail[] =
@@ -310,7 +330,7 @@ std::string checkTogether(const SweepOptions& options) {
            (table_there ? ", and the table goes there without --csv FILE" : "");
   if (!options.svg.empty()) {
     const std::size_t rows =
-        options.fuels.size() * options.phis.size() * (options.dissociation == DissociationChoice::both ? 2 : 1);
+        options.fuels.size() * options.phis.size() * static_cast<std::size_t>(options.products.count());
     if (rows > kMaxPlotRows)
       return "--svg: the plot keeps at most 1000000 rows, and the sweep has " + std::to_string(rows);
   }
@@ -334,8 +354,9 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
       {"--index", nullptr, "N", takeIndex, nullptr, "polytropic compression index k, 1 to 1.67 (1.3)"},
       {"--mode", nullptr, "volume|pressure", takeMode, nullptr,
        "constant-volume or constant-pressure combustion (volume)"},
-      {"--dissociation", nullptr, "no|yes|both", takeDissociation, nullptr,
-       "products without, with, or both ways (both)"},
+      {"--dissociation", nullptr, "LIST", takeDissociation, nullptr,
+       "the products, a row each: a comma list of no (complete\ncombustion), yes (six-species dissociation) and full\n"
+       "(full equilibrium of eleven species); both is no,yes,\nall is all three (both)"},
       {"--cycle", nullptr, nullptr, takeCycle, nullptr, "also the expansion to V4 = V1 and the cycle's figures"},
       {"--expansion-index", nullptr, "M", takeExpansionIndex, "--cycle",
        "polytropic expansion P V^M constant, M at least 1\n(implies --cycle); isentropic without it"},

@@ -1,16 +1,34 @@
 // The sweep's computation: a fuel taken once, then one combustion pass per
-// equivalence ratio and dissociation setting, on the interactive program's
-// own charge, compression and combustion routines.
+// equivalence ratio and products, on the interactive program's own charge,
+// compression and combustion routines, and for the full products on the full
+// equilibrium (equilibrium/) from the same state 2.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "equilibrium/equilibrium.h"
 #include "pass/pass.h"
 #include "expansion/expansion.h"
 #include "fuel/fuel.h"
 
 namespace adiabat {
+
+// The products of a row: complete combustion, the model's six-species
+// dissociation equilibrium, or the full equilibrium of eleven species on
+// published data (equilibrium/). The table calls them no, yes and full.
+enum class Products { complete, six, full };
+constexpr int kProductsCount = 3;
+constexpr Products kEveryProducts[kProductsCount] = {Products::complete, Products::six, Products::full};
+
+// "no", "yes" or "full".
+const char* productsWord(Products products);
+
+// The species of the full equilibrium beyond the six: OH, H, O, NO and N.
+constexpr int kMinorSpeciesCount = 5;
+using MinorFractions = std::array<double, kMinorSpeciesCount>;
+constexpr const char* kMinorSpeciesNames[kMinorSpeciesCount] = {"OH", "H", "O", "NO", "N"};
 
 // The rest of the cycle after combustion, when the sweep is asked for it.
 struct SweepCycle {
@@ -22,7 +40,7 @@ struct SweepCycle {
 struct SweepRow {
   int fuel = 0;  // which of the run's fuels, from 0
   double phi = 0.0;
-  bool dissociation = false;
+  Products products = Products::complete;
   bool too_rich = false;  // nothing computed
   // False when too rich, not converged, not physical, or a rejected root was
   // replaced by 0.99 nC: the row's numbers are not a sound end state.
@@ -33,7 +51,13 @@ struct SweepRow {
   double V2 = 0.0, V3 = 0.0;      // V3 is V2 at constant volume
   double expansion_ratio = 0.0;   // constant pressure only
   double n_charge = 0.0, n_products = 0.0;
+  // CO2 to N2 (HC 0); of the full products on a full row.
   SpeciesVector x_products{};
+  // The full products' OH, H, O, NO and N, and NO in parts per million of the
+  // wet gas at state 3: NaN on the other rows.
+  MinorFractions x_minor = {CycleFigures::kNone, CycleFigures::kNone, CycleFigures::kNone, CycleFigures::kNone,
+                            CycleFigures::kNone};
+  double NO_ppm = CycleFigures::kNone;
   // The rest of the cycle (SweepCycle on); not a number where it cannot be had.
   // Figures that were had but are no engine's are kept, the row not valid.
   bool cycle = false;
@@ -52,7 +76,7 @@ struct PvCycle {
   std::string fuel;  // the fuel's name, for the legend
   int fuel_index = 0;  // which of the run's fuels, from 0
   double phi = 0.0;
-  bool dissociation = false;
+  Products products = Products::complete;
   bool valid = false;
   std::string notes;
   double V1 = 0.0, P1 = 0.0;  // m^3, Pa
@@ -63,22 +87,54 @@ struct PvCycle {
   std::vector<ExpansionPoint> expansion;  // V3 to V4 = V1
 };
 
+// What a full row computed, for a trace: the fuel as a formula, the charge
+// burnt at state 2, state 3, and with the cycle the expansion and its end.
+struct FullPass {
+  equilibrium::FuelFormula formula;
+  equilibrium::Charge charge;
+  equilibrium::Combustion combustion;
+  bool expanded = false;  // the path and the end below were computed
+  equilibrium::ExpansionPath path;
+  equilibrium::ExpansionEnd end;
+  // With a polytropic expansion: the isentropic one's end and work from state
+  // 3, against which the polytrope is judged.
+  equilibrium::ExpansionEnd isentropic_end;
+};
+
 // Watches one pass of the sweep, for a trace: every step of it (the
-// observers), the solver's messages as the dialogue would print them, and the
-// finished pass.
+// observers; on a full row the equilibrium's), the solver's messages as the
+// dialogue would print them, and the finished pass.
 class SweepPassWatcher : public PassObserver, public ExpansionObserver {
  public:
   virtual void message(const std::string& records) = 0;
-  // cycle is null when the sweep is not asked for the rest of the cycle.
-  virtual void finished(const CycleState& state, const SweepRow& row, const CycleFigures* cycle) = 0;
+  // Who sees a full row's equilibria: those of its combustion, then those of
+  // its expansion; nobody when null.
+  virtual equilibrium::EquilibriumObserver* combustionObserver() { return nullptr; }
+  virtual equilibrium::EquilibriumObserver* expansionObserver() { return nullptr; }
+  // cycle is null when the sweep is not asked for the rest of the cycle. On a
+  // full row, full is the full products' pass (else null); state holds the
+  // charge and its compression only.
+  virtual void finished(const CycleState& state, const SweepRow& row, const CycleFigures* cycle,
+                        const FullPass* full) = 0;
 };
 
 // One pass at the conditions' fixed answers with the given ratio and
-// dissociation setting, and with `cycle` on the rest of the cycle. A ratio too
-// rich for the fuel gives a row with a note only. With `pv`, the pass's cycle
-// for the P-V diagram; with a watcher, every step of it.
-SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
+// products, and with `cycle` on the rest of the cycle. A ratio too rich for
+// the fuel gives a row with a note only. With `pv`, the pass's cycle for the
+// P-V diagram; with a watcher, every step of it. A row depends on its own
+// inputs only: no solution starts from another row's.
+SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
                    const SweepCycle& cycle = {}, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr);
+
+// The same with the six-species model's two settings: without or with dissociation.
+inline SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
+                          const SweepCycle& cycle = {}, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr) {
+  return sweepPass(fuel, conditions, phi, dissociation ? Products::six : Products::complete, cycle, pv, watcher);
+}
+
+// The fuel as the full equilibrium takes it: its atoms, calorific value,
+// molar mass and vapour energy polynomial.
+equilibrium::FuelFormula fuelFormula(const Fuel& fuel);
 
 // A number in six significant digits, for notes and titles.
 std::string shortNumber(double value);

@@ -206,8 +206,8 @@ struct Drawn {
   std::vector<PvCycle> pv_cycles;
 };
 
-// Every pass, fuel by fuel, ratio by ratio, without and then with
-// dissociation. The table goes out as its rows come; the plot needs them all.
+// Every pass, fuel by fuel, ratio by ratio, products by products (no, yes,
+// full). The table goes out as its rows come; the plot needs them all.
 Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& outputs) {
   const CycleInputs& conditions = options.conditions;
   CsvTable table;
@@ -225,26 +225,25 @@ Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& ou
 
   Output& csv = outputs.csv();
   const bool svg = outputs.svg().wanted();
-  const bool both = options.dissociation == DissociationChoice::both;
   const std::vector<double> pv_phis = outputs.pv().wanted() ? pvRatios(options) : std::vector<double>{};
   Drawn drawn;
-  if (svg) drawn.rows.reserve(fuels.size() * options.phis.size() * (both ? 2 : 1));
+  if (svg) drawn.rows.reserve(fuels.size() * options.phis.size() * static_cast<std::size_t>(options.products.count()));
   constexpr std::size_t kCsvChunk = 1 << 16;
   std::string csv_text = sweepCsvHeader(table);
   csv_text.reserve(kCsvChunk + 4096);
   for (std::size_t f = 0; f < fuels.size(); ++f) {
     for (double phi : options.phis) {
-      for (bool dissociation : {false, true}) {
-        if (!options.runs(dissociation)) continue;
-        // The P-V diagram's cycles: each chosen ratio once per fuel and setting.
+      for (Products products : kEveryProducts) {
+        if (!options.runs(products)) continue;
+        // The P-V diagram's cycles: each chosen ratio once per fuel and products.
         PvCycle* pv = nullptr;
         if (std::find(pv_phis.begin(), pv_phis.end(), phi) != pv_phis.end()) {
           const bool done = std::any_of(drawn.pv_cycles.begin(), drawn.pv_cycles.end(), [&](const PvCycle& c) {
-            return c.phi == phi && c.dissociation == dissociation && c.fuel_index == static_cast<int>(f);
+            return c.phi == phi && c.products == products && c.fuel_index == static_cast<int>(f);
           });
           if (!done) pv = &drawn.pv_cycles.emplace_back();
         }
-        SweepRow row = sweepPass(fuels[f], conditions, phi, dissociation, options.cycle, pv);
+        SweepRow row = sweepPass(fuels[f], conditions, phi, products, options.cycle, pv);
         if (pv) pv->fuel_index = static_cast<int>(f);
         row.fuel = static_cast<int>(f);
         if (csv.wanted()) {
@@ -267,10 +266,10 @@ void writeTrace(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& 
   if (!options.trace_phi) return;
   std::string text;
   for (Fuel& fuel : fuels)
-    for (bool dissociation : {false, true}) {
-      if (!options.runs(dissociation)) continue;
+    for (Products products : kEveryProducts) {
+      if (!options.runs(products)) continue;
       if (!text.empty()) text += "\n";
-      text += tracePass(fuel, options.conditions, *options.trace_phi, dissociation, options.cycle);
+      text += tracePass(fuel, options.conditions, *options.trace_phi, products, options.cycle);
     }
   write(outputs, outputs.trace(), text);
 }

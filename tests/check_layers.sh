@@ -20,10 +20,10 @@ declare -A allowed=(
   [messages]="messages chemistry console model"
   [dialogue]="dialogue pass messages fuel chemistry console model"
   [expansion]="expansion pass chemistry model"
-  [sweep]="sweep expansion pass messages fuel chemistry console model"
+  [sweep]="sweep expansion pass messages fuel equilibrium chemistry console model"
   [table]="table sweep expansion pass fuel chemistry console model"
   [plot]="plot sweep expansion chemistry model"
-  [trace]="trace table sweep expansion pass messages fuel chemistry console model"
+  [trace]="trace table sweep expansion pass messages fuel equilibrium chemistry console model"
   [sweep_main]="sweep_main trace plot table sweep expansion pass messages fuel chemistry console model"
 )
 # Single headers a layer includes beyond its graph, as "LAYER HEADER"; none today.
