@@ -156,8 +156,9 @@ void fullSweepPass(Fuel& fuel, const CycleInputs& conditions, const SweepCycle& 
   if (!(state.T2 >= eq::kTmin && state.T2 <= eq::kTmax)) {
     // The charge's energy would come from the polynomials beyond their data.
     full.combustion.status = state.T2 < eq::kTmin ? eq::Status::belowData : eq::Status::aboveData;
-    row.notes = "the charge at T2 = " + shortNumber(state.T2) + " K lies outside the full equilibrium's data (" +
-                shortNumber(eq::kTmin) + " to " + shortNumber(eq::kTmax) + " K)";
+    full.combustion_note = "the charge at T2 = " + shortNumber(state.T2) +
+                           " K lies outside the full equilibrium's data (" + shortNumber(eq::kTmin) + " to " +
+                           shortNumber(eq::kTmax) + " K)";
   } else {
     eq::EquilibriumObserver* observer = watcher ? watcher->combustionObserver() : nullptr;
     full.combustion = state.constant_pressure
@@ -165,8 +166,9 @@ void fullSweepPass(Fuel& fuel, const CycleInputs& conditions, const SweepCycle& 
                           : eq::burnConstantVolume(full.charge, state.V2, nullptr, observer);
     row.newton_steps = full.combustion.steps;
     if (full.combustion.status != eq::Status::converged)
-      row.notes = std::string("end of combustion not found: ") + eq::statusText(full.combustion.status);
+      full.combustion_note = std::string("end of combustion not found: ") + eq::statusText(full.combustion.status);
   }
+  row.notes = full.combustion_note;
   row.valid = full.combustion.status == eq::Status::converged;
   const eq::Equilibrium& s3 = full.combustion.products;
   if (row.valid) {

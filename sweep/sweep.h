@@ -93,6 +93,7 @@ struct FullPass {
   equilibrium::FuelFormula formula;
   equilibrium::Charge charge;
   equilibrium::Combustion combustion;
+  std::string combustion_note;  // why state 3 was not found, or empty
   bool expanded = false;  // the path and the end below were computed
   equilibrium::ExpansionPath path;
   equilibrium::ExpansionEnd end;

@@ -90,6 +90,11 @@ class SolutionsText final : public eq::EquilibriumObserver {
       : value_(std::move(value)), target_(std::move(target)), derivative_(std::move(derivative)) {}
 
   void start(const eq::ElementAmounts&, double T, double V_or_P, bool constant_pressure) override {
+    // A solution before any step: the state the search starts from.
+    if (!pending_.empty() && steps_ == 0) {
+      text_ += "  the search starts from the equilibrium at state 3 (its shift with T and V):\n" + pending_;
+      pending_.clear();
+    }
     ++solutions_;
     pending_ += "    equilibrium at T = " + q(T, "K") + (constant_pressure ? ", P = " + q(V_or_P, "Pa") : ", V = " + q(V_or_P, "m3")) +
                 ":\n";
@@ -287,9 +292,9 @@ std::string FullTrace::endState() const {
   const eq::Combustion& c = full_.combustion;
   const eq::Equilibrium& s = c.products;
   std::string t = "4. The end state and its checks\n";
-  if (!row_.valid && !(c.status == eq::Status::converged)) {
-    t += "  no end state: " + row_.notes + "\n";
-    t += std::string("  valid: no (") + row_.notes + ")\n";
+  if (c.status != eq::Status::converged) {
+    t += "  no end state: " + full_.combustion_note + "\n";
+    t += "  valid: no (" + row_.notes + ")\n";
     return t;
   }
   t += "  T3 = " + q(s.T, "K") + " (the equilibrium at the last step's T + dT)\n";
@@ -332,7 +337,7 @@ std::string FullTrace::cycleFigures() const {
   t += "  Q = n_fuel M LCV 1000 = " + q(f.Q, "J") + "\n";
   t += "  Otto efficiency 1 - r^(1 - 1.4) = " + n(f.efficiency_otto) + "\n";
   if (!full_.expanded) {
-    t += std::string("  no cycle: ") + cycleVerdictText(f.verdict) + "\n";
+    t += std::string("  ") + cycleVerdictText(f.verdict) + "\n";
     return t;
   }
   const eq::ExpansionPath& path = full_.path;
@@ -352,7 +357,7 @@ std::string FullTrace::cycleFigures() const {
     t += "  isentropic expansion, products " + products + ": T4 where S(T4, V4) = S3, by Newton on T:\n";
   t += expansion_.text();
   if (f.verdict == CycleVerdict::noExpansionStroke || f.verdict == CycleVerdict::endNotFound) {
-    t += std::string("  no cycle: ") + cycleVerdictText(f.verdict) +
+    t += std::string("  ") + cycleVerdictText(f.verdict) +
          (f.verdict == CycleVerdict::endNotFound ? std::string(" (") + eq::statusText(full_.end.status) + ")" : "") +
          "\n";
     return t;
