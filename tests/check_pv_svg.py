@@ -25,7 +25,13 @@ CASES = [
      "phis": [0.8, 1.0, 1.2], "log": True},
     {"args": ["--fuel", "PROPANE", "--phi", "0.9,1.1,3.5", "--pv-phi", "1.1,3.5", "--expansion-index", "1.3",
               "--dissociation", "yes"], "phis": [1.1, 3.5], "log": False},
+    # The full products, their expansion on the full equilibrium: shifting, frozen, at constant pressure.
+    {"args": ["--fuel", "PETROL", "--pressure", "1", "--temperature", "300", "--compression-ratio", "8",
+              "--phi", "0.8,1,1.2", "--dissociation", "all"], "phis": [0.8, 1.0, 1.2], "log": False},
+    {"args": ["--fuel", "METHANE", "--mode", "pressure", "--phi", "0.9,1.1", "--dissociation", "yes,full",
+              "--frozen", "--pv-log"], "phis": [0.9, 1.1], "log": True},
 ]
+PRODUCTS_LABELS = {"no": "without dissociation", "yes": "with dissociation", "full": "full equilibrium"}
 
 failures = []
 
@@ -64,6 +70,8 @@ def run_case(program, case, work):
     invalid = [r for r in chosen if r["valid"] != "true"]
     check(len(cycles) == len(valid), name + ": %d cycles drawn for %d valid chosen rows" % (len(cycles), len(valid)))
     legend = " ".join(t.text or "" for t in root.iter(SVG + "text"))
+    for setting in {r["dissociation"] for r in valid}:
+        check(PRODUCTS_LABELS[setting] in legend, name + ": " + PRODUCTS_LABELS[setting] + " not in the legend")
     for r in invalid:
         check("phi %g" % float(r["phi"]) in legend and "not valid" in legend, name + ": invalid row not named")
     scale = (lambda v: math.log10(v)) if case["log"] else (lambda v: v)
@@ -109,6 +117,7 @@ AXIS_CASES = [
     {"args": ["--fuel", "PETROL", "--phi", "1", "--compression-ratio", "1.7976931348623157e308"]},
     {"args": ["--fuel-file", "a/fuel.trel", "--fuel-file", "b/fuel.trel", "--phi", "0.9,1.1"], "cycles": 8},
     {"args": ["--fuel", "PETROL,METHANE,OCTANE", "--phi", "0.7,0.8,0.9,1,1.1,1.2", "--pv-log"], "cycles": 36},
+    {"args": ["--fuel", "PETROL,METHANE", "--phi", "0.8,1,1.2", "--dissociation", "all"], "cycles": 18},
 ]
 HEPTANE = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "heptane.trel")).read()
 
