@@ -355,11 +355,11 @@ struct Solver {
   }
 };
 
-// The cold start: the potentials that give the complete-combustion estimate
-// of the largest independent species (a basis of the present elements).
-bool coldStart(const Solver& sv, const ElementAmounts& b, double log_n, std::array<double, kUnknownsMax>& x) {
+// The cold start: the potentials that give the estimate (complete
+// combustion) of the largest independent species (a basis of the present
+// elements).
+bool coldStart(const Solver& sv, const Amounts& est, double log_n, std::array<double, kUnknownsMax>& x) {
   const Problem& pb = sv.pb;
-  Amounts est = completeCombustion(b);
   double total = 0.0;
   for (double v : est) total += v;
   std::array<int, kSpeciesCount> order = pb.species;
@@ -400,8 +400,24 @@ bool coldStart(const Solver& sv, const ElementAmounts& b, double log_n, std::arr
   return true;
 }
 
+// The species' properties at T, and ln n_j less the potentials' part.
+void setBase(Solver& sv, double T, double lnT, double V_or_P) {
+  const Problem& pb = sv.pb;
+  // At (T, V): ln(V p0/(R T)); at (T, P): -ln(P/p0), ln n an unknown.
+  const double shift = sv.constant_pressure ? -std::log(V_or_P / kP0) : std::log(V_or_P * kP0 / (kR * T));
+  for (int s = 0; s < pb.k; ++s) {
+    const int j = pb.species[s];
+    const Reduced r = reduced(j, T, lnT);
+    sv.properties[j] = r;
+    sv.have_properties[j] = true;
+    sv.base[j] = -(r.h / T - r.s) + shift;
+  }
+}
+
 // Amounts, energies, entropy and the shift with T of a converged solution.
-void finish(const Solver& sv, double T, double lnT, Equilibrium& eq) {
+// Without `complete` (a step of a combustion's temperature search, which
+// needs neither) the entropy and the shift with ln V are left out, S NaN.
+void finish(const Solver& sv, double T, double lnT, Equilibrium& eq, bool complete) {
   const Problem& pb = sv.pb;
   eq.n = pb.fixed;
   for (int s = 0; s < pb.k; ++s) eq.n[pb.species[s]] = sv.n[pb.species[s]];
@@ -428,8 +444,9 @@ void finish(const Solver& sv, double T, double lnT, Equilibrium& eq) {
     d[j] = (eq.constant_pressure ? h[j] : h[j] - RT) / (RT * T);
     eq.H += eq.n[j] * h[j];
     frozen_cp += eq.n[j] * cpj[j];
-    eq.S += eq.n[j] * (kR * r.s - kR * std::log(eq.n[j] * RT / (eq.V * kP0)));
+    if (complete) eq.S += eq.n[j] * (kR * r.s - kR * std::log(eq.n[j] * RT / (eq.V * kP0)));
   }
+  if (!complete) eq.S = kNaN;
   eq.U = eq.H - eq.n_total * RT;
 
   const int u = sv.unknowns();
@@ -463,7 +480,7 @@ void finish(const Solver& sv, double T, double lnT, Equilibrium& eq) {
     }
   }
   eq.dpotentials_dlnV_set = false;
-  if (!eq.constant_pressure) {
+  if (!eq.constant_pressure && complete) {
     // d ln n_j/d ln V at fixed potentials is 1: B dpi = -(the element amounts).
     J = J_volume;
     std::array<double, kUnknownsMax> v{};
@@ -490,7 +507,7 @@ void finish(const Solver& sv, double T, double lnT, Equilibrium& eq) {
 }
 
 Equilibrium solve(const ElementAmounts& b, double T, double V_or_P, bool constant_pressure, const Potentials* start,
-                  EquilibriumObserver* observer) {
+                  EquilibriumObserver* observer, bool complete = true) {
   Equilibrium eq;
   eq.constant_pressure = constant_pressure;
   eq.T = T;
@@ -522,15 +539,7 @@ Equilibrium solve(const ElementAmounts& b, double T, double V_or_P, bool constan
   }
   const double lnT = std::log(T);
   Solver sv{pb, constant_pressure, {}, observer};
-  // At (T, V): ln(V p0/(R T)); at (T, P): -ln(P/p0), ln n an unknown.
-  const double shift = constant_pressure ? -std::log(V_or_P / kP0) : std::log(V_or_P * kP0 / (kR * T));
-  for (int s = 0; s < pb.k; ++s) {
-    const int j = pb.species[s];
-    const Reduced r = reduced(j, T, lnT);
-    sv.properties[j] = r;
-    sv.have_properties[j] = true;
-    sv.base[j] = -(r.h / T - r.s) + shift;
-  }
+  setBase(sv, T, lnT, V_or_P);
   Amounts est = completeCombustion(pb.b);
   double n_est = pb.n_fixed;
   for (double v : est) n_est += v;
@@ -545,7 +554,7 @@ Equilibrium solve(const ElementAmounts& b, double T, double V_or_P, bool constan
   if (!done) {
     std::array<double, kUnknownsMax> x{};
     const double log_n = std::log(n_est);
-    if (coldStart(sv, pb.b, log_n, x)) {
+    if (coldStart(sv, completeCombustion(pb.b), log_n, x)) {
       if (constant_pressure) {
         // First the convex problem with n held at the estimate, then n free.
         Solver fixed_n{pb, false, sv.base, observer};
@@ -570,7 +579,7 @@ Equilibrium solve(const ElementAmounts& b, double T, double V_or_P, bool constan
     return eq;
   }
   eq.status = Status::converged;
-  finish(sv, T, lnT, eq);
+  finish(sv, T, lnT, eq, complete);
   if (observer) observer->solved(eq);
   return eq;
 }
@@ -590,7 +599,7 @@ Status solveTemperature(Law& law, double T0, const Equilibrium* near, Equilibriu
   for (;;) {
     if (steps == kMaxTemperatureSteps) return Status::notConverged;
     ++steps;
-    current = law.at(T, near);
+    current = law.at(T, near, false);
     if (!current.ok()) {
       out = current;
       return current.status;
@@ -609,8 +618,8 @@ Status solveTemperature(Law& law, double T0, const Equilibrium* near, Equilibriu
       observer->temperatureStep(st);
     }
     if (f == 0.0) {
-      out = current;
-      return Status::converged;
+      out = law.at(T, near, true);  // the same solution, complete
+      return out.status;
     }
     if (f < 0.0) {
       if (T == kTmax) return Status::aboveData;
@@ -624,7 +633,7 @@ Status solveTemperature(Law& law, double T0, const Equilibrium* near, Equilibriu
     if (!(derivative > 0.0) || !std::isfinite(dT)) dT = f < 0.0 ? hi - T : lo - T;
     if (std::fabs(dT) <= kTemperatureTolerance * T) {
       const double Tn = T + dT;
-      Equilibrium last = law.at(Tn, &current);
+      Equilibrium last = law.at(Tn, &current, true);
       if (!last.ok()) {
         out = last;
         return last.status;
@@ -633,8 +642,8 @@ Status solveTemperature(Law& law, double T0, const Equilibrium* near, Equilibriu
       return Status::converged;
     }
     if (lo_seen && hi_seen && hi - lo <= kTemperatureTolerance * hi) {
-      out = current;  // a root on the data's step at kTmid
-      return Status::converged;
+      out = law.at(T, near, true);  // a root on the data's step at kTmid
+      return out.status;
     }
     double Tn = T + dT;
     if (!(Tn > lo && Tn < hi)) {
@@ -657,10 +666,11 @@ struct ConstantVolumeLaw {
   double target;
   EquilibriumObserver* observer;
   Equilibrium previous;
-  Equilibrium at(double T, const Equilibrium* near) {
-    if (!near) return equilibriumTV(b, T, V, nullptr, observer);
+  // complete: the end state; the steps before it need no entropy.
+  Equilibrium at(double T, const Equilibrium* near, bool complete) {
+    if (!near) return solve(b, T, V, false, nullptr, observer, complete);
     const Potentials p = predictedPotentials(*near, T);
-    return equilibriumTV(b, T, V, &p, observer);
+    return solve(b, T, V, false, &p, observer, complete);
   }
   double value(const Equilibrium& eq) const { return eq.U; }
   double derivative(const Equilibrium& eq) const { return eq.Cv; }
@@ -673,10 +683,10 @@ struct ConstantPressureLaw {
   double target;
   EquilibriumObserver* observer;
   Equilibrium previous;
-  Equilibrium at(double T, const Equilibrium* near) {
-    if (!near) return equilibriumTP(b, T, P, nullptr, observer);
+  Equilibrium at(double T, const Equilibrium* near, bool complete) {
+    if (!near) return solve(b, T, P, true, nullptr, observer, complete);
     const Potentials p = predictedPotentials(*near, T);
-    return equilibriumTP(b, T, P, &p, observer);
+    return solve(b, T, P, true, &p, observer, complete);
   }
   double value(const Equilibrium& eq) const { return eq.H; }
   double derivative(const Equilibrium& eq) const { return eq.Cp; }
@@ -721,7 +731,7 @@ struct IsentropeLaw {
   double target;
   EquilibriumObserver* observer;
   Equilibrium previous;
-  Equilibrium at(double T, const Equilibrium* near) { return stateOnPath(path, T, V, near, observer); }
+  Equilibrium at(double T, const Equilibrium* near, bool) { return stateOnPath(path, T, V, near, observer); }
   double value(const Equilibrium& eq) const { return eq.S; }
   double derivative(const Equilibrium& eq) const { return eq.Cv / eq.T; }  // (dS/dT)_V = Cv/T
 };
@@ -733,7 +743,7 @@ struct PolytropeLaw {
   double target;
   EquilibriumObserver* observer;
   Equilibrium previous;
-  Equilibrium at(double T, const Equilibrium* near) { return stateOnPath(path, T, V, near, observer); }
+  Equilibrium at(double T, const Equilibrium* near, bool) { return stateOnPath(path, T, V, near, observer); }
   double value(const Equilibrium& eq) const { return eq.n_total * kR * eq.T; }
   double derivative(const Equilibrium& eq) const {
     double dn = 0.0;
@@ -901,6 +911,79 @@ Combustion burnConstantPressure(const Charge& charge, double T2, double P2, cons
     near = &law.previous;
   }
   c.status = solveTemperature(law, warm ? previous->products.T : kFirstGuessT3, near, c.products, c.steps, observer);
+  if (c.status == Status::converged) c.residual = c.products.H - law.target;
+  return c;
+}
+
+namespace {
+// A major product the complete-combustion estimate lacks starts at this
+// share of its total: O2 at one, CO2, CO, H2O and H2 at half of it, so that at
+// phi 1, where all of O2, CO and H2 are missing, O2 is the one the start takes.
+constexpr double kAbsentOxygenShare = 1e-2;
+constexpr double kAbsentProductShare = 5e-3;
+// Newton steps on the complete-combustion balance for the start's temperature.
+constexpr int kStartSteps = 3;
+}  // namespace
+
+CombustionStart combustionStart(const Charge& charge, double T2, double V_or_P, bool constant_pressure) {
+  CombustionStart start;
+  start.T = kFirstGuessT3;
+  const Problem pb = problemOf(charge.b);
+  if (pb.status != Status::converged || !(V_or_P > 0.0) || !std::isfinite(V_or_P)) return start;
+  // The temperature of the complete-combustion products with the charge's energy.
+  const Amounts complete = completeCombustion(charge.b);
+  const double target = constant_pressure ? charge.U + charge.n * kR * T2 : charge.U;
+  double T = kFirstGuessT3;
+  for (int step = 0; step < kStartSteps; ++step) {
+    const double f = (constant_pressure ? mixtureEnthalpy(complete, T) : mixtureInternalEnergy(complete, T)) - target;
+    const double derivative = constant_pressure ? frozenCp(complete, T) : frozenCv(complete, T);
+    const double next = T - f / derivative;
+    if (!std::isfinite(next)) break;
+    T = std::min(std::max(next, kTmin), kTmax);
+  }
+  start.T = T;
+  // The potentials there that give those products, each absent major one at a share of the total.
+  Solver sv{pb, constant_pressure, {}, nullptr};
+  setBase(sv, T, std::log(T), V_or_P);
+  Amounts est = completeCombustion(pb.b);
+  double total = pb.n_fixed;
+  for (double v : est) total += v;
+  for (int s = 0; s < pb.k; ++s) {
+    const int j = pb.species[s];
+    const double least = (j == kO2 ? kAbsentOxygenShare : kAbsentProductShare) * total;
+    if (j <= kO2 && est[j] < least) est[j] = least;
+  }
+  std::array<double, kUnknownsMax> x{};
+  if (!coldStart(sv, est, std::log(total), x)) return start;
+  start.potentials.set = true;
+  for (int i = 0; i < pb.m; ++i) start.potentials.pi[pb.element[i]] = x[i];
+  start.potentials.log_n = std::log(total);
+  return start;
+}
+
+Combustion burnConstantVolume(const Charge& charge, double V2, const CombustionStart& start,
+                              EquilibriumObserver* observer) {
+  Combustion c;
+  ConstantVolumeLaw law{charge.b, V2, charge.U, observer, {}};
+  law.previous.T = start.T;
+  law.previous.V = V2;
+  law.previous.potentials = start.potentials;
+  c.status = solveTemperature(law, start.T, start.potentials.set ? &law.previous : nullptr, c.products, c.steps,
+                              observer);
+  if (c.status == Status::converged) c.residual = c.products.U - charge.U;
+  return c;
+}
+
+Combustion burnConstantPressure(const Charge& charge, double T2, double P2, const CombustionStart& start,
+                                EquilibriumObserver* observer) {
+  Combustion c;
+  ConstantPressureLaw law{charge.b, P2, charge.U + charge.n * kR * T2, observer, {}};
+  law.previous.T = start.T;
+  law.previous.P = P2;
+  law.previous.constant_pressure = true;
+  law.previous.potentials = start.potentials;
+  c.status = solveTemperature(law, start.T, start.potentials.set ? &law.previous : nullptr, c.products, c.steps,
+                              observer);
   if (c.status == Status::converged) c.residual = c.products.H - law.target;
   return c;
 }

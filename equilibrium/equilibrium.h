@@ -194,6 +194,27 @@ Combustion burnConstantVolume(const Charge& charge, double V2, const Combustion*
 Combustion burnConstantPressure(const Charge& charge, double T2, double P2, const Combustion* previous = nullptr,
                                 EquilibriumObserver* observer = nullptr);
 
+// Where a combustion's temperature search starts without an earlier solution:
+// the temperature at which the complete-combustion products would hold the
+// charge's energy (U at V2, H at P2; three Newton steps from the flame guess),
+// and the element potentials there that give those products with each major
+// product they lack (O2 at phi 1, CO and H2 when lean) at 1 % (O2) or 0.5 %
+// of the total. It
+// starts nearer the end than the flame guess and the cold start, which leaves
+// the missing products six decades lower. Potentials unset (a cold start) when
+// the elements allow no equilibrium.
+struct CombustionStart {
+  double T = 0.0;
+  Potentials potentials;
+};
+CombustionStart combustionStart(const Charge& charge, double T2, double V2_or_P2, bool constant_pressure);
+
+// The combustions from such a start.
+Combustion burnConstantVolume(const Charge& charge, double V2, const CombustionStart& start,
+                              EquilibriumObserver* observer = nullptr);
+Combustion burnConstantPressure(const Charge& charge, double T2, double P2, const CombustionStart& start,
+                                EquilibriumObserver* observer = nullptr);
+
 // ---- The expansion -----------------------------------------------------------
 
 enum class ExpansionLaw {
