@@ -160,10 +160,13 @@ void fullSweepPass(Fuel& fuel, const CycleInputs& conditions, const SweepCycle& 
                            " K lies outside the full equilibrium's data (" + shortNumber(eq::kTmin) + " to " +
                            shortNumber(eq::kTmax) + " K)";
   } else {
+    // Each row from its own start, never from another row's solution: a row is
+    // the same alone as in any sweep.
     eq::EquilibriumObserver* observer = watcher ? watcher->combustionObserver() : nullptr;
-    full.combustion = state.constant_pressure
-                          ? eq::burnConstantPressure(full.charge, state.T2, state.P2, nullptr, observer)
-                          : eq::burnConstantVolume(full.charge, state.V2, nullptr, observer);
+    const bool cp = state.constant_pressure;
+    full.start = eq::combustionStart(full.charge, state.T2, cp ? state.P2 : state.V2, cp);
+    full.combustion = cp ? eq::burnConstantPressure(full.charge, state.T2, state.P2, full.start, observer)
+                         : eq::burnConstantVolume(full.charge, state.V2, full.start, observer);
     row.newton_steps = full.combustion.steps;
     if (full.combustion.status != eq::Status::converged)
       full.combustion_note = std::string("end of combustion not found: ") + eq::statusText(full.combustion.status);

@@ -92,6 +92,7 @@ struct PvCycle {
 struct FullPass {
   equilibrium::FuelFormula formula;
   equilibrium::Charge charge;
+  equilibrium::CombustionStart start;  // where the combustion's search started
   equilibrium::Combustion combustion;
   std::string combustion_note;  // why state 3 was not found, or empty
   bool expanded = false;  // the path and the end below were computed

@@ -401,6 +401,23 @@ std::string FullTrace::text(double phi) const {
        std::string(cp ? "ln n - ln(P / p0)" : "ln(V p0 / (R T))") +
        " + sum_e a_je pi_e), until every element balance holds within 1e-14 of its amount" +
        (cp ? " and sum n_j = n" : "") + "\n";
+  const eq::CombustionStart& start = full_.start;
+  if (start.potentials.set) {
+    t += "  the search starts where the complete-combustion products would hold the charge's " +
+         std::string(cp ? "enthalpy" : "energy") + ", T = " + q(start.T, "K") +
+         ", from the potentials that give those products, a major product they lack at 1 % (O2) or 0.5 % of "
+         "the total:";
+    const char* separator = " ";
+    for (int e = 0; e < eq::kElementCount; ++e)
+      if (full_.charge.b[e] > 0.0) {
+        t += std::string(separator) + "pi_" + kElementNames[e] + " = " + n(start.potentials.pi[e]);
+        separator = ", ";
+      }
+    if (cp) t += ", ln n = " + n(start.potentials.log_n);
+    t += "\n";
+  } else {
+    t += "  the search starts at T = " + q(start.T, "K") + " from complete combustion (a cold start)\n";
+  }
   t += combustion_.text() + "\n";
   t += endState();
   if (has_cycle_) t += cycleFigures();
