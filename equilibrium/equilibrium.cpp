@@ -1038,9 +1038,9 @@ Equilibrium expansionState(const ExpansionPath& path, double V, const Equilibriu
   return out;
 }
 
-ExpansionEnd expansionEnd(const ExpansionPath& path, EquilibriumObserver* observer) {
+ExpansionEnd expansionEnd(const ExpansionPath& path, EquilibriumObserver* observer, const Equilibrium* start) {
   ExpansionEnd end;
-  end.state4 = expansionState(path, path.V4, nullptr, observer);
+  end.state4 = expansionState(path, path.V4, start, observer);
   end.status = end.state4.status;
   if (!end.state4.ok()) return end;
   end.U4 = mixtureInternalEnergy(end.state4.n, end.state4.T);

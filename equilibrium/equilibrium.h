@@ -247,6 +247,10 @@ struct ExpansionEnd {
   double U4 = 0.0;   // J
   double W34 = 0.0;  // J
 };
-ExpansionEnd expansionEnd(const ExpansionPath& path, EquilibriumObserver* observer = nullptr);
+// start: state 3 solved at (T3, V3) with its shift with ln V (the end of a
+// constant-volume combustion), which the expansion then need not solve again;
+// nullptr: it is solved from the path's state 3.
+ExpansionEnd expansionEnd(const ExpansionPath& path, EquilibriumObserver* observer = nullptr,
+                          const Equilibrium* start = nullptr);
 
 }  // namespace adiabat::equilibrium

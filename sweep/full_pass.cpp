@@ -80,7 +80,10 @@ CycleFigures fullCycleFigures(const CycleState& state, const FuelProperties& fue
     f.verdict = CycleVerdict::noExpansionStroke;
     return f;
   }
-  full.end = eq::expansionEnd(full.path, observer);
+  // A constant-volume combustion ends on a solution at (T3, V3): the shifting
+  // expansion starts from it as it is.
+  const bool from_state3 = !state.constant_pressure && law == eq::ExpansionLaw::shifting && s3.dpotentials_dlnV_set;
+  full.end = eq::expansionEnd(full.path, observer, from_state3 ? &s3 : nullptr);
   if (!full.end.state4.ok()) {
     f.verdict = CycleVerdict::endNotFound;
     return f;
