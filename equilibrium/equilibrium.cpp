@@ -506,8 +506,9 @@ void finish(const Solver& sv, double T, double lnT, Equilibrium& eq, bool comple
   }
 }
 
+// prepared: problemOf(b), when the caller solves for the same elements again and again.
 Equilibrium solve(const ElementAmounts& b, double T, double V_or_P, bool constant_pressure, const Potentials* start,
-                  EquilibriumObserver* observer, bool complete = true) {
+                  EquilibriumObserver* observer, bool complete = true, const Problem* prepared = nullptr) {
   Equilibrium eq;
   eq.constant_pressure = constant_pressure;
   eq.T = T;
@@ -532,7 +533,8 @@ Equilibrium solve(const ElementAmounts& b, double T, double V_or_P, bool constan
     eq.status = Status::noSolution;
     return eq;
   }
-  const Problem pb = problemOf(b);
+  const Problem own = prepared ? Problem{} : problemOf(b);
+  const Problem& pb = prepared ? *prepared : own;
   if (pb.status != Status::converged) {
     eq.status = pb.status;
     return eq;
@@ -667,10 +669,11 @@ struct ConstantVolumeLaw {
   EquilibriumObserver* observer;
   Equilibrium previous;
   // complete: the end state; the steps before it need no entropy.
+  Problem problem = problemOf(b);
   Equilibrium at(double T, const Equilibrium* near, bool complete) {
-    if (!near) return solve(b, T, V, false, nullptr, observer, complete);
+    if (!near) return solve(b, T, V, false, nullptr, observer, complete, &problem);
     const Potentials p = predictedPotentials(*near, T);
-    return solve(b, T, V, false, &p, observer, complete);
+    return solve(b, T, V, false, &p, observer, complete, &problem);
   }
   double value(const Equilibrium& eq) const { return eq.U; }
   double derivative(const Equilibrium& eq) const { return eq.Cv; }
@@ -683,28 +686,37 @@ struct ConstantPressureLaw {
   double target;
   EquilibriumObserver* observer;
   Equilibrium previous;
+  Problem problem = problemOf(b);
   Equilibrium at(double T, const Equilibrium* near, bool complete) {
-    if (!near) return solve(b, T, P, true, nullptr, observer, complete);
+    if (!near) return solve(b, T, P, true, nullptr, observer, complete, &problem);
     const Potentials p = predictedPotentials(*near, T);
-    return solve(b, T, P, true, &p, observer, complete);
+    return solve(b, T, P, true, &p, observer, complete, &problem);
   }
   double value(const Equilibrium& eq) const { return eq.H; }
   double derivative(const Equilibrium& eq) const { return eq.Cp; }
 };
 
+// The elements of an expansion path, and their problem, taken once for all its states.
+struct PathElements {
+  ElementAmounts b;
+  Problem problem;
+  explicit PathElements(const ExpansionPath& path) : b(elementAmounts(path.state3.n)), problem(problemOf(b)) {}
+};
+
 // A state at V on an expansion path: shifting (equilibrium at (T, V)) or frozen (state 3's amounts).
 Equilibrium stateOnPath(const ExpansionPath& path, double T, double V, const Equilibrium* near,
-                        EquilibriumObserver* observer) {
+                        EquilibriumObserver* observer, const PathElements* elements = nullptr) {
   if (path.law == ExpansionLaw::shifting) {
-    const ElementAmounts b = elementAmounts(path.state3.n);
-    if (!near) return equilibriumTV(b, T, V, &path.state3.potentials, observer);
+    const ElementAmounts b = elements ? elements->b : elementAmounts(path.state3.n);
+    const Problem* problem = elements ? &elements->problem : nullptr;
+    if (!near) return solve(b, T, V, false, &path.state3.potentials, observer, true, problem);
     Potentials p = predictedPotentials(*near, T);
     // Along V at fixed T the potentials move with ln V as well.
     if (near->V != V && near->dpotentials_dlnV_set) {
       const double dlnV = std::log(V / near->V);
       for (int e = 0; e < kElementCount; ++e) p.pi[e] += near->dpotentials_dlnV[e] * dlnV;
     }
-    return equilibriumTV(b, T, V, &p, observer);
+    return solve(b, T, V, false, &p, observer, true, problem);
   }
   Equilibrium eq;
   eq.status = (T >= kTmin) ? (T <= kTmax ? Status::converged : Status::aboveData)
@@ -731,7 +743,8 @@ struct IsentropeLaw {
   double target;
   EquilibriumObserver* observer;
   Equilibrium previous;
-  Equilibrium at(double T, const Equilibrium* near, bool) { return stateOnPath(path, T, V, near, observer); }
+  PathElements elements{path};
+  Equilibrium at(double T, const Equilibrium* near, bool) { return stateOnPath(path, T, V, near, observer, &elements); }
   double value(const Equilibrium& eq) const { return eq.S; }
   double derivative(const Equilibrium& eq) const { return eq.Cv / eq.T; }  // (dS/dT)_V = Cv/T
 };
@@ -743,7 +756,8 @@ struct PolytropeLaw {
   double target;
   EquilibriumObserver* observer;
   Equilibrium previous;
-  Equilibrium at(double T, const Equilibrium* near, bool) { return stateOnPath(path, T, V, near, observer); }
+  PathElements elements{path};
+  Equilibrium at(double T, const Equilibrium* near, bool) { return stateOnPath(path, T, V, near, observer, &elements); }
   double value(const Equilibrium& eq) const { return eq.n_total * kR * eq.T; }
   double derivative(const Equilibrium& eq) const {
     double dn = 0.0;
