@@ -98,6 +98,9 @@ struct Problem {
   Amounts fixed{};
   double n_fixed = 0.0;
   ElementAmounts b{};                 // what the iteration's species hold
+  // The atoms of the present elements in each species of the iteration, as
+  // doubles: atom[s][i] of species[s] and element[i].
+  std::array<std::array<double, kElementCount>, kSpeciesCount> atom{};
 };
 
 Problem problemOf(const ElementAmounts& b_in) {
@@ -132,6 +135,8 @@ Problem problemOf(const ElementAmounts& b_in) {
       if (atoms(j, e) > 0 && !present[e]) in = false;
     if (in) pb.species[pb.k++] = j;
   }
+  for (int s = 0; s < pb.k; ++s)
+    for (int i = 0; i < pb.m; ++i) pb.atom[s][i] = atoms(pb.species[s], pb.element[i]);
   if (pb.m == 0) pb.status = Status::noSolution;
   return pb;
 }
@@ -167,6 +172,9 @@ struct Solver {
   bool constant_pressure;
   std::array<double, kSpeciesCount> base{};  // ln n_j less the potentials' part (and less ln n at (T, P))
   EquilibriumObserver* observer;
+  // cp/R, h/R and s/R at T of the species computed so far, for the finish.
+  std::array<Reduced, kSpeciesCount> properties{};
+  std::array<bool, kSpeciesCount> have_properties{};
   int iterations = 0;
 
   // Unknowns: pi of the present elements, then ln n at (T, P).
@@ -178,9 +186,10 @@ struct Solver {
 
   int unknowns() const { return pb.m + (constant_pressure ? 1 : 0); }
 
-  double logAmount(int j, const std::array<double, kUnknownsMax>& at) const {
-    double v = base[j];
-    for (int i = 0; i < pb.m; ++i) v += atoms(j, pb.element[i]) * at[i];
+  // ln n of species[s].
+  double logAmount(int s, const std::array<double, kUnknownsMax>& at) const {
+    double v = base[pb.species[s]];
+    for (int i = 0; i < pb.m; ++i) v += pb.atom[s][i] * at[i];
     if (constant_pressure) v += at[pb.m];
     return v;
   }
@@ -193,14 +202,14 @@ struct Solver {
     for (int i = 0; i < pb.m; ++i) F[i] = -pb.b[pb.element[i]];
     for (int s = 0; s < pb.k; ++s) {
       const int j = pb.species[s];
-      double v = logAmount(j, at);
+      double v = logAmount(s, at);
       if (v > kLogAmountCeiling) {
         v = kLogAmountCeiling;
         overflow = true;
       }
       n[j] = std::exp(v);
       sum_n += n[j];
-      for (int i = 0; i < pb.m; ++i) F[i] += atoms(j, pb.element[i]) * n[j];
+      for (int i = 0; i < pb.m; ++i) F[i] += pb.atom[s][i] * n[j];
     }
     if (constant_pressure) F[pb.m] = sum_n - std::exp(at[pb.m]);
   }
@@ -224,19 +233,26 @@ struct Solver {
   void jacobian(std::array<std::array<double, kUnknownsMax>, kUnknownsMax>& J, bool with_total) const {
     const int u = pb.m + (with_total ? 1 : 0);
     for (int r = 0; r < u; ++r) J[r].fill(0.0);
+    // Symmetric: the atoms are 1 or 2, so (a_r n) a_c and (a_c n) a_r are
+    // the same double, and the lower triangle is the upper one's mirror. A
+    // zero term adds nothing to the sums (all at least +0) and is left out.
     for (int s = 0; s < pb.k; ++s) {
       const int j = pb.species[s];
+      const std::array<double, kElementCount>& a = pb.atom[s];
       for (int r = 0; r < pb.m; ++r) {
-        const double ar = atoms(j, pb.element[r]) * n[j];
+        if (a[r] == 0.0) continue;
+        const double ar = a[r] * n[j];
         if (ar == 0.0) continue;
-        for (int c = 0; c < pb.m; ++c) J[r][c] += ar * atoms(j, pb.element[c]);
-        if (with_total) {
-          J[r][pb.m] += ar;
-          J[pb.m][r] += ar;
-        }
+        for (int c = r; c < pb.m; ++c)
+          if (a[c] != 0.0) J[r][c] += ar * a[c];
+        if (with_total) J[r][pb.m] += ar;
       }
       if (with_total) J[pb.m][pb.m] += n[j];
     }
+    for (int r = 0; r < pb.m; ++r)
+      for (int c = 0; c < r; ++c) J[r][c] = J[c][r];
+    if (with_total)
+      for (int c = 0; c < pb.m; ++c) J[pb.m][c] = J[c][pb.m];
     if (with_total) J[pb.m][pb.m] -= std::exp(x[pb.m]) - pb.n_fixed;
   }
 
@@ -261,7 +277,7 @@ struct Solver {
       const int j = pb.species[s];
       if (n[j] < kMajorFraction * sum_n) continue;
       double v = 0.0;
-      for (int i = 0; i < pb.m; ++i) v += atoms(j, pb.element[i]) * d[i];
+      for (int i = 0; i < pb.m; ++i) v += pb.atom[s][i] * d[i];
       if (constant_pressure) v += d[pb.m];
       worst = std::max(worst, std::fabs(v));
     }
@@ -339,11 +355,11 @@ struct Solver {
   }
 };
 
-// The cold start: the potentials that give the complete-combustion estimate
-// of the largest independent species (a basis of the present elements).
-bool coldStart(const Solver& sv, const ElementAmounts& b, double log_n, std::array<double, kUnknownsMax>& x) {
+// The cold start: the potentials that give the estimate (complete
+// combustion) of the largest independent species (a basis of the present
+// elements).
+bool coldStart(const Solver& sv, const Amounts& est, double log_n, std::array<double, kUnknownsMax>& x) {
   const Problem& pb = sv.pb;
-  Amounts est = completeCombustion(b);
   double total = 0.0;
   for (double v : est) total += v;
   std::array<int, kSpeciesCount> order = pb.species;
@@ -384,8 +400,24 @@ bool coldStart(const Solver& sv, const ElementAmounts& b, double log_n, std::arr
   return true;
 }
 
+// The species' properties at T, and ln n_j less the potentials' part.
+void setBase(Solver& sv, double T, double lnT, double V_or_P) {
+  const Problem& pb = sv.pb;
+  // At (T, V): ln(V p0/(R T)); at (T, P): -ln(P/p0), ln n an unknown.
+  const double shift = sv.constant_pressure ? -std::log(V_or_P / kP0) : std::log(V_or_P * kP0 / (kR * T));
+  for (int s = 0; s < pb.k; ++s) {
+    const int j = pb.species[s];
+    const Reduced r = reduced(j, T, lnT);
+    sv.properties[j] = r;
+    sv.have_properties[j] = true;
+    sv.base[j] = -(r.h / T - r.s) + shift;
+  }
+}
+
 // Amounts, energies, entropy and the shift with T of a converged solution.
-void finish(const Solver& sv, double T, double lnT, Equilibrium& eq) {
+// Without `complete` (a step of a combustion's temperature search, which
+// needs neither) the entropy and the shift with ln V are left out, S NaN.
+void finish(const Solver& sv, double T, double lnT, Equilibrium& eq, bool complete) {
   const Problem& pb = sv.pb;
   eq.n = pb.fixed;
   for (int s = 0; s < pb.k; ++s) eq.n[pb.species[s]] = sv.n[pb.species[s]];
@@ -406,23 +438,26 @@ void finish(const Solver& sv, double T, double lnT, Equilibrium& eq) {
   const double RT = kR * T;
   for (int j = 0; j < kSpeciesCount; ++j) {
     if (eq.n[j] == 0.0) continue;
-    const Reduced r = reduced(j, T, lnT);
+    const Reduced r = sv.have_properties[j] ? sv.properties[j] : reduced(j, T, lnT);
     h[j] = kR * r.h;
     cpj[j] = kR * r.cp;
     d[j] = (eq.constant_pressure ? h[j] : h[j] - RT) / (RT * T);
     eq.H += eq.n[j] * h[j];
     frozen_cp += eq.n[j] * cpj[j];
-    eq.S += eq.n[j] * (kR * r.s - kR * std::log(eq.n[j] * RT / (eq.V * kP0)));
+    if (complete) eq.S += eq.n[j] * (kR * r.s - kR * std::log(eq.n[j] * RT / (eq.V * kP0)));
   }
+  if (!complete) eq.S = kNaN;
   eq.U = eq.H - eq.n_total * RT;
 
   const int u = sv.unknowns();
   std::array<std::array<double, kUnknownsMax>, kUnknownsMax> J;
   sv.jacobian(J, eq.constant_pressure);
+  // At (T, V) the same matrix serves the shift with ln V below.
+  const std::array<std::array<double, kUnknownsMax>, kUnknownsMax> J_volume = J;
   std::array<double, kUnknownsMax> rhs{};
   for (int s = 0; s < pb.k; ++s) {
     const int j = pb.species[s];
-    for (int i = 0; i < pb.m; ++i) rhs[i] -= atoms(j, pb.element[i]) * sv.n[j] * d[j];
+    for (int i = 0; i < pb.m; ++i) rhs[i] -= pb.atom[s][i] * sv.n[j] * d[j];
     if (eq.constant_pressure) rhs[pb.m] -= sv.n[j] * d[j];
   }
   eq.dn_dT.fill(0.0);
@@ -434,7 +469,7 @@ void finish(const Solver& sv, double T, double lnT, Equilibrium& eq) {
     for (int s = 0; s < pb.k; ++s) {
       const int j = pb.species[s];
       double v = d[j];
-      for (int i = 0; i < pb.m; ++i) v += atoms(j, pb.element[i]) * rhs[i];
+      for (int i = 0; i < pb.m; ++i) v += pb.atom[s][i] * rhs[i];
       if (eq.constant_pressure) v += rhs[pb.m];
       eq.dn_dT[j] = sv.n[j] * v;
     }
@@ -445,9 +480,9 @@ void finish(const Solver& sv, double T, double lnT, Equilibrium& eq) {
     }
   }
   eq.dpotentials_dlnV_set = false;
-  if (!eq.constant_pressure) {
+  if (!eq.constant_pressure && complete) {
     // d ln n_j/d ln V at fixed potentials is 1: B dpi = -(the element amounts).
-    sv.jacobian(J, false);
+    J = J_volume;
     std::array<double, kUnknownsMax> v{};
     for (int i = 0; i < pb.m; ++i) v[i] = -pb.b[pb.element[i]];
     if (solveLinear(J, v, pb.m)) {
@@ -471,8 +506,9 @@ void finish(const Solver& sv, double T, double lnT, Equilibrium& eq) {
   }
 }
 
+// prepared: problemOf(b), when the caller solves for the same elements again and again.
 Equilibrium solve(const ElementAmounts& b, double T, double V_or_P, bool constant_pressure, const Potentials* start,
-                  EquilibriumObserver* observer) {
+                  EquilibriumObserver* observer, bool complete = true, const Problem* prepared = nullptr) {
   Equilibrium eq;
   eq.constant_pressure = constant_pressure;
   eq.T = T;
@@ -497,20 +533,15 @@ Equilibrium solve(const ElementAmounts& b, double T, double V_or_P, bool constan
     eq.status = Status::noSolution;
     return eq;
   }
-  const Problem pb = problemOf(b);
+  const Problem own = prepared ? Problem{} : problemOf(b);
+  const Problem& pb = prepared ? *prepared : own;
   if (pb.status != Status::converged) {
     eq.status = pb.status;
     return eq;
   }
   const double lnT = std::log(T);
   Solver sv{pb, constant_pressure, {}, observer};
-  // At (T, V): ln(V p0/(R T)); at (T, P): -ln(P/p0), ln n an unknown.
-  const double shift = constant_pressure ? -std::log(V_or_P / kP0) : std::log(V_or_P * kP0 / (kR * T));
-  for (int s = 0; s < pb.k; ++s) {
-    const int j = pb.species[s];
-    const Reduced r = reduced(j, T, lnT);
-    sv.base[j] = -(r.h / T - r.s) + shift;
-  }
+  setBase(sv, T, lnT, V_or_P);
   Amounts est = completeCombustion(pb.b);
   double n_est = pb.n_fixed;
   for (double v : est) n_est += v;
@@ -525,7 +556,7 @@ Equilibrium solve(const ElementAmounts& b, double T, double V_or_P, bool constan
   if (!done) {
     std::array<double, kUnknownsMax> x{};
     const double log_n = std::log(n_est);
-    if (coldStart(sv, pb.b, log_n, x)) {
+    if (coldStart(sv, completeCombustion(pb.b), log_n, x)) {
       if (constant_pressure) {
         // First the convex problem with n held at the estimate, then n free.
         Solver fixed_n{pb, false, sv.base, observer};
@@ -550,7 +581,7 @@ Equilibrium solve(const ElementAmounts& b, double T, double V_or_P, bool constan
     return eq;
   }
   eq.status = Status::converged;
-  finish(sv, T, lnT, eq);
+  finish(sv, T, lnT, eq, complete);
   if (observer) observer->solved(eq);
   return eq;
 }
@@ -570,7 +601,7 @@ Status solveTemperature(Law& law, double T0, const Equilibrium* near, Equilibriu
   for (;;) {
     if (steps == kMaxTemperatureSteps) return Status::notConverged;
     ++steps;
-    current = law.at(T, near);
+    current = law.at(T, near, false);
     if (!current.ok()) {
       out = current;
       return current.status;
@@ -589,8 +620,8 @@ Status solveTemperature(Law& law, double T0, const Equilibrium* near, Equilibriu
       observer->temperatureStep(st);
     }
     if (f == 0.0) {
-      out = current;
-      return Status::converged;
+      out = law.at(T, near, true);  // the same solution, complete
+      return out.status;
     }
     if (f < 0.0) {
       if (T == kTmax) return Status::aboveData;
@@ -604,7 +635,7 @@ Status solveTemperature(Law& law, double T0, const Equilibrium* near, Equilibriu
     if (!(derivative > 0.0) || !std::isfinite(dT)) dT = f < 0.0 ? hi - T : lo - T;
     if (std::fabs(dT) <= kTemperatureTolerance * T) {
       const double Tn = T + dT;
-      Equilibrium last = law.at(Tn, &current);
+      Equilibrium last = law.at(Tn, &current, true);
       if (!last.ok()) {
         out = last;
         return last.status;
@@ -613,8 +644,8 @@ Status solveTemperature(Law& law, double T0, const Equilibrium* near, Equilibriu
       return Status::converged;
     }
     if (lo_seen && hi_seen && hi - lo <= kTemperatureTolerance * hi) {
-      out = current;  // a root on the data's step at kTmid
-      return Status::converged;
+      out = law.at(T, near, true);  // a root on the data's step at kTmid
+      return out.status;
     }
     double Tn = T + dT;
     if (!(Tn > lo && Tn < hi)) {
@@ -637,10 +668,12 @@ struct ConstantVolumeLaw {
   double target;
   EquilibriumObserver* observer;
   Equilibrium previous;
-  Equilibrium at(double T, const Equilibrium* near) {
-    if (!near) return equilibriumTV(b, T, V, nullptr, observer);
+  // complete: the end state; the steps before it need no entropy.
+  Problem problem = problemOf(b);
+  Equilibrium at(double T, const Equilibrium* near, bool complete) {
+    if (!near) return solve(b, T, V, false, nullptr, observer, complete, &problem);
     const Potentials p = predictedPotentials(*near, T);
-    return equilibriumTV(b, T, V, &p, observer);
+    return solve(b, T, V, false, &p, observer, complete, &problem);
   }
   double value(const Equilibrium& eq) const { return eq.U; }
   double derivative(const Equilibrium& eq) const { return eq.Cv; }
@@ -653,28 +686,37 @@ struct ConstantPressureLaw {
   double target;
   EquilibriumObserver* observer;
   Equilibrium previous;
-  Equilibrium at(double T, const Equilibrium* near) {
-    if (!near) return equilibriumTP(b, T, P, nullptr, observer);
+  Problem problem = problemOf(b);
+  Equilibrium at(double T, const Equilibrium* near, bool complete) {
+    if (!near) return solve(b, T, P, true, nullptr, observer, complete, &problem);
     const Potentials p = predictedPotentials(*near, T);
-    return equilibriumTP(b, T, P, &p, observer);
+    return solve(b, T, P, true, &p, observer, complete, &problem);
   }
   double value(const Equilibrium& eq) const { return eq.H; }
   double derivative(const Equilibrium& eq) const { return eq.Cp; }
 };
 
+// The elements of an expansion path, and their problem, taken once for all its states.
+struct PathElements {
+  ElementAmounts b;
+  Problem problem;
+  explicit PathElements(const ExpansionPath& path) : b(elementAmounts(path.state3.n)), problem(problemOf(b)) {}
+};
+
 // A state at V on an expansion path: shifting (equilibrium at (T, V)) or frozen (state 3's amounts).
 Equilibrium stateOnPath(const ExpansionPath& path, double T, double V, const Equilibrium* near,
-                        EquilibriumObserver* observer) {
+                        EquilibriumObserver* observer, const PathElements* elements = nullptr) {
   if (path.law == ExpansionLaw::shifting) {
-    const ElementAmounts b = elementAmounts(path.state3.n);
-    if (!near) return equilibriumTV(b, T, V, &path.state3.potentials, observer);
+    const ElementAmounts b = elements ? elements->b : elementAmounts(path.state3.n);
+    const Problem* problem = elements ? &elements->problem : nullptr;
+    if (!near) return solve(b, T, V, false, &path.state3.potentials, observer, true, problem);
     Potentials p = predictedPotentials(*near, T);
     // Along V at fixed T the potentials move with ln V as well.
     if (near->V != V && near->dpotentials_dlnV_set) {
       const double dlnV = std::log(V / near->V);
       for (int e = 0; e < kElementCount; ++e) p.pi[e] += near->dpotentials_dlnV[e] * dlnV;
     }
-    return equilibriumTV(b, T, V, &p, observer);
+    return solve(b, T, V, false, &p, observer, true, problem);
   }
   Equilibrium eq;
   eq.status = (T >= kTmin) ? (T <= kTmax ? Status::converged : Status::aboveData)
@@ -701,7 +743,8 @@ struct IsentropeLaw {
   double target;
   EquilibriumObserver* observer;
   Equilibrium previous;
-  Equilibrium at(double T, const Equilibrium* near) { return stateOnPath(path, T, V, near, observer); }
+  PathElements elements{path};
+  Equilibrium at(double T, const Equilibrium* near, bool) { return stateOnPath(path, T, V, near, observer, &elements); }
   double value(const Equilibrium& eq) const { return eq.S; }
   double derivative(const Equilibrium& eq) const { return eq.Cv / eq.T; }  // (dS/dT)_V = Cv/T
 };
@@ -713,7 +756,8 @@ struct PolytropeLaw {
   double target;
   EquilibriumObserver* observer;
   Equilibrium previous;
-  Equilibrium at(double T, const Equilibrium* near) { return stateOnPath(path, T, V, near, observer); }
+  PathElements elements{path};
+  Equilibrium at(double T, const Equilibrium* near, bool) { return stateOnPath(path, T, V, near, observer, &elements); }
   double value(const Equilibrium& eq) const { return eq.n_total * kR * eq.T; }
   double derivative(const Equilibrium& eq) const {
     double dn = 0.0;
@@ -885,6 +929,79 @@ Combustion burnConstantPressure(const Charge& charge, double T2, double P2, cons
   return c;
 }
 
+namespace {
+// A major product the complete-combustion estimate lacks starts at this
+// share of its total: O2 at one, CO2, CO, H2O and H2 at half of it, so that at
+// phi 1, where all of O2, CO and H2 are missing, O2 is the one the start takes.
+constexpr double kAbsentOxygenShare = 1e-2;
+constexpr double kAbsentProductShare = 5e-3;
+// Newton steps on the complete-combustion balance for the start's temperature.
+constexpr int kStartSteps = 3;
+}  // namespace
+
+CombustionStart combustionStart(const Charge& charge, double T2, double V_or_P, bool constant_pressure) {
+  CombustionStart start;
+  start.T = kFirstGuessT3;
+  const Problem pb = problemOf(charge.b);
+  if (pb.status != Status::converged || !(V_or_P > 0.0) || !std::isfinite(V_or_P)) return start;
+  // The temperature of the complete-combustion products with the charge's energy.
+  const Amounts complete = completeCombustion(charge.b);
+  const double target = constant_pressure ? charge.U + charge.n * kR * T2 : charge.U;
+  double T = kFirstGuessT3;
+  for (int step = 0; step < kStartSteps; ++step) {
+    const double f = (constant_pressure ? mixtureEnthalpy(complete, T) : mixtureInternalEnergy(complete, T)) - target;
+    const double derivative = constant_pressure ? frozenCp(complete, T) : frozenCv(complete, T);
+    const double next = T - f / derivative;
+    if (!std::isfinite(next)) break;
+    T = std::min(std::max(next, kTmin), kTmax);
+  }
+  start.T = T;
+  // The potentials there that give those products, each absent major one at a share of the total.
+  Solver sv{pb, constant_pressure, {}, nullptr};
+  setBase(sv, T, std::log(T), V_or_P);
+  Amounts est = completeCombustion(pb.b);
+  double total = pb.n_fixed;
+  for (double v : est) total += v;
+  for (int s = 0; s < pb.k; ++s) {
+    const int j = pb.species[s];
+    const double least = (j == kO2 ? kAbsentOxygenShare : kAbsentProductShare) * total;
+    if (j <= kO2 && est[j] < least) est[j] = least;
+  }
+  std::array<double, kUnknownsMax> x{};
+  if (!coldStart(sv, est, std::log(total), x)) return start;
+  start.potentials.set = true;
+  for (int i = 0; i < pb.m; ++i) start.potentials.pi[pb.element[i]] = x[i];
+  start.potentials.log_n = std::log(total);
+  return start;
+}
+
+Combustion burnConstantVolume(const Charge& charge, double V2, const CombustionStart& start,
+                              EquilibriumObserver* observer) {
+  Combustion c;
+  ConstantVolumeLaw law{charge.b, V2, charge.U, observer, {}};
+  law.previous.T = start.T;
+  law.previous.V = V2;
+  law.previous.potentials = start.potentials;
+  c.status = solveTemperature(law, start.T, start.potentials.set ? &law.previous : nullptr, c.products, c.steps,
+                              observer);
+  if (c.status == Status::converged) c.residual = c.products.U - charge.U;
+  return c;
+}
+
+Combustion burnConstantPressure(const Charge& charge, double T2, double P2, const CombustionStart& start,
+                                EquilibriumObserver* observer) {
+  Combustion c;
+  ConstantPressureLaw law{charge.b, P2, charge.U + charge.n * kR * T2, observer, {}};
+  law.previous.T = start.T;
+  law.previous.P = P2;
+  law.previous.constant_pressure = true;
+  law.previous.potentials = start.potentials;
+  c.status = solveTemperature(law, start.T, start.potentials.set ? &law.previous : nullptr, c.products, c.steps,
+                              observer);
+  if (c.status == Status::converged) c.residual = c.products.H - law.target;
+  return c;
+}
+
 // ---- The expansion -----------------------------------------------------------
 
 ExpansionPath expansionPath(const Equilibrium& state3, double V4, ExpansionLaw law,
@@ -935,9 +1052,9 @@ Equilibrium expansionState(const ExpansionPath& path, double V, const Equilibriu
   return out;
 }
 
-ExpansionEnd expansionEnd(const ExpansionPath& path, EquilibriumObserver* observer) {
+ExpansionEnd expansionEnd(const ExpansionPath& path, EquilibriumObserver* observer, const Equilibrium* start) {
   ExpansionEnd end;
-  end.state4 = expansionState(path, path.V4, nullptr, observer);
+  end.state4 = expansionState(path, path.V4, start, observer);
   end.status = end.state4.status;
   if (!end.state4.ok()) return end;
   end.U4 = mixtureInternalEnergy(end.state4.n, end.state4.T);

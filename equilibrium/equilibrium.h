@@ -194,6 +194,27 @@ Combustion burnConstantVolume(const Charge& charge, double V2, const Combustion*
 Combustion burnConstantPressure(const Charge& charge, double T2, double P2, const Combustion* previous = nullptr,
                                 EquilibriumObserver* observer = nullptr);
 
+// Where a combustion's temperature search starts without an earlier solution:
+// the temperature at which the complete-combustion products would hold the
+// charge's energy (U at V2, H at P2; three Newton steps from the flame guess),
+// and the element potentials there that give those products with each major
+// product they lack (O2 at phi 1, CO and H2 when lean) at 1 % (O2) or 0.5 %
+// of the total. It
+// starts nearer the end than the flame guess and the cold start, which leaves
+// the missing products six decades lower. Potentials unset (a cold start) when
+// the elements allow no equilibrium.
+struct CombustionStart {
+  double T = 0.0;
+  Potentials potentials;
+};
+CombustionStart combustionStart(const Charge& charge, double T2, double V2_or_P2, bool constant_pressure);
+
+// The combustions from such a start.
+Combustion burnConstantVolume(const Charge& charge, double V2, const CombustionStart& start,
+                              EquilibriumObserver* observer = nullptr);
+Combustion burnConstantPressure(const Charge& charge, double T2, double P2, const CombustionStart& start,
+                                EquilibriumObserver* observer = nullptr);
+
 // ---- The expansion -----------------------------------------------------------
 
 enum class ExpansionLaw {
@@ -226,6 +247,10 @@ struct ExpansionEnd {
   double U4 = 0.0;   // J
   double W34 = 0.0;  // J
 };
-ExpansionEnd expansionEnd(const ExpansionPath& path, EquilibriumObserver* observer = nullptr);
+// start: state 3 solved at (T3, V3) with its shift with ln V (the end of a
+// constant-volume combustion), which the expansion then need not solve again;
+// nullptr: it is solved from the path's state 3.
+ExpansionEnd expansionEnd(const ExpansionPath& path, EquilibriumObserver* observer = nullptr,
+                          const Equilibrium* start = nullptr);
 
 }  // namespace adiabat::equilibrium

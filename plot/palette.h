@@ -28,6 +28,16 @@ constexpr const char* lineDash(bool dissociation, int series = 0) {
   return kLineStyles[(series / kSeriesColourCount) % 3][dissociation ? 1 : 0];
 }
 
+// The same by the products' column: 0 complete combustion, 1 the six-species
+// dissociation, 2 the full equilibrium.
+constexpr const char* productsDash(int products, int series = 0) {
+  return kLineStyles[(series / kSeriesColourCount) % 3][products];
+}
+
+// The full equilibrium's OH, H, O, NO and N: the series colours the six
+// products leave free, and one of their own.
+constexpr const char* kMinorSpeciesColours[5] = {"#8c564b", "#e7298a", "#bcbd22", "#17becf", "#a6761d"};
+
 // The sweep's panels of one quantity.
 constexpr const char* kTemperatureColour = "#b2182b";
 constexpr const char* kPressureColour = "#2166ac";

@@ -66,6 +66,9 @@ bool pointBefore(const Point& a, const Point& b) {
 
 bool samePoint(const Point& a, const Point& b) { return std::equal(a.begin(), a.end(), b.begin(), sameValue); }
 
+// The products in a cycle's name and in the legend.
+const char* const kProductsLabels[kProductsCount] = {"without dissociation", "with dissociation", "full equilibrium"};
+
 class Diagram {
  public:
   Diagram(const std::vector<PvCycle>& cycles, const PvPlotInfo& info, std::FILE* file)
@@ -108,8 +111,8 @@ class Diagram {
     return text + studyValueText(kInputPhi, point[kInputPhi]);
   }
   std::string label(const PvCycle& cycle) const {
-    return (fuels_ > 1 ? fuelName(fuelOf(cycle)) + ", " : "") + pointLabel(pointOf(cycle)) +
-           (cycle.dissociation ? ", with" : ", without") + " dissociation";
+    return (fuels_ > 1 ? fuelName(fuelOf(cycle)) + ", " : "") + pointLabel(pointOf(cycle)) + ", " +
+           kProductsLabels[static_cast<int>(cycle.products)];
   }
 
   // The panels, the axes and the legend's rows; returns the canvas's height.
@@ -122,10 +125,10 @@ class Diagram {
     fuels_ = static_cast<int>(fuels);
 
     double ratio = 1.0, p_low = INFINITY, p_high = 0.0;
-    bool with = false, without = false;
+    bool shown[kProductsCount] = {};
     for (const PvCycle& cycle : cycles_) {
       paths_.push_back(pvPath(cycle));
-      if (!paths_.back().empty()) (cycle.dissociation ? with : without) = true;
+      if (!paths_.back().empty()) shown[static_cast<int>(cycle.products)] = true;
       if (!paths_.back().empty()) points_.push_back(pointOf(cycle));
       for (int i = 0; i < kInputPhi; ++i)
         varying_[i] = varying_[i] || !sameValue(cycle.inputs[i], cycles_.front().inputs[i]);
@@ -167,8 +170,8 @@ class Diagram {
     for (std::size_t i = 0; i < points_.size(); ++i)
       legend_.push_back({pointLabel(points_[i]), seriesColour(static_cast<int>(i)),
                          lineDash(false, static_cast<int>(i)), true, ""});
-    if (without) legend_.push_back({"without dissociation", "black", lineDash(false), true, ""});
-    if (with) legend_.push_back({"with dissociation", "black", lineDash(true), true, ""});
+    for (int p = 0; p < kProductsCount; ++p)
+      if (shown[p]) legend_.push_back({kProductsLabels[p], "black", productsDash(p), true, ""});
     const double room = kWidth - kLeft - kRightMargin;
     double x = kLeft;
     for (LegendEntry& entry : legend_) {
@@ -285,7 +288,7 @@ class Diagram {
     svg_.open("g", {{"id", "cycle-" + std::to_string(index + 1)}, {"fill", "none"}, {"stroke", colour},
                     {"stroke-width", "1.6"}});
     svg_.text("title", {}, label(cycle));
-    const char* dash = lineDash(cycle.dissociation, ratio);
+    const char* dash = productsDash(static_cast<int>(cycle.products), ratio);
     if (*dash)
       svg_.element("polygon", {{"points", points}, {"stroke-dasharray", dash}});
     else

@@ -24,7 +24,9 @@ struct PvPlotInfo {
 // state 1 to 2, the combustion line to state 3, the expansion curve to state
 // 4 and the blow-down line back to state 1, the four states marked (and
 // numbered on the outermost cycle of a panel). The colour is the ratio's,
-// the line style the products'. The legend runs below the panels, as many
+// the line style the products' (solid without dissociation, dashed with,
+// dotted for the full equilibrium, whose expansion curve follows the full
+// equilibrium's own expansion). The legend runs below the panels, as many
 // lines as it takes; a cycle that is not valid is drawn nothing and named
 // there. 0, or the errno of a failed write.
 int writePvSvg(const std::vector<PvCycle>& cycles, const PvPlotInfo& info, std::FILE* file);

@@ -25,6 +25,7 @@ constexpr double kPanelHeight = 190.0;
 constexpr double kSmallHeight = 120.0;
 constexpr double kSmallGap = 50.0;  // between the columns, room for the decades' labels
 constexpr double kStripHeight = 16.0;  // under each panel, the crosses of invalid rows
+constexpr double kFullStripHeight = 24.0;  // the same with a third row of crosses, for the full products
 constexpr double kPanelGap = 30.0;
 constexpr double kBottomMargin = 56.0;  // the phi labels and the axis's name
 constexpr double kLegendX = 580.0;
@@ -38,6 +39,22 @@ constexpr int kSmallestTitleSize = 10;
 // The mole fractions' log axis: the decades from 1e-5 to 1.
 constexpr int kFractionDecades = 5;
 constexpr double kLowestFraction = 1e-5;
+
+// The products' words in a series' id, and their names in tooltips and legends.
+constexpr int kProducts = kProductsCount;
+int productsIndex(Products products) { return static_cast<int>(products); }
+const char* productsLabel(int p) {
+  static const char* const kLabels[kProducts] = {"without dissociation", "with dissociation", "full equilibrium"};
+  return kLabels[p];
+}
+// Where a row's cross sits in the strip under a panel, by its products.
+constexpr double kCrossOffset[kProducts] = {4.5, 12.0, 19.5};
+
+// The species of the mole fractions: the six, then OH, H, O, NO and N when
+// there are full rows; k below kMinorBase is a SpeciesVector index.
+constexpr int kMinorBase = kN2 + 1;
+const char* fractionName(int k) { return k < kMinorBase ? kSpeciesNames[k] : kMinorSpeciesNames[k - kMinorBase]; }
+const char* fractionColour(int k) { return k < kMinorBase ? speciesColour(k) : kMinorSpeciesColours[k - kMinorBase]; }
 
 // Markers on every point up to this many ratios; beyond, lines alone.
 constexpr std::size_t kMostMarkedRatios = 60;
@@ -87,6 +104,7 @@ double endTemperature(const SweepRow& row, int) { return row.T3; }
 double endPressure(const SweepRow& row, int) { return row.P3_bar; }
 double expansionRatio(const SweepRow& row, int) { return row.expansion_ratio; }
 double moleFraction(const SweepRow& row, int k) { return row.x_products[k]; }
+double minorFraction(const SweepRow& row, int i) { return row.x_minor[i]; }
 double efficiency(const SweepRow& row, int) { return row.efficiency; }
 double airStandardEfficiency(const SweepRow& row, int) { return row.efficiency_air_standard; }
 double exhaustTemperature(const SweepRow& row, int) { return row.T4; }
@@ -122,19 +140,21 @@ class Plot {
         fuels_(fuelCount(rows, info)),
         combos_(comboCount(info)),
         groups_(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(fuels_) * combos_, INT_MAX / 2))),
-        strip_(anyInvalid(rows) ? kStripHeight : 0.0),
+        full_rows_(anyFull(rows)),
+        species_(full_rows_ ? kMinorBase + kMinorSpeciesCount : kMinorBase),
+        strip_(anyInvalid(rows) ? (full_rows_ ? kFullStripHeight : kStripHeight) : 0.0),
         height_(layout()),
         svg_(kWidth, height_, file) {
-    std::vector<std::size_t> counts(2 * static_cast<std::size_t>(groups_));
+    std::vector<std::size_t> counts(kProducts * static_cast<std::size_t>(groups_));
     for (const SweepRow& row : rows) {
       x_low_ = std::min(x_low_, xValue(row));
       x_high_ = std::max(x_high_, xValue(row));
-      (row.dissociation ? with_ : without_) = true;
+      shown_[productsIndex(row.products)] = true;
       any_invalid_ = strip_ > 0.0;
       ++counts[bucket(row)];
     }
     x_axis_ = x_input_ == kInputPhi ? phiAxis(x_low_, x_high_) : niceAxis(x_low_, x_high_, false);
-    // The rows of each group and dissociation setting in the axis's order, for every series.
+    // The rows of each group and products in the axis's order, for every series.
     buckets_.resize(counts.size());
     for (std::size_t b = 0; b < buckets_.size(); ++b) buckets_[b].reserve(counts[b]);
     for (const SweepRow& row : rows) buckets_[bucket(row)].push_back(&row);
@@ -161,13 +181,17 @@ class Plot {
       for (const SweepRow& point : reference_) otto_[0].push_back(&point);
       return;
     }
-    // The air-standard efficiency is the same with and without dissociation
-    // at constant volume: each value of the axis once, from either setting's valid row.
+    // The air-standard efficiency is the same whatever the products: each
+    // value of the axis once, from any products' valid row.
     otto_.resize(groups_);
     for (int g = 0; g < groups_; ++g) {
-      const Rows& without = buckets_[2 * g], &with = buckets_[2 * g + 1];
       Rows& otto = otto_[g];
-      std::merge(without.begin(), without.end(), with.begin(), with.end(), std::back_inserter(otto), along);
+      for (int p = 0; p < kProducts; ++p) {
+        const Rows& rows_of = buckets_[kProducts * g + p];
+        Rows merged;
+        std::merge(otto.begin(), otto.end(), rows_of.begin(), rows_of.end(), std::back_inserter(merged), along);
+        otto.swap(merged);
+      }
       otto.erase(std::remove_if(otto.begin(), otto.end(),
                                 [](const SweepRow* r) {
                                   return !r->valid || !std::isfinite(r->efficiency_air_standard);
@@ -195,18 +219,16 @@ class Plot {
 
     if (several()) {
       // A small panel per species, the fuels' colours in each.
-      const double top = boxes_[panel].top, bottom = boxes_[panel + kN2].bottom();
+      const double top = boxes_[panel].top, bottom = boxes_[panel + species_ - 1].bottom();
       const double middle = (top + bottom) / 2.0;
       svg_.text("text", {{"x", 22.0}, {"y", middle}, {"text-anchor", "middle"},
                          {"transform", "rotate(-90 22 " + fixedText(middle, 2) + ")"}},
                 "Product mole fraction (-)");
-      for (int k = kCO2; k <= kN2; ++k)
-        drawPanel(panel++, "", series(kSpeciesNames[k], kSpeciesNames[k], speciesColour(k), moleFraction, k), true,
-                  kSpeciesNames[k]);
+      for (int k = 0; k < species_; ++k) drawPanel(panel++, "", fractionSeries(k), true, fractionName(k));
     } else {
       std::vector<Series> fractions;
-      for (int k = kCO2; k <= kN2; ++k) {
-        std::vector<Series> species = series(kSpeciesNames[k], kSpeciesNames[k], speciesColour(k), moleFraction, k);
+      for (int k = 0; k < species_; ++k) {
+        std::vector<Series> species = fractionSeries(k);
         fractions.insert(fractions.end(), species.begin(), species.end());
       }
       drawPanel(panel++, "Product mole fraction (-)", fractions, true);
@@ -221,7 +243,8 @@ class Plot {
                                 airStandardEfficiency, 0, false});
       else
         for (int g = 0; g < groups_; ++g)
-          if (!buckets_[2 * g].empty() || !buckets_[2 * g + 1].empty())
+          if (!buckets_[kProducts * g].empty() || !buckets_[kProducts * g + 1].empty() ||
+              !buckets_[kProducts * g + 2].empty())
             efficiencies.push_back({"air-standard" + groupSuffix(g), airStandardName() + " efficiency" + groupOf(g),
                                     kOttoColour, "", &otto_[g], airStandardEfficiency, 0, false});
       std::vector<Series> own = series("efficiency", "fuel conversion efficiency", kEfficiencyColour, efficiency);
@@ -263,6 +286,10 @@ class Plot {
     return std::any_of(rows.begin(), rows.end(), [](const SweepRow& row) { return !row.valid; });
   }
 
+  static bool anyFull(const std::vector<SweepRow>& rows) {
+    return std::any_of(rows.begin(), rows.end(), [](const SweepRow& row) { return row.products == Products::full; });
+  }
+
   // The panels' frames, top to bottom; returns the canvas's height.
   double layout() {
     const int big_before = 2, big_after = info_.cycle ? 3 : 0;
@@ -274,10 +301,10 @@ class Plot {
     for (int i = 0; i < big_before; ++i) big();
     if (several()) {
       const double width = (kRight - kLeft - kSmallGap) / 2.0;
-      for (int k = kCO2; k <= kN2; ++k) {
+      for (int k = 0; k < species_; ++k) {
         const double left = kLeft + (k % 2) * (width + kSmallGap);
         boxes_.push_back({left, left + width, y, kSmallHeight});
-        if (k % 2 == 1) y += kSmallHeight + strip_ + kPanelGap;
+        if (k % 2 == 1 || k == species_ - 1) y += kSmallHeight + strip_ + kPanelGap;
       }
     } else {
       big();
@@ -307,7 +334,7 @@ class Plot {
     return static_cast<int>(std::min<std::size_t>(fuelIndex(row) * combos_ + combo, groups_ - 1));
   }
   std::size_t bucket(const SweepRow& row) const {
-    return 2 * static_cast<std::size_t>(groupIndex(row)) + (row.dissociation ? 1 : 0);
+    return kProducts * static_cast<std::size_t>(groupIndex(row)) + productsIndex(row.products);
   }
   bool several() const { return groups_ > 1; }
   std::string fuelName(int f) const {
@@ -331,21 +358,28 @@ class Plot {
   std::string groupSuffix(int g) const { return several() ? "-" + std::to_string(g + 1) : ""; }
   const char* groupColour(int g) const { return seriesColour(g); }
   // The line style of a group's series: the products', in the group's round of colours.
-  const char* dash(int g, bool dissociation) const { return lineDash(dissociation, several() ? g : 0); }
+  const char* dash(int g, int products) const { return productsDash(products, several() ? g : 0); }
 
-  // One series per group and dissociation setting that has rows.
+  // One series per group and products that have rows (the full products' only
+  // with full_only).
   std::vector<Series> series(const std::string& name, const std::string& label, const char* colour,
-                             double (*value)(const SweepRow&, int), int k = 0) {
+                             double (*value)(const SweepRow&, int), int k = 0, bool full_only = false) {
     std::vector<Series> all;
     for (int g = 0; g < groups_; ++g)
-      for (bool dissociation : {false, true}) {
-        const Rows& points = buckets_[2 * g + (dissociation ? 1 : 0)];
+      for (int p = full_only ? productsIndex(Products::full) : 0; p < kProducts; ++p) {
+        const Rows& points = buckets_[kProducts * g + p];
         if (points.empty()) continue;
-        all.push_back({name + (dissociation ? "-yes" : "-no") + groupSuffix(g),
-                       label + (dissociation ? " with" : " without") + " dissociation" + groupOf(g),
-                       several() ? groupColour(g) : colour, dash(g, dissociation), &points, value, k, true});
+        all.push_back({name + "-" + productsWord(kEveryProducts[p]) + groupSuffix(g),
+                       label + " " + productsLabel(p) + groupOf(g), several() ? groupColour(g) : colour, dash(g, p),
+                       &points, value, k, true});
       }
     return all;
+  }
+
+  // The series of mole fraction k (see fractionName).
+  std::vector<Series> fractionSeries(int k) {
+    if (k < kMinorBase) return series(fractionName(k), fractionName(k), fractionColour(k), moleFraction, k);
+    return series(fractionName(k), fractionName(k), fractionColour(k), minorFraction, k - kMinorBase, true);
   }
 
   double xOf(double value) const { return box_.left + x_axis_.fraction(value) * (box_.right - box_.left); }
@@ -453,8 +487,8 @@ class Plot {
 
   // A small cross in the strip under the panel at each ratio without a
   // valid result, so that a gap in a line is explained; its title gives the
-  // row's notes. Without dissociation in the strip's upper half, with it in
-  // the lower.
+  // row's notes. Without dissociation at the strip's top, with it below, the
+  // full products lowest.
   void drawInvalidMarks(double axis_y) {
     if (!any_invalid_) return;
     svg_.element("rect", {{"class", "strip"}, {"x", box_.left}, {"y", axis_y}, {"width", box_.right - box_.left},
@@ -463,15 +497,15 @@ class Plot {
     for (const SweepRow& row : rows_) {
       if (row.valid) continue;
       const double x = xOf(xValue(row));
-      const double y = axis_y + (row.dissociation ? 12.0 : 4.5);
-      const char* setting = row.dissociation ? "invalid-yes" : "invalid-no";
+      const int p = productsIndex(row.products);
+      const double y = axis_y + kCrossOffset[p];
+      const std::string setting = std::string("invalid-") + productsWord(row.products);
       if (several())
         svg_.open("g", {{"class", setting}, {"stroke", groupColour(groupIndex(row))}});
       else
         svg_.open("g", {{"class", setting}});
-      svg_.text("title", {}, studyValueText(x_input_, xValue(row)) + (row.dissociation ? " with" : " without") +
-                                 " dissociation" + groupOf(groupIndex(row)) + ": no valid result (" + row.notes +
-                                 ")");
+      svg_.text("title", {}, studyValueText(x_input_, xValue(row)) + " " + productsLabel(p) +
+                                 groupOf(groupIndex(row)) + ": no valid result (" + row.notes + ")");
       svg_.element("line", {{"x1", x - 3.0}, {"y1", y - 3.0}, {"x2", x + 3.0}, {"y2", y + 3.0}});
       svg_.element("line", {{"x1", x - 3.0}, {"y1", y + 3.0}, {"x2", x + 3.0}, {"y2", y - 3.0}});
       svg_.close();
@@ -557,14 +591,11 @@ class Plot {
   void drawLegend() {
     svg_.open("g", {{"id", "legend"}});
     double y = boxes_[0].top + 10.0;
-    if (without_) {
-      legendLine(y, "black", lineDash(false), "without dissociation", true);
-      y += 20.0;
-    }
-    if (with_) {
-      legendLine(y, "black", lineDash(true), "with dissociation", true);
-      y += 20.0;
-    }
+    for (int p = 0; p < kProducts; ++p)
+      if (shown_[p]) {
+        legendLine(y, "black", productsDash(p), productsLabel(p), true);
+        y += 20.0;
+      }
     if (any_invalid_) {
       const char* colour = several() ? "#444444" : kInvalidColour;
       svg_.element("line", {{"x1", kLegendX + 11.0}, {"y1", y - 3.0}, {"x2", kLegendX + 17.0}, {"y2", y + 3.0},
@@ -585,11 +616,11 @@ class Plot {
           y += 20.0;
           break;
         }
-        legendLine(y, groupColour(g), dash(g, false), groupName(g));
+        legendLine(y, groupColour(g), dash(g, 0), groupName(g));
       }
     } else {
       y = boxes_[2].top + 10.0;
-      for (int k = kCO2; k <= kN2; ++k, y += 20.0) legendLine(y, speciesColour(k), lineDash(false), kSpeciesNames[k]);
+      for (int k = 0; k < species_; ++k, y += 20.0) legendLine(y, fractionColour(k), lineDash(false), fractionName(k));
     }
     if (info_.cycle) {
       y = std::max(y + 8.0, boxes_[efficiency_panel_].top + 10.0);
@@ -605,16 +636,19 @@ class Plot {
   const int fuels_;
   const std::size_t combos_;  // of the series' values
   const int groups_;          // fuels times combos
+  const bool full_rows_;  // some rows have the full products: five more mole fractions
+  const int species_;     // the mole fractions drawn
   const double strip_;  // the height of the strip under each panel, 0 when every row is valid
   std::vector<Box> boxes_;
   const double height_;
   SvgWriter svg_;
   double x_low_ = INFINITY, x_high_ = -INFINITY;
-  bool without_ = false, with_ = false, any_invalid_ = false;
+  bool shown_[kProducts] = {};  // the products that have rows
+  bool any_invalid_ = false;
   Axis x_axis_{};
   Box box_{};  // the panel being drawn
   int efficiency_panel_ = 0;
-  std::vector<Rows> buckets_;  // per group: without, then with dissociation
+  std::vector<Rows> buckets_;  // per group: no, yes, full
   std::vector<Rows> otto_;     // per group, with the rest of the cycle; or the one Otto curve
   std::vector<SweepRow> reference_;  // the Otto curve's points
   std::size_t ratios_ = 0;     // in the largest bucket

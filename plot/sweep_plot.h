@@ -35,10 +35,11 @@ struct SweepPlotInfo {
 // Otto value, and the IMEP. Only valid rows are drawn; each invalid row is a
 // small cross on the phi axis of every panel, its notes in its tooltip.
 //
-// One series per quantity, dissociation setting (dashed with, solid
-// without) and group, in a group with id "<quantity>-<no|yes>" (quantities
-// T3, P3, expansion, CO2, CO, H2O, H2, O2, N2, efficiency, imep) and
-// "air-standard" (one per group, whatever the setting). A group is a fuel
+// One series per quantity, products (solid without dissociation, dashed
+// with, dotted for the full equilibrium) and group, in a group with id
+// "<quantity>-<no|yes|full>" (quantities T3, P3, expansion, CO2, CO, H2O, H2,
+// O2, N2, efficiency, imep, and for the full rows OH, H, O, NO, N too) and
+// "air-standard" (one per group, whatever the products). A group is a fuel
 // and a value of each of info.series, numbered fuel by fuel, the series'
 // values in nesting order within; with more than one group "-<n>" follows
 // the id, n the group's number from 1, and each group has its own colour in
@@ -48,7 +49,7 @@ struct SweepPlotInfo {
 // A mole fraction of 0 or less breaks its line (a log axis has no place for
 // it); one between 0 and 1e-5 is drawn on the panel's bottom edge, one
 // above 1 on its top. Up to 60 ratios every point has a marker, filled
-// without dissociation and open with it.
+// without dissociation and open otherwise.
 std::string sweepSvg(const std::vector<SweepRow>& rows, const SweepPlotInfo& info);
 
 // The same plot written to `file` as it is drawn. Returns the errno of the

@@ -36,7 +36,7 @@ std::array<ValueList, kStudyInputCount> presetInputs() {
 }
 
 double SweepOptions::rows() const {
-  double count = static_cast<double>(fuels.size()) * (dissociation == DissociationChoice::both ? 2.0 : 1.0);
+  double count = static_cast<double>(fuels.size()) * static_cast<double>(products.count());
   for (const ValueList& values : inputs) count *= values.count();
   return count;
 }
@@ -66,6 +66,31 @@ std::string parsePhiList(const std::string& text, std::vector<double>& phis) {
   if (!why.empty()) return why;
   if (values.count() > static_cast<double>(kMaxRatios)) return "more than 100000 ratios";
   for (std::size_t i = 0; i < values.size(); ++i) phis.push_back(values[i]);
+  return "";
+}
+
+std::string parseProductsList(const std::string& text, ProductsChoice& products) {
+  ProductsChoice chosen;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (item == "both" || item == "all") {
+      chosen.on[static_cast<int>(Products::complete)] = chosen.on[static_cast<int>(Products::six)] = true;
+      if (item == "all") chosen.on[static_cast<int>(Products::full)] = true;
+    } else {
+      bool known = false;
+      for (Products p : kEveryProducts)
+        if (item == productsWord(p)) chosen.on[static_cast<int>(p)] = known = true;
+      if (!known) {
+        const char* expected = "expected no, yes, full, both (no,yes) or all, or a comma list of no, yes and full";
+        return text.find(',') == std::string::npos ? std::string(expected) : quoted(item) + " in the list: " + expected;
+      }
+    }
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  products = chosen;
   return "";
 }
 
@@ -208,15 +233,7 @@ std::string takeMode(const std::string& value, SweepOptions& options) {
 }
 
 std::string takeDissociation(const std::string& value, SweepOptions& options) {
-  if (value == "no")
-    options.dissociation = DissociationChoice::no;
-  else if (value == "yes")
-    options.dissociation = DissociationChoice::yes;
-  else if (value == "both")
-    options.dissociation = DissociationChoice::both;
-  else
-    return "expected no, yes or both";
-  return "";
+  return parseProductsList(value, options.products);
 }
 
 std::string takeCycle(const std::string&, SweepOptions& options) {
@@ -330,6 +347,9 @@ const char kUsageHead[] =
     "take a value, a range FROM:TO:STEP or a list A,B,C, as --phi does. The rows\n"
     "are every combination, nested: fuel, then these inputs in this order, then\n"
     "phi, then the products.\n"
+    "The full products (--dissociation full) start from the same state 2 and\n"
+    "hold CO2, CO, H2O, H2, O2, N2, OH, H, O, NO and N in equilibrium, on the\n"
+    "GRI-Mech 3.0 thermodynamic data; NO_ppm is their NO at state 3.\n"
     "\n";
 
 const char kUsageTail[] =
@@ -441,8 +461,9 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
       {"--index", nullptr, "N", takeInput<kInputIndex>, nullptr, "polytropic compression index k, 1 to 1.67 (1.3)"},
       {"--mode", nullptr, "volume|pressure", takeMode, nullptr,
        "constant-volume or constant-pressure combustion (volume)"},
-      {"--dissociation", nullptr, "no|yes|both", takeDissociation, nullptr,
-       "products without, with, or both ways (both)"},
+      {"--dissociation", nullptr, "LIST", takeDissociation, nullptr,
+       "the products, a row each: a comma list of no (complete\ncombustion), yes (six-species dissociation) and full\n"
+       "(full equilibrium of eleven species); both is no,yes,\nall is all three (both)"},
       {"--cycle", nullptr, nullptr, takeCycle, nullptr, "also the expansion to V4 = V1 and the cycle's figures"},
       {"--expansion-index", nullptr, "M", takeInput<kInputExpansionIndex>, "--cycle",
        "polytropic expansion P V^M constant, M at least 1\n(implies --cycle); isentropic without it"},

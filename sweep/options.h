@@ -13,7 +13,17 @@
 
 namespace adiabat {
 
-enum class DissociationChoice { no, yes, both };
+// The products the rows are computed with: each fuel and ratio has a row per
+// products chosen, in the order no, yes, full.
+struct ProductsChoice {
+  std::array<bool, kProductsCount> on{};
+  bool has(Products products) const { return on[static_cast<int>(products)]; }
+  int count() const { return on[0] + on[1] + on[2]; }
+  bool operator==(const ProductsChoice& other) const { return on == other.on; }
+};
+
+// no and yes: today's both.
+constexpr ProductsChoice kBothProducts{{true, true, false}};
 
 // A fuel to sweep: a name the sweep knows (a library fuel, an alcohol, a
 // named blend), a fuel data file, or a blend given by its shares.
@@ -60,7 +70,7 @@ struct SweepOptions {
   std::array<bool, kStudyInputCount> given{};
   // The passes' fixed answers: the mode, and the presets of the inputs not given.
   CycleInputs conditions = sweepPresets();
-  DissociationChoice dissociation = DissociationChoice::both;
+  ProductsChoice products = kBothProducts;
   double max_rows = kDefaultMaxRows;
   std::string csv;  // empty: standard output, unless the trace goes there
   std::string svg;  // empty: no plot
@@ -82,11 +92,8 @@ struct SweepOptions {
   // only to a file named by --csv.
   bool traceOnStandardOutput() const { return trace_phi && trace_file.empty(); }
   bool tableWritten() const { return !(traceOnStandardOutput() && csv.empty()); }
-  // Whether the passes with (or without) dissociation are run.
-  bool runs(bool with_dissociation) const {
-    return dissociation == DissociationChoice::both ||
-           dissociation == (with_dissociation ? DissociationChoice::yes : DissociationChoice::no);
-  }
+  // Whether the rows with these products are run.
+  bool runs(Products with) const { return products.has(with); }
   // The rows of the study: fuels, every input's values, the products. A
   // double, for a study beyond any count.
   double rows() const;
@@ -112,6 +119,10 @@ std::string parseSweepOptions(int argc, const char* const* argv, SweepOptions& o
 // Parses FROM:TO:STEP or a comma-separated list of ratios > 0, at most
 // 100000 of them (--pv-phi's). Returns an empty string, or what is wrong.
 std::string parsePhiList(const std::string& text, std::vector<double>& phis);
+
+// Parses a comma-separated list of no, yes and full, or both (no,yes) or all.
+// Returns an empty string, or what is wrong.
+std::string parseProductsList(const std::string& text, ProductsChoice& products);
 
 // An option as the parser, the usage text, the manual page and the README
 // know it.

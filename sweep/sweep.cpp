@@ -8,6 +8,7 @@
 #include "pass/pass_constants.h"
 
 #include "chemistry/chemistry.h"
+#include "sweep/full_pass.h"
 
 namespace adiabat {
 
@@ -29,8 +30,33 @@ std::string shortNumber(double value) {
   return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr);
 }
 
-SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
+const char* productsWord(Products products) {
+  switch (products) {
+    case Products::complete:
+      return "no";
+    case Products::six:
+      return "yes";
+    case Products::full:
+      return "full";
+  }
+  return "";
+}
+
+equilibrium::FuelFormula fuelFormula(const Fuel& fuel) {
+  const FuelProperties& p = fuel.properties;
+  equilibrium::FuelFormula formula;
+  formula.carbon = p.carbon_atoms;
+  formula.hydrogen = p.hydrogen_atoms;
+  formula.oxygen = p.oxygen_atoms;
+  formula.lcv = p.lcv;
+  formula.molar_mass = p.molar_mass;
+  for (int i = 0; i < 4; ++i) formula.e[i] = fuel.e[i];
+  return formula;
+}
+
+SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
                    const SweepCycle& cycle, PvCycle* pv, SweepPassWatcher* watcher) {
+  const bool dissociation = products == Products::six;
   SweepRow row;
   row.inputs[kInputPressure] = conditions.P1 / kPascalPerBar;
   row.inputs[kInputTemperature] = conditions.T1;
@@ -38,19 +64,23 @@ SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, bool d
   row.inputs[kInputIndex] = conditions.compression_index;
   row.inputs[kInputExpansionIndex] = cycle.expansion.polytropic_index.value_or(CycleFigures::kNone);
   row.phi = phi;
-  row.dissociation = dissociation;
+  row.products = products;
   row.cycle = cycle.on;
   if (pv) {
     *pv = PvCycle{};
     pv->fuel = fuel.name;
     pv->inputs = row.inputs;
     pv->phi = phi;
-    pv->dissociation = dissociation;
+    pv->products = products;
   }
   if (tooRich(fuel.properties, phi)) {
     row.too_rich = true;
     row.notes = "too rich for this fuel: the air cannot burn all its carbon even to CO";
     if (pv) pv->notes = row.notes;
+    return row;
+  }
+  if (products == Products::full) {
+    fullSweepPass(fuel, conditions, cycle, row, pv, watcher);
     return row;
   }
   CycleInputs inputs = conditions;
@@ -105,7 +135,7 @@ SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, bool d
       }
     }
   }
-  if (watcher) watcher->finished(state, row, cycle.on ? &figures : nullptr);
+  if (watcher) watcher->finished(state, row, cycle.on ? &figures : nullptr, nullptr);
   return row;
 }
 

@@ -1,17 +1,35 @@
 // The sweep's computation: a fuel taken once, then one combustion pass per
-// equivalence ratio and dissociation setting, on the interactive program's
-// own charge, compression and combustion routines.
+// equivalence ratio and products, on the interactive program's own charge,
+// compression and combustion routines, and for the full products on the full
+// equilibrium (equilibrium/) from the same state 2.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "equilibrium/equilibrium.h"
 #include "pass/pass.h"
 #include "expansion/expansion.h"
 #include "fuel/fuel.h"
 #include "sweep/study.h"
 
 namespace adiabat {
+
+// The products of a row: complete combustion, the model's six-species
+// dissociation equilibrium, or the full equilibrium of eleven species on
+// published data (equilibrium/). The table calls them no, yes and full.
+enum class Products { complete, six, full };
+constexpr int kProductsCount = 3;
+constexpr Products kEveryProducts[kProductsCount] = {Products::complete, Products::six, Products::full};
+
+// "no", "yes" or "full".
+const char* productsWord(Products products);
+
+// The species of the full equilibrium beyond the six: OH, H, O, NO and N.
+constexpr int kMinorSpeciesCount = 5;
+using MinorFractions = std::array<double, kMinorSpeciesCount>;
+constexpr const char* kMinorSpeciesNames[kMinorSpeciesCount] = {"OH", "H", "O", "NO", "N"};
 
 // The rest of the cycle after combustion, when the sweep is asked for it.
 struct SweepCycle {
@@ -25,7 +43,7 @@ struct SweepRow {
   // The inputs besides phi, by StudyInput, in the table's units (P1 in bar).
   RowInputs inputs{};
   double phi = 0.0;
-  bool dissociation = false;
+  Products products = Products::complete;
   bool too_rich = false;  // nothing computed
   // False when too rich, not converged, not physical, or a rejected root was
   // replaced by 0.99 nC: the row's numbers are not a sound end state.
@@ -36,7 +54,13 @@ struct SweepRow {
   double V2 = 0.0, V3 = 0.0;      // V3 is V2 at constant volume
   double expansion_ratio = 0.0;   // constant pressure only
   double n_charge = 0.0, n_products = 0.0;
+  // CO2 to N2 (HC 0); of the full products on a full row.
   SpeciesVector x_products{};
+  // The full products' OH, H, O, NO and N, and NO in parts per million of the
+  // wet gas at state 3: NaN on the other rows.
+  MinorFractions x_minor = {CycleFigures::kNone, CycleFigures::kNone, CycleFigures::kNone, CycleFigures::kNone,
+                            CycleFigures::kNone};
+  double NO_ppm = CycleFigures::kNone;
   // The rest of the cycle (SweepCycle on); not a number where it cannot be had.
   // Figures that were had but are no engine's are kept, the row not valid.
   bool cycle = false;
@@ -56,7 +80,7 @@ struct PvCycle {
   int fuel_index = 0;  // which of the run's fuels, from 0
   RowInputs inputs{};  // as the row's
   double phi = 0.0;
-  bool dissociation = false;
+  Products products = Products::complete;
   bool valid = false;
   std::string notes;
   double V1 = 0.0, P1 = 0.0;  // m^3, Pa
@@ -67,27 +91,61 @@ struct PvCycle {
   std::vector<ExpansionPoint> expansion;  // V3 to V4 = V1
 };
 
+// What a full row computed, for a trace: the fuel as a formula, the charge
+// burnt at state 2, state 3, and with the cycle the expansion and its end.
+struct FullPass {
+  equilibrium::FuelFormula formula;
+  equilibrium::Charge charge;
+  equilibrium::CombustionStart start;  // where the combustion's search started
+  equilibrium::Combustion combustion;
+  std::string combustion_note;  // why state 3 was not found, or empty
+  bool expanded = false;  // the path and the end below were computed
+  equilibrium::ExpansionPath path;
+  equilibrium::ExpansionEnd end;
+  // With a polytropic expansion: the isentropic one's end and work from state
+  // 3, against which the polytrope is judged.
+  equilibrium::ExpansionEnd isentropic_end;
+};
+
 // Watches one pass of the sweep, for a trace: every step of it (the
-// observers), the solver's messages as the dialogue would print them, and the
-// finished pass.
+// observers; on a full row the equilibrium's), the solver's messages as the
+// dialogue would print them, and the finished pass.
 class SweepPassWatcher : public PassObserver, public ExpansionObserver {
  public:
   virtual void message(const std::string& records) = 0;
-  // cycle is null when the sweep is not asked for the rest of the cycle.
-  virtual void finished(const CycleState& state, const SweepRow& row, const CycleFigures* cycle) = 0;
+  // Who sees a full row's equilibria: those of its combustion, then those of
+  // its expansion; nobody when null.
+  virtual equilibrium::EquilibriumObserver* combustionObserver() { return nullptr; }
+  virtual equilibrium::EquilibriumObserver* expansionObserver() { return nullptr; }
+  // cycle is null when the sweep is not asked for the rest of the cycle. On a
+  // full row, full is the full products' pass (else null); state holds the
+  // charge and its compression only.
+  virtual void finished(const CycleState& state, const SweepRow& row, const CycleFigures* cycle,
+                        const FullPass* full) = 0;
 };
 
 // A row's value of an input (StudyInput), phi included.
 inline double inputValue(const SweepRow& row, int input) { return input == kInputPhi ? row.phi : row.inputs[input]; }
 
 // One pass at the conditions' fixed answers with the given ratio and
-// dissociation setting, and with `cycle` on the rest of the cycle. A ratio too
-// rich for the fuel gives a row with a note only. With `pv`, the pass's cycle
-// for the P-V diagram; with a watcher, every step of it. The row's inputs are
+// products, and with `cycle` on the rest of the cycle. A ratio too rich for
+// the fuel gives a row with a note only. With `pv`, the pass's cycle for the
+// P-V diagram; with a watcher, every step of it. A row depends on its own
+// inputs only: no solution starts from another row's. The row's inputs are
 // the conditions' (P1 / 1e5 bar): a caller that knows P1 as given in bar puts
 // it in their place.
-SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
+SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
                    const SweepCycle& cycle = {}, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr);
+
+// The same with the six-species model's two settings: without or with dissociation.
+inline SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
+                          const SweepCycle& cycle = {}, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr) {
+  return sweepPass(fuel, conditions, phi, dissociation ? Products::six : Products::complete, cycle, pv, watcher);
+}
+
+// The fuel as the full equilibrium takes it: its atoms, calorific value,
+// molar mass and vapour energy polynomial.
+equilibrium::FuelFormula fuelFormula(const Fuel& fuel);
 
 // The molar mass of the air as the charge holds it: 0.21 O2 at 32 and 0.79 N2
 // at 28 kg/kmol (whole atomic masses, as the fuel's molar mass takes them),

@@ -267,7 +267,7 @@ struct Drawn {
 };
 
 // Every pass: fuel by fuel, through the study's points in nesting order,
-// ratio by ratio, without and then with dissociation. The table goes out as
+// ratio by ratio, products by products (no, yes, full). The table goes out as
 // its rows come; the plot needs them all.
 Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& outputs) {
   CsvTable table;
@@ -298,18 +298,18 @@ Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& ou
     for (int i = 0; i < kRowInputCount && pv_point; ++i) pv_point = among(pv_choice[i], point[i]);
     for (std::size_t j = 0; j < phi_count; ++j) {
       const double phi = phis[j];
-      for (bool dissociation : {false, true}) {
-        if (!options.runs(dissociation)) continue;
-        // The P-V diagram's cycles: each chosen point once per fuel and setting.
+      for (Products products : kEveryProducts) {
+        if (!options.runs(products)) continue;
+        // The P-V diagram's cycles: each chosen point once per fuel and products.
         PvCycle* pv = nullptr;
         if (pv_point && among(pv_choice[kInputPhi], phi)) {
           const bool done = std::any_of(drawn.pv_cycles.begin(), drawn.pv_cycles.end(), [&](const PvCycle& c) {
-            return c.phi == phi && c.dissociation == dissociation && c.fuel_index == static_cast<int>(f) &&
+            return c.phi == phi && c.products == products && c.fuel_index == static_cast<int>(f) &&
                    samePoint(c.inputs, point);
           });
           if (!done) pv = &drawn.pv_cycles.emplace_back();
         }
-        SweepRow row = sweepPass(fuels[f], conditions, phi, dissociation, cycle, pv);
+        SweepRow row = sweepPass(fuels[f], conditions, phi, products, cycle, pv);
         row.inputs = point;
         if (pv) {
           pv->fuel_index = static_cast<int>(f);
@@ -340,10 +340,10 @@ void writeTrace(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& 
                                           const SweepCycle& cycle) {
     for (int i = 0; i < kRowInputCount; ++i)
       if (!options.trace_select.takes(i, point[i])) return;
-    for (bool dissociation : {false, true}) {
-      if (!options.runs(dissociation)) continue;
+    for (Products products : kEveryProducts) {
+      if (!options.runs(products)) continue;
       if (!text.empty()) text += "\n";
-      text += tracePass(fuels[f], conditions, *options.trace_phi, dissociation, cycle);
+      text += tracePass(fuels[f], conditions, *options.trace_phi, products, cycle);
     }
   });
   write(outputs, outputs.trace(), text);

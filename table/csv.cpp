@@ -10,7 +10,7 @@ namespace adiabat {
 
 namespace {
 
-constexpr int kNumberColumns = 15;  // T2 to x_N2
+constexpr int kNumberColumns = 20;  // T2 to x_N
 constexpr int kCycleColumns = 7;    // T4 to efficiency_air_standard
 
 void appendRoundTrip(std::string& out, double value) {
@@ -72,15 +72,21 @@ void appendNumber(std::string& out, double value) {
   appendRoundTrip(out, value);
 }
 
+// A number that a row may not have: empty when it is not a number.
+void appendNumberIfAny(std::string& out, double value) {
+  out += ',';
+  if (!std::isnan(value)) appendRoundTrip(out, value);
+}
+
 }  // namespace
 
 std::string sweepCsvHeader(const CsvTable& table) {
   std::string header =
       "fuel,fuel_C,fuel_H,fuel_O,fuel_LCV_kJ_kg,P1_bar,T1_K,compression_ratio,index,mode,"
       "phi,AFR_stoich,AFR,lambda,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
-      "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,";
+      "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,x_OH,x_H,x_O,x_NO,x_N,newton_steps,";
   if (table.cycle) header += "T4_K,P4_bar,W_net_J,efficiency,imep_bar,efficiency_otto,efficiency_air_standard,";
-  return header + "valid,notes\n";
+  return header + "NO_ppm,valid,notes\n";
 }
 
 std::string roundTrip(double value) {
@@ -118,16 +124,21 @@ void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table) 
     out += ",,";
   }
   appendNumber(out, 1.0 / row.phi);
-  out += row.dissociation ? ",yes" : ",no";
+  out += ',';
+  out += productsWord(row.products);
+  // A full row whose state 3 was not found leaves its cells empty.
+  const bool full = row.products == Products::full;
+  void (*const number)(std::string&, double) = full ? appendNumberIfAny : appendNumber;
   if (row.too_rich) {
     out.append(kNumberColumns + 1, ',');  // the numbers and the step count
   } else {
-    for (double value : {row.T2, row.P2_bar, row.T3, row.P3_bar, row.V2, row.V3}) appendNumber(out, value);
+    for (double value : {row.T2, row.P2_bar, row.T3, row.P3_bar, row.V2, row.V3}) number(out, value);
     out += ',';
-    if (constant_pressure) appendRoundTrip(out, row.expansion_ratio);
-    appendNumber(out, row.n_charge);
-    appendNumber(out, row.n_products);
-    for (int k = kCO2; k <= kN2; ++k) appendNumber(out, row.x_products[k]);
+    if (constant_pressure && !(full && std::isnan(row.expansion_ratio))) appendRoundTrip(out, row.expansion_ratio);
+    number(out, row.n_charge);
+    number(out, row.n_products);
+    for (int k = kCO2; k <= kN2; ++k) number(out, row.x_products[k]);
+    for (double x : row.x_minor) appendNumberIfAny(out, x);
     char steps[16];
     out += ',';
     out.append(steps, std::to_chars(steps, steps + sizeof steps, row.newton_steps).ptr);
@@ -142,6 +153,7 @@ void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table) 
       out.append(kCycleColumns, ',');
     }
   }
+  appendNumberIfAny(out, row.NO_ppm);
   out += row.valid ? ",true," : ",false,";
   appendCsvText(out, row.notes);
   out += '\n';

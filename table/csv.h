@@ -48,7 +48,9 @@ std::string sweepCsvHeader(const CsvTable& table);
 // the expansion ratio is left empty; a row too rich for the fuel has only the
 // run's columns, phi to lambda, dissociation, valid (false) and notes. The cycle's
 // columns are empty where the cycle's figures were not had; figures that were
-// had but are no engine's are shown on a row that is not valid.
+// had but are no engine's are shown on a row that is not valid. x_OH to x_N
+// and NO_ppm are a full row's only, and a full row whose state 3 was not
+// found leaves it empty.
 void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table);
 
 }  // namespace adiabat

@@ -35,7 +35,13 @@ CASES = [
      "select": {"T1_K": [350], "compression_ratio": [8]}, "log": False, "legend": ["phi 0.9", "phi 1"]},
     {"args": ["--fuel", "PETROL", "--pressure", "1,2", "--phi", "0.9,1", "--pv-select", "phi=1"],
      "select": {"phi": [1.0]}, "log": False, "legend": ["P1 1 bar, phi 1", "P1 2 bar, phi 1"]},
+    # The full products, their expansion on the full equilibrium: shifting, frozen, at constant pressure.
+    {"args": ["--fuel", "PETROL", "--pressure", "1", "--temperature", "300", "--compression-ratio", "8",
+              "--phi", "0.8,1,1.2", "--dissociation", "all"], "phis": [0.8, 1.0, 1.2], "log": False},
+    {"args": ["--fuel", "METHANE", "--mode", "pressure", "--phi", "0.9,1.1", "--dissociation", "yes,full",
+              "--frozen", "--pv-log"], "phis": [0.9, 1.1], "log": True},
 ]
+PRODUCTS_LABELS = {"no": "without dissociation", "yes": "with dissociation", "full": "full equilibrium"}
 
 failures = []
 
@@ -78,6 +84,8 @@ def run_case(program, case, work):
     entries = [t.text for g in root.iter(SVG + "g") if g.get("id") == "legend" for t in g.iter(SVG + "text")]
     for entry in case.get("legend", []):
         check(entry in entries, name + ": " + entry + " not in the legend %s" % entries)
+    for setting in {r["dissociation"] for r in valid}:
+        check(PRODUCTS_LABELS[setting] in legend, name + ": " + PRODUCTS_LABELS[setting] + " not in the legend")
     for r in invalid:
         check("phi %g" % float(r["phi"]) in legend and "not valid" in legend, name + ": invalid row not named")
     scale = (lambda v: math.log10(v)) if case["log"] else (lambda v: v)
@@ -126,6 +134,7 @@ AXIS_CASES = [
     # A study's cycles at compression ratios far apart.
     {"args": ["--fuel", "PETROL", "--phi", "0.8,1", "--compression-ratio", "1.0000000000000002,8,1e300"],
      "cycles": 5},
+    {"args": ["--fuel", "PETROL,METHANE", "--phi", "0.8,1,1.2", "--dissociation", "all"], "cycles": 18},
 ]
 HEPTANE = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "heptane.trel")).read()
 

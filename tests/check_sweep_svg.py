@@ -28,6 +28,7 @@ import xml.etree.ElementTree as ET
 
 SVG = "{http://www.w3.org/2000/svg}"
 SPECIES = ["CO2", "CO", "H2O", "H2", "O2", "N2"]
+MINOR_SPECIES = ["OH", "H", "O", "NO", "N"]  # the full rows' own
 FRACTION_FLOOR = 1e-5  # the bottom of the mole fractions' log axis
 MOST_MARKED_RATIOS = 60
 FUEL_FILE = "   8.0  17.044300.  2.20E-07\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n"
@@ -81,6 +82,19 @@ CASES += [
      "settings": ["no", "yes"], "x": "index", "axis_label": "Compression index k (-)", "series": ["P1_bar"],
      "middle": ("P3", "P3_bar"),
      "legend": ["PETROL, P1 1 bar", "PETROL, P1 2 bar", "METHANE, P1 1 bar", "METHANE, P1 2 bar"]},
+]
+
+# The full products: a third setting, five more mole fractions on its rows.
+FULL_CASES = [
+    {"args": ["--fuel", "PETROL", "--phi", "0.6:1.4:0.1", "--dissociation", "all", "--cycle"],
+     "fuels": ["PETROL"], "cycle": True, "settings": ["no", "yes", "full"], "middle": ("P3", "P3_bar")},
+    {"args": ["--fuel", "PETROL,METHANE", "--phi", "0.8:1.2:0.1", "--dissociation", "yes,full", "--mode",
+              "pressure"],
+     "fuels": ["PETROL", "METHANE"], "settings": ["yes", "full"], "middle": ("expansion", "expansion_ratio")},
+    # Full rows not valid: beyond the data, and too rich.
+    {"args": ["--fuel", "METHANE", "--phi", "0.2,0.3,1,4.5", "--dissociation", "full,no", "--temperature", "2000",
+              "--compression-ratio", "3", "--pressure", "50"],
+     "fuels": ["METHANE"], "settings": ["no", "full"], "middle": ("P3", "P3_bar")},
 ]
 
 # Options the program may not know yet: skipped while it refuses them.
@@ -288,14 +302,18 @@ def check_plot(name, case, rows, root):
         return "-%d" % (groups.index(group) + 1) if several else ""
 
     elements = {g.get("id"): g for g in root.iter(SVG + "g") if g.get("id")}
-    quantities = [("T3", "T3_K", False), case["middle"] + (False,)] + [(s, "x_" + s, True) for s in SPECIES]
+    full = "full" in case["settings"]
+    species = SPECIES + (MINOR_SPECIES if full else [])
+    quantities = [("T3", "T3_K", False), case["middle"] + (False,)] + [(s, "x_" + s, True) for s in species]
     if cycle:
         quantities += [("T4", "T4_K", False), ("efficiency", "efficiency", False), ("imep", "imep_bar", False)]
     buckets = {(group, setting): [r for r in rows if group_of(r) == group and r["dissociation"] == setting]
                for group in groups for setting in case["settings"]}
     otto_curve = x_column == "compression_ratio" and "pressure" not in case["args"]
+    # The five new species are drawn for the full rows only.
     expected_ids = {q + "-" + setting + suffix(group) for q, _, _ in quantities
-                    for (group, setting), bucket in buckets.items() if bucket}
+                    for (group, setting), bucket in buckets.items()
+                    if bucket and (setting == "full" or q not in MINOR_SPECIES)}
     if cycle:
         expected_ids |= {"air-standard"} if otto_curve else {"air-standard" + suffix(group) for group in groups}
     series_ids = {i for i in elements if not i.startswith("panel-") and i not in ("legend", "title")}
@@ -366,11 +384,16 @@ def check_plot(name, case, rows, root):
     # Every invalid row is marked by a cross in each panel, and only those.
     panels = [g for g in root.iter(SVG + "g") if (g.get("id") or "").startswith("panel-")]
     # With several fuels the mole fractions are a small panel per species.
-    expected_panels = 2 + (len(SPECIES) if several else 1) + (3 if cycle else 0)
+    expected_panels = 2 + (len(species) if several else 1) + (3 if cycle else 0)
     check(len(panels) == expected_panels, name + ": %d panels" % len(panels))
     if several:
         names = [t.text for p in panels for t in p.findall(SVG + "text") if t.get("class") == "panel-name"]
-        check(names == SPECIES, name + ": small multiples named %s" % names)
+        check(names == species, name + ": small multiples named %s" % names)
+    # Each products' line style is named in the legend.
+    legend = [t.text for g in root.iter(SVG + "g") if g.get("id") == "legend" for t in g.iter(SVG + "text")]
+    labels = {"no": "without dissociation", "yes": "with dissociation", "full": "full equilibrium"}
+    for setting in case["settings"]:
+        check(labels[setting] in legend, name + ": " + labels[setting] + " not in the legend")
     # The crosses in a strip of their own under each panel, never on its data.
     for panel in panels:
         strips = [r for r in panel.findall(SVG + "rect") if r.get("class") == "strip"]
@@ -428,7 +451,7 @@ def run_edge_case(program, case, work):
 def main():
     program = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as work:
-        for case in CASES + NEW_CASES:
+        for case in CASES + FULL_CASES + NEW_CASES:
             run = run_sweep(program, case, work)
             if run is None:
                 if case in NEW_CASES:

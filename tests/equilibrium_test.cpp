@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,46 @@ TEST(Combustion, ConvergesAndExpandsOverFuelsRatiosAndCompressionRatios) {
       }
     }
   }
+}
+
+// From the complete-combustion start the search ends on the same state as
+// from the flame guess and a cold start, over the fuels (hydrogen and
+// ethanol too), the ratios to the richest and both modes, in fewer
+// temperature steps and solver iterations on the whole; the start lies
+// between T2 and the data's top.
+TEST(Combustion, TheCompleteCombustionStartEndsOnTheSameState) {
+  struct Work : EquilibriumObserver {
+    int iterations = 0;
+    void solved(const Equilibrium& s) override { iterations += s.iterations; }
+  } from_guess, from_start;
+  int steps_guess = 0, steps_start = 0;
+  for (const Mixture& m : mixtures())
+    for (bool pressure : {false, true})
+      for (double phi : ratios(m.fuel))
+        for (double r : {6.0, 12.0}) {
+          SCOPED_TRACE(describe(m.name, r, pressure ? 1 : 0, phi));
+          const State2 s = compressed(chargeOf(m.fuel, phi, 300.0), r);
+          const Charge hot = chargeOf(m.fuel, phi, s.T2);
+          const CombustionStart start = combustionStart(hot, s.T2, pressure ? s.P2 : s.V2, pressure);
+          ASSERT_TRUE(start.potentials.set);
+          EXPECT_GT(start.T, s.T2);
+          EXPECT_LE(start.T, kTmax);
+          const Combustion a = pressure ? burnConstantPressure(hot, s.T2, s.P2, nullptr, &from_guess)
+                                        : burnConstantVolume(hot, s.V2, nullptr, &from_guess);
+          const Combustion b = pressure ? burnConstantPressure(hot, s.T2, s.P2, start, &from_start)
+                                        : burnConstantVolume(hot, s.V2, start, &from_start);
+          ASSERT_EQ(b.status, Status::converged) << statusText(b.status);
+          EXPECT_NEAR(b.products.T, a.products.T, 1e-9 * a.products.T);
+          for (int j = 0; j < kSpeciesCount; ++j)
+            EXPECT_NEAR(b.products.n[j], a.products.n[j], 1e-8 * a.products.n_total) << kSpeciesTable[j].name;
+          expectEquilibrium(b.products, hot.b);
+          steps_guess += a.steps;
+          steps_start += b.steps;
+        }
+  EXPECT_LT(steps_start, steps_guess);
+  EXPECT_LT(from_start.iterations, from_guess.iterations);
+  std::printf("temperature steps %d against %d, iterations %d against %d\n", steps_start, steps_guess,
+              from_start.iterations, from_guess.iterations);
 }
 
 TEST(Combustion, AChargeBeyondTheDataFailsLoudly) {

@@ -78,7 +78,7 @@ def options(rng):
     if rng.random() < 0.4:
         args += ["--mode", rng.choice(["volume", "pressure"])]
     if rng.random() < 0.5:
-        args += ["--dissociation", rng.choice(["no", "yes", "both"])]
+        args += ["--dissociation", rng.choice(["no", "yes", "both", "full", "all", "yes,full"])]
     if rng.random() < 0.4:
         args.append("--cycle")
     if rng.random() < 0.2 or "--expansion-index" in listed:
@@ -116,7 +116,8 @@ def check_table(text, where):
             if name in TEXT_COLUMNS or cell == "":
                 continue
             assert math.isfinite(float(cell)), f"{where}: row {i}: {name} = {cell}"
-        total = sum(float(cells[name]) for name in header if name.startswith("x_"))
+        # x_OH to x_N are the full rows' only: empty on the others.
+        total = sum(float(cells[name]) for name in header if name.startswith("x_") and cells[name] != "")
         assert abs(total - 1.0) <= 1e-9, f"{where}: row {i}: the mole fractions sum to {total!r}"
         assert cells["fuel"][:1] not in ("=", "+", "-", "@", "\t"), f"{where}: row {i}: fuel cell {cells['fuel']!r}"
 

@@ -83,7 +83,7 @@ SweepRow row(double phi, bool dissociation, double T3, double P3, double x_co2) 
   SweepRow r;
   r.fuel = fuel++ % 2;
   r.phi = phi;
-  r.dissociation = dissociation;
+  r.products = dissociation ? Products::six : Products::complete;
   r.valid = true;
   r.T3 = T3;
   r.P3_bar = P3;

@@ -485,6 +485,34 @@ TEST(SweepProgram, AirFuelRatiosOfTheCharge) {
   EXPECT_EQ(too_rich, 3);
 }
 
+// A row depends on its own inputs only: each line of a sweep over every
+// products is byte for byte the line of a run of that ratio alone, and a
+// fuel's rows do not change with the fuels before it.
+TEST(SweepProgram, RowsAreTheSameAloneAsInASweep) {
+  WorkDir dir;
+  const std::vector<std::string> common = {"--pressure", "1", "--temperature", "300", "--compression-ratio", "9",
+                                           "--dissociation", "all", "--cycle"};
+  for (const char* mode : {"volume", "pressure"}) {
+    std::vector<std::string> args = {"--fuel", "PETROL,METHANE", "--phi", "0.6:1.4:0.2", "--mode", mode};
+    args.insert(args.end(), common.begin(), common.end());
+    const RunResult sweep = run(ADIABAT_SWEEP_PROGRAM, args, dir.path());
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    const std::vector<std::string> lines = split(sweep.out, '\n');
+    ASSERT_EQ(lines.size(), 1u + 2 * 5 * 3 + 1);
+    std::size_t line = 1;
+    for (const char* fuel : {"PETROL", "METHANE"})
+      for (const char* phi : {"0.6", "0.8", "1", "1.2", "1.4"}) {
+        std::vector<std::string> alone = {"--fuel", fuel, "--phi", phi, "--mode", mode};
+        alone.insert(alone.end(), common.begin(), common.end());
+        const RunResult one = run(ADIABAT_SWEEP_PROGRAM, alone, dir.path());
+        ASSERT_EQ(one.status, 0) << one.err;
+        const std::vector<std::string> own = split(one.out, '\n');
+        ASSERT_EQ(own.size(), 5u);
+        for (std::size_t k = 1; k <= 3; ++k, ++line) EXPECT_EQ(own[k], lines[line]) << fuel << " " << phi << " " << mode;
+      }
+  }
+}
+
 TEST(SweepProgram, HelpAndFiles) {
   WorkDir dir;
   RunResult help = run(ADIABAT_SWEEP_PROGRAM, {"--help"}, dir.path());

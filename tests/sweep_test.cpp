@@ -316,7 +316,7 @@ TEST(Options, PresetsAreTheDialoguesAsTyped) {
   // The rows show the presets in the table's units.
   EXPECT_EQ(options.inputs[kInputPressure][0], 1.01325);
   EXPECT_TRUE(std::isnan(options.inputs[kInputExpansionIndex][0]));
-  EXPECT_EQ(options.dissociation, DissociationChoice::both);
+  EXPECT_EQ(options.products, kBothProducts);
   EXPECT_EQ(options.csv, "");
   EXPECT_EQ(options.svg, "");
 }
@@ -337,7 +337,7 @@ TEST(Options, ValuesAsTyped) {
   EXPECT_EQ(conditions.compression_ratio, 8.0);
   EXPECT_EQ(conditions.compression_index, 1.3);
   EXPECT_TRUE(conditions.constant_pressure);
-  EXPECT_EQ(options.dissociation, DissociationChoice::yes);
+  EXPECT_EQ(options.products, (ProductsChoice{{false, true, false}}));
   EXPECT_EQ(valuesOf(options.phis()), (std::vector<double>{0.8, 1.2}));
   EXPECT_EQ(options.csv, "out.csv");
   EXPECT_EQ(options.svg, "out.svg");
@@ -377,7 +377,14 @@ TEST(Options, Refused) {
       {{"--fuel", "PETROL", "--phi", "1", "--index", "0.9999999"},
        "--index '0.9999999': outside 1 to 1.67: the isothermal and the monatomic limits"},
       {{"--fuel", "PETROL", "--phi", "1", "--mode", "V"}, "--mode 'V': expected volume or pressure"},
-      {{"--fuel", "PETROL", "--phi", "1", "--dissociation", "y"}, "--dissociation 'y': expected no, yes or both"},
+      {{"--fuel", "PETROL", "--phi", "1", "--dissociation", "y"},
+       "--dissociation 'y': expected no, yes, full, both (no,yes) or all, or a comma list of no, yes and full"},
+      {{"--fuel", "PETROL", "--phi", "1", "--dissociation", "no,Full"},
+       "--dissociation 'no,Full': 'Full' in the list: expected no, yes, full, both (no,yes) or all, or a comma list "
+       "of no, yes and full"},
+      {{"--fuel", "PETROL", "--phi", "1", "--dissociation", "yes,"},
+       "--dissociation 'yes,': '' in the list: expected no, yes, full, both (no,yes) or all, or a comma list of no, "
+       "yes and full"},
       {{"--phi", "1"}, "give --fuel, --fuel-file or --blend"},
       {{"--fuel", "PETROL,", "--phi", "1"}, "--fuel 'PETROL,': empty fuel name"},
       {{"--fuel", "PETROL", "--phi", "1", "--pressure", "100000"}, "--pressure '100000': above 1000: pressures are in bar"},
@@ -449,6 +456,9 @@ TEST(Options, Refused) {
       {{"--fuel", "PETROL,METHANE,PROPANE,OCTANE,BENZENE,PETROL", "--phi", "0.00001:1:0.00001", "--dissociation",
         "both", "--svg", "p.svg"},
        "--svg: the plot keeps at most 1000000 rows, and the sweep has 1200000"},
+      {{"--fuel", "PETROL,METHANE,PROPANE,OCTANE", "--phi", "0.00001:1:0.00001", "--dissociation", "all", "--svg",
+        "p.svg"},
+       "--svg: the plot keeps at most 1000000 rows, and the sweep has 1200000"},
       {{"--fuel", "PETROL"}, "--phi is required"},
   };
   for (const Case& c : cases) {
@@ -491,6 +501,28 @@ TEST(Options, EdgesAccepted) {
   EXPECT_EQ(smallest.engine.rod_mm, 1.0);
   SweepOptions just_longer;
   ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--stroke", "290", "--rod", "145.00001"}, just_longer), "");
+}
+
+// The products as a list in any order, both and all among its items, a
+// repeated item taken once; the last option counts.
+TEST(Options, ProductsAsAList) {
+  struct Case {
+    const char* value;
+    ProductsChoice products;
+  } cases[] = {
+      {"no", {{true, false, false}}},          {"full", {{false, false, true}}},
+      {"both", kBothProducts},                 {"all", {{true, true, true}}},
+      {"full,no", {{true, false, true}}},      {"yes,full,yes", {{false, true, true}}},
+      {"both,full", {{true, true, true}}},     {"no,yes,full", {{true, true, true}}},
+  };
+  for (const Case& c : cases) {
+    SweepOptions options;
+    ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--dissociation", "yes", "--dissociation", c.value}, options),
+              "")
+        << c.value;
+    EXPECT_EQ(options.products, c.products) << c.value;
+    EXPECT_EQ(options.products.count(), c.products.on[0] + c.products.on[1] + c.products.on[2]);
+  }
 }
 
 TEST(Options, HelpWinsOverWhateverFollows) {
@@ -737,7 +769,7 @@ TEST(SweepPass, TooRichRowHasANoteOnly) {
   EXPECT_TRUE(rows[0].too_rich);
   EXPECT_FALSE(rows[0].valid);
   EXPECT_EQ(tableText(rows, methaneTable(false)).substr(sweepCsvHeader(methaneTable(false)).size()),
-            "METHANE,1,4,0,50144,1,300,8,1.3,volume,4.5,17.2,3.822222222222222,0.2222222222222222,yes,,,,,,,,,,,,,,,,,"
+            "METHANE,1,4,0,50144,1,300,8,1.3,volume,4.5,17.2,3.822222222222222,0.2222222222222222,yes,,,,,,,,,,,,,,,,,,,,,,,"
             "false,too rich for this fuel: the air cannot burn all "
             "its carbon even to CO\n");
 }
@@ -748,15 +780,17 @@ TEST(Csv, RowsHaveTheHeadersColumns) {
   for (bool constant_pressure : {false, true}) {
     std::vector<SweepRow> rows = {sweepPass(fuel, answers(constant_pressure), 0.1, true),
                                   sweepPass(fuel, answers(constant_pressure), 1.0, false),
-                                  sweepPass(fuel, answers(constant_pressure), 4.5, false)};
+                                  sweepPass(fuel, answers(constant_pressure), 4.5, false),
+                                  sweepPass(fuel, answers(constant_pressure), 1.0, Products::full),
+                                  sweepPass(fuel, answers(constant_pressure), 4.5, Products::full)};
     const std::string text = tableText(rows, methaneTable(constant_pressure));
     ASSERT_EQ(text.rfind('\n'), text.size() - 1);  // every line ended
     const adiabat_test::CsvRead csv(text);
     EXPECT_EQ(text.substr(0, text.find('\n')),
               "fuel,fuel_C,fuel_H,fuel_O,fuel_LCV_kJ_kg,P1_bar,T1_K,compression_ratio,index,mode,"
               "phi,AFR_stoich,AFR,lambda,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
-              "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,newton_steps,valid,notes");
-    ASSERT_EQ(csv.rows.size(), 3u);
+              "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,x_OH,x_H,x_O,x_NO,x_N,newton_steps,NO_ppm,valid,notes");
+    ASSERT_EQ(csv.rows.size(), 5u);
     for (std::size_t r = 0; r < csv.rows.size(); ++r) {
       EXPECT_EQ(csv.rows[r].size(), csv.header.size()) << r;
       // The run's own columns in every row.
@@ -777,6 +811,23 @@ TEST(Csv, RowsHaveTheHeadersColumns) {
     EXPECT_EQ(csv.cell(2, "T3_K"), "");
     // The expansion ratio column is filled in the constant-pressure mode only.
     EXPECT_EQ(csv.cell(1, "expansion_ratio").empty(), !constant_pressure);
+    EXPECT_EQ(csv.cell(3, "expansion_ratio").empty(), !constant_pressure);
+    // The full products' own columns on their rows only; a full row too rich as the others.
+    EXPECT_EQ(csv.cell(1, "dissociation") + " " + csv.cell(3, "dissociation") + " " + csv.cell(4, "dissociation"),
+              "no full full");
+    for (const char* column : {"x_OH", "x_H", "x_O", "x_NO", "x_N", "NO_ppm"}) {
+      for (std::size_t r : {0, 1, 2, 4}) EXPECT_EQ(csv.cell(r, column), "") << r << " " << column;
+      EXPECT_NE(csv.cell(3, column), "") << column;
+    }
+    EXPECT_EQ(csv.cell(3, "valid"), "true");
+    EXPECT_EQ(csv.cell(3, "x_NO"), roundTrip(rows[3].x_minor[3]));
+    EXPECT_EQ(csv.cell(3, "NO_ppm"), roundTrip(rows[3].x_minor[3] * 1e6));
+    EXPECT_EQ(csv.cell(3, "T2_K"), csv.cell(1, "T2_K"));
+    EXPECT_EQ(csv.cell(3, "V2_m3"), csv.cell(1, "V2_m3"));
+    for (const std::string& column : csv.header) {
+      if (column == "dissociation") continue;
+      EXPECT_EQ(csv.cell(4, column), csv.cell(2, column)) << column;
+    }
   }
 }
 
@@ -799,7 +850,8 @@ TEST(Csv, CycleColumnsAreFilledWhereTheFiguresWereHad) {
   const auto steps = std::find(csv.header.begin(), csv.header.end(), "newton_steps");
   ASSERT_NE(steps, csv.header.end());
   EXPECT_TRUE(std::equal(std::begin(cycle_columns), std::end(cycle_columns), steps + 1));
-  EXPECT_EQ(*(steps + 8), "valid");
+  EXPECT_EQ(*(steps + 8), "NO_ppm");
+  EXPECT_EQ(*(steps + 9), "valid");
   ASSERT_EQ(csv.rows.size(), 4u);
   for (const std::vector<std::string>& row : csv.rows) EXPECT_EQ(row.size(), csv.header.size());
   EXPECT_TRUE(rows[0].valid);
@@ -969,7 +1021,7 @@ SweepRow plotRow(double phi, bool dissociation, int fuel = 0) {
   SweepRow row;
   row.fuel = fuel;
   row.phi = phi;
-  row.dissociation = dissociation;
+  row.products = dissociation ? Products::six : Products::complete;
   row.valid = true;
   row.T3 = 2000.0 + 1000.0 * phi + 100.0 * fuel - (dissociation ? 50.0 : 0.0);
   row.P3_bar = 50.0 + 10.0 * phi + fuel;
@@ -1095,7 +1147,7 @@ TEST(SvgPlot, SeveralFuelsHaveAColourEachAndNumberedSeries) {
   // The second fuel without dissociation only.
   std::vector<SweepRow> rows;
   for (const SweepRow& row : plotRows(5, 3))
-    if (row.fuel != 1 || !row.dissociation) rows.push_back(row);
+    if (row.fuel != 1 || !(row.products == Products::six)) rows.push_back(row);
   SweepPlotInfo info;
   info.title = "three fuels";
   const std::string long_name = "a fuel file whose name is longer than the legend has room for.dat";
@@ -1141,7 +1193,7 @@ TEST(SvgPlot, SeveralFuelsHaveAColourEachAndNumberedSeries) {
   std::vector<Point> temperatures;
   for (const SweepRow& row : rows) {
     const Shape shape = seriesShape(
-        svg, std::string("T3") + (row.dissociation ? "-yes-" : "-no-") + std::to_string(row.fuel + 1));
+        svg, std::string("T3") + ((row.products == Products::six) ? "-yes-" : "-no-") + std::to_string(row.fuel + 1));
     ASSERT_EQ(shape.points().size(), 5u);
     temperatures.push_back({row.T3, shape.points()[std::lround((row.phi - 0.6) / 0.1)].second});
   }
@@ -1163,11 +1215,11 @@ TEST(SvgPlot, CyclePanelsUnderTheOthers) {
     std::vector<SweepRow> rows = plotRows(9, fuels);  // phi 0.6 to 1.4
     for (SweepRow& row : rows) {
       row.cycle = true;
-      row.efficiency = 0.3 + 0.05 * row.phi - (row.dissociation ? 0.01 : 0.0);
+      row.efficiency = 0.3 + 0.05 * row.phi - ((row.products == Products::six) ? 0.01 : 0.0);
       row.efficiency_otto = row.efficiency_air_standard = 0.565;
       row.imep_bar = 8.0 + 4.0 * row.phi + row.fuel;
       // Not valid: 1.0 with dissociation, 1.4 both ways.
-      if ((std::fabs(row.phi - 1.0) < 1e-9 && row.dissociation) || std::fabs(row.phi - 1.4) < 1e-9) {
+      if ((std::fabs(row.phi - 1.0) < 1e-9 && (row.products == Products::six)) || std::fabs(row.phi - 1.4) < 1e-9) {
         row.valid = false;
         row.efficiency = row.efficiency_otto = row.efficiency_air_standard = row.imep_bar = NAN;
       }
@@ -1206,10 +1258,10 @@ TEST(SvgPlot, CyclePanelsUnderTheOthers) {
       for (const SweepRow& row : rows) {
         if (!row.valid || row.fuel != f - 1) continue;
         const std::size_t i = std::lround((row.phi - 0.6) / 0.1);
-        const std::string setting = row.dissociation ? "-yes" : "-no";
+        const std::string setting = (row.products == Products::six) ? "-yes" : "-no";
         const std::vector<Point> e = seriesShape(svg, "efficiency" + setting + n).points();
         const std::vector<Point> p = seriesShape(svg, "imep" + setting + n).points();
-        const std::size_t at = row.dissociation && i > 4 ? i - 1 : i;  // after the gap at 1.0
+        const std::size_t at = (row.products == Products::six) && i > 4 ? i - 1 : i;  // after the gap at 1.0
         efficiencies.push_back({row.efficiency, e[at].second});
         imeps.push_back({row.imep_bar, p[at].second});
         EXPECT_NEAR(e[at].first, otto.points()[i].first, 1e-9);

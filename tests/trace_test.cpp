@@ -116,6 +116,95 @@ INSTANTIATE_TEST_SUITE_P(
                       TraceCase{"RichestMethaneRejectedRoots", "METHANE", 4.0, false, true}),
     [](const ::testing::TestParamInfo<TraceCase>& info) { return std::string(info.param.name); });
 
+struct FullTraceCase {
+  const char* name;
+  const char* fuel;
+  double phi;
+  bool constant_pressure;
+  bool frozen;
+  double expansion_index;  // 0: isentropic
+  double T1;
+};
+
+void PrintTo(const FullTraceCase& c, std::ostream* os) { *os << c.name; }
+
+class FullPassTrace : public ::testing::TestWithParam<FullTraceCase> {};
+
+// A full pass's trace: every temperature step with its equilibria, each
+// ending on its balances with every reaction at its equilibrium constant,
+// and the end state and the cycle on the table's own digits.
+TEST_P(FullPassTrace, ShowsEveryEquilibriumAndEndsOnTheTablesDigits) {
+  const FullTraceCase c = GetParam();
+  Fuel fuel;
+  ASSERT_TRUE(takeLibraryFuel(c.fuel, fuel));
+  CycleInputs conditions;
+  conditions.P1 = pascalsFromBar(1.0);
+  conditions.T1 = c.T1;
+  conditions.compression_ratio = 8.0;
+  conditions.compression_index = 1.3;
+  conditions.constant_pressure = c.constant_pressure;
+  SweepCycle cycle;
+  cycle.on = true;
+  cycle.expansion.frozen = c.frozen;
+  if (c.expansion_index > 0.0) cycle.expansion.polytropic_index = c.expansion_index;
+  SweepRow row;
+  const std::string trace = tracePass(fuel, conditions, c.phi, Products::full, cycle, &row);
+  const SweepRow table = sweepPass(fuel, conditions, c.phi, Products::full, cycle);
+  EXPECT_EQ(roundTrip(row.T3), roundTrip(table.T3));
+  EXPECT_NE(trace.find(", full equilibrium (eleven species)\n"), std::string::npos);
+  const std::string number = "([-+0-9.e]+|nan|inf)";
+  if (!table.valid && std::isnan(table.T3)) {
+    EXPECT_NE(trace.find("\n  no end state: the charge at T2 = "), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\n  valid: no (" + table.notes + ")\n"), std::string::npos) << trace;
+    return;
+  }
+
+  // Section 3: as many temperature steps as the table counts, each
+  // equilibrium ending on its balances, and every reaction of every solution
+  // at its equilibrium constant.
+  const std::size_t steps_start = trace.find("\n3. "), end_start = trace.find("\n4. ");
+  ASSERT_NE(end_start, std::string::npos);
+  const std::string steps = trace.substr(steps_start, end_start - steps_start);
+  EXPECT_EQ(count(steps, "\n  step [0-9]+: T = "), table.newton_steps);
+  const int solutions = count(steps, "\n    equilibrium at T = ");
+  EXPECT_EQ(count(steps, "; the balances are met\n"), solutions);
+  EXPECT_GT(solutions, table.newton_steps);
+  for (const std::string& gap : all(trace, "ln Kp - ln quotient = ([-+0-9.e]+)\n"))
+    EXPECT_LE(std::fabs(std::strtod(gap.c_str(), nullptr)), 1e-12) << gap;
+  EXPECT_EQ(count(steps, "\n        [^\n]* = [^\n]*: Kp = "), 7 * solutions);
+
+  // Section 4: the table's digits, and the balances it prints.
+  const std::string end = trace.substr(end_start, trace.find("\n5. ") - end_start);
+  EXPECT_EQ(one(end, "\n  T3 = " + number + " K \\(the equilibrium"), roundTrip(table.T3));
+  EXPECT_EQ(one(end, "\n  P3 = [^\n]* Pa \\(" + number + " bar\\)"), roundTrip(table.P3_bar));
+  EXPECT_EQ(one(end, "\n  products: [^\n]*total " + number + " kmol"), roundTrip(table.n_products));
+  EXPECT_EQ(one(end, "mole fractions: CO2 " + number + ","), roundTrip(table.x_products[kCO2]));
+  EXPECT_EQ(one(end, "mole fractions: [^\n]*, NO " + number + ", N "), roundTrip(table.x_minor[3]));
+  EXPECT_EQ(one(end, "\n  NO = x_NO 1e6 = " + number + " ppm"), roundTrip(table.NO_ppm));
+  for (const std::string& residual : all(end, "\n    [CHON] \\(products - charge\\) / charge = ([-+0-9.e]+)\n"))
+    EXPECT_LE(std::fabs(std::strtod(residual.c_str(), nullptr)), 1e-12) << residual;
+  EXPECT_EQ(count(end, "\n    [CHON] \\(products - charge\\)"), 4);
+
+  // Section 5: the expansion's steps and the table's figures.
+  ASSERT_TRUE(table.valid) << table.notes;
+  const std::string rest = trace.substr(trace.find("\n5. "));
+  EXPECT_GT(count(rest, "\n  step [0-9]+: T = "), 0);
+  EXPECT_EQ(one(rest, "\n  T4 = " + number + " K"), roundTrip(table.T4));
+  EXPECT_EQ(one(rest, "\n  efficiency eta = W / Q = " + number + "\n"), roundTrip(table.efficiency));
+  EXPECT_EQ(one(rest, "\n  IMEP = [^\n]*\\(" + number + " bar\\)"), roundTrip(table.imep_bar));
+  EXPECT_EQ(one(rest, "\n  W = W34 \\+ W23 - W12 = " + number + " J"), roundTrip(table.W_net));
+  EXPECT_EQ(rest.find("not solved"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passes, FullPassTrace,
+    ::testing::Values(FullTraceCase{"StoichiometricMethaneConstantVolume", "METHANE", 1.0, false, false, 0.0, 300.0},
+                      FullTraceCase{"LeanPetrolConstantPressure", "PETROL", 0.8, true, false, 0.0, 300.0},
+                      FullTraceCase{"RichPropaneFrozen", "PROPANE", 1.3, false, true, 0.0, 300.0},
+                      FullTraceCase{"PetrolPolytropic", "PETROL", 1.0, false, false, 1.35, 300.0},
+                      FullTraceCase{"ChargeBeyondTheData", "PETROL", 1.0, false, false, 0.0, 1900.0}),
+    [](const ::testing::TestParamInfo<FullTraceCase>& info) { return std::string(info.param.name); });
+
 TEST(PassTrace, ShowsTheDialoguesRecordsAsItPrintsThem) {
   Fuel fuel;
   ASSERT_TRUE(takeLibraryFuel("METHANE", fuel));

@@ -8,6 +8,7 @@
 #include "pass/pass_constants.h"
 #include "fuel/energy_terms.h"
 #include "table/csv.h"
+#include "trace/full_trace.h"
 
 namespace adiabat {
 
@@ -170,7 +171,7 @@ class Trace final : public SweepPassWatcher {
     search_ += "    T = " + q(T, "K") + ": " + what + q(residual, unit) + "\n";
   }
 
-  void finished(const CycleState& state, const SweepRow& row, const CycleFigures* figures) override {
+  void finished(const CycleState& state, const SweepRow& row, const CycleFigures* figures, const FullPass*) override {
     // Messages after the last step: no convergence, not physical.
     steps_ += step_text_;
     step_text_.clear();
@@ -378,11 +379,13 @@ std::string Trace::text(double phi, bool dissociation) const {
 
 }  // namespace
 
-std::string tracePass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
+std::string tracePass(Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
                       const SweepCycle& cycle, SweepRow* row) {
+  if (products == Products::full) return traceFullPass(fuel, conditions, phi, cycle, row);
+  const bool dissociation = products == Products::six;
   Trace trace(fuel, cycle);
-  SweepRow result = sweepPass(fuel, conditions, phi, dissociation, cycle, nullptr, &trace);
-  if (result.too_rich) trace.finished(CycleState{}, result, nullptr);
+  SweepRow result = sweepPass(fuel, conditions, phi, products, cycle, nullptr, &trace);
+  if (result.too_rich) trace.finished(CycleState{}, result, nullptr, nullptr);
   std::string text = trace.text(phi, dissociation);
   if (row) *row = std::move(result);
   return text;

@@ -1,7 +1,8 @@
 // A step-by-step account of one pass, in plain text: the inputs and the fuel,
 // the charge and its compression, every Newton step on the temperature with
 // every dissociation solution inside it, the end state with its balances, and
-// with the cycle its work terms and the search for T4. Every number carries
+// with the cycle its work terms and the search for T4; or, for the full
+// products, every equilibrium solution on the way. Every number carries
 // its unit and is written in its shortest form that reads back as the same
 // double, so the table's digits can be reproduced from it by hand.
 #pragma once
@@ -14,7 +15,16 @@ namespace adiabat {
 
 // Runs the pass through sweepPass, the table's own path, watching every step,
 // and returns its trace; the row the table would hold goes to `row` if given.
-std::string tracePass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
+// A full row's trace shows every equilibrium solution: the element
+// potentials' iterations, the amounts, and each reaction's equilibrium
+// constant against the amounts' quotient.
+std::string tracePass(Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
                       const SweepCycle& cycle, SweepRow* row = nullptr);
+
+// The same with the six-species model's two settings: without or with dissociation.
+inline std::string tracePass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
+                             const SweepCycle& cycle, SweepRow* row = nullptr) {
+  return tracePass(fuel, conditions, phi, dissociation ? Products::six : Products::complete, cycle, row);
+}
 
 }  // namespace adiabat
