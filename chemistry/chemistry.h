@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "chemistry/bisection.h"
 #include "chemistry/species.h"
 #include "model/model.h"
 
@@ -93,13 +94,32 @@ struct CarbonMonoxideBalance {
   double kp1_term;
   double nO = 0.0;  // the fuel's own oxygen atoms
 
-  double operator()(double y) const;
+  double operator()(double y) const {
+    const double z = nC - y;
+    const double yy = y * y;
+    const double t1 = (2.0 * z) * yy;
+    const double t2 = (4.0 * (z * z)) / kp2_factor;
+    const double t3 = (2.0 * oxygen_surplus) * yy;
+    return ((t1 + t2) - t3) * (kp1_term * z + nC) - nH * (yy * y);
+  }
 };
 
 // The CO amount in [0, nC] where the balance changes sign, by bisection; nothing
 // when the constants are not finite and positive as needed or the balance does
 // not fall from above 0 at y = 0 to below 0 at y = nC.
 std::optional<double> bracketedCarbonMonoxide(const CarbonMonoxideBalance& balance);
+
+// What a search that solves the balance again and again at nearby
+// temperatures keeps between its solutions: the last CO amount and the
+// brackets its bisection went through.
+struct CarbonMonoxideTrail {
+  double y = 0.0;  // 0: none yet
+  BisectionPath path;
+};
+
+// The same amount to the bit, found faster from the last one on `trail`
+// (any trail will do; a fresh one saves the least), which it extends.
+std::optional<double> bracketedCarbonMonoxide(const CarbonMonoxideBalance& balance, CarbonMonoxideTrail& trail);
 
 // A root PAREQ6 rejected, and the CO2 amount it goes on with instead.
 struct RejectedRoot {
@@ -198,5 +218,6 @@ double speciesEntropy(const SpeciesData& data, int j, double T);
 // sum of n_j (s_j(T) - R ln(n_j R T / (V p0))) over CO2 to N2; a species with
 // no amount contributes nothing, and HC never enters.
 double productEntropy(const SpeciesData& data, const SpeciesVector& x, double n, double T, double V);
+
 
 }  // namespace adiabat

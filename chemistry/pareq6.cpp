@@ -141,21 +141,131 @@ std::optional<double> bracketedQuarticRoot(const double coef[5], double nC) {
   return bisect(quartic, 0.0, nC);
 }
 
-double CarbonMonoxideBalance::operator()(double y) const {
-  const double z = nC - y;
-  const double yy = y * y;
-  const double t1 = (2.0 * z) * yy;
-  const double t2 = (4.0 * (z * z)) / kp2_factor;
-  const double t3 = (2.0 * oxygen_surplus) * yy;
-  return ((t1 + t2) - t3) * (kp1_term * z + nC) - nH * (yy * y);
-}
+namespace {
 
-std::optional<double> bracketedCarbonMonoxide(const CarbonMonoxideBalance& balance) {
+// Whether the balance falls from above 0 at y = 0 to below 0 at y = nC, its
+// constants finite and positive as needed; f0 and fC are its values there.
+bool bracketsCarbonMonoxide(const CarbonMonoxideBalance& balance, double& f0, double& fC) {
   if (!(balance.kp2_factor > 0.0) || !std::isfinite(balance.kp2_factor) || !std::isfinite(balance.kp1_term) ||
       !std::isfinite(balance.oxygen_surplus))
-    return std::nullopt;
-  if (!(balance(0.0) > 0.0 && balance(balance.nC) < 0.0)) return std::nullopt;
-  return bisect(balance, 0.0, balance.nC);
+    return false;
+  f0 = balance(0.0);
+  fC = balance(balance.nC);
+  return f0 > 0.0 && fC < 0.0;
+}
+
+// The balance at y (to the bit as CarbonMonoxideBalance gives it), its slope
+// dF/dy and a bound on the rounding of its evaluation: 4 units in the last
+// place of the sum of its terms' sizes (against quadruple precision, over
+// 200,000 random balances lean to richest, the rounding stayed below 2.5).
+struct BalanceAt {
+  double value;
+  double slope;
+  double rounding;
+};
+
+BalanceAt balanceAt(const CarbonMonoxideBalance& b, double y) {
+  const double z = b.nC - y;
+  const double yy = y * y;
+  const double t1 = (2.0 * z) * yy;
+  const double t2 = (4.0 * (z * z)) / b.kp2_factor;
+  const double t3 = (2.0 * b.oxygen_surplus) * yy;
+  const double c = b.kp1_term * z + b.nC;
+  const double cube = b.nH * (yy * y);
+  const double sum = (t1 + t2) - t3;
+  const double dsum = (2.0 * y) * (2.0 * z - y) - (8.0 * z) / b.kp2_factor - (4.0 * b.oxygen_surplus) * y;
+  BalanceAt at;
+  at.value = sum * c - cube;
+  at.slope = dsum * c - sum * b.kp1_term - (3.0 * b.nH) * yy;
+  at.rounding = ((std::fabs(t1) + t2 + std::fabs(t3)) * std::fabs(c) + std::fabs(cube)) * 0x1p-51;
+  return at;
+}
+
+// Newton's method on the balance from `start`, kept inside the bracket (0, nC)
+// by halving it where a step leaves it: an estimate of the bisection's root,
+// with the slope and rounding at the last iterate. Nothing when it does not settle.
+struct CarbonMonoxideEstimate {
+  double y;
+  double slope;
+  double rounding;
+};
+
+std::optional<CarbonMonoxideEstimate> carbonMonoxideEstimate(const CarbonMonoxideBalance& b, double start) {
+  double lo = 0.0;
+  double hi = b.nC;
+  double y = start > lo && start < hi ? start : 0.5 * b.nC;
+  double last_step = hi;
+  for (int step = 0; step < 100; ++step) {
+    const BalanceAt at = balanceAt(b, y);
+    if (at.value > 0.0)
+      lo = y;
+    else if (at.value < 0.0)
+      hi = y;
+    else
+      return CarbonMonoxideEstimate{y, at.slope, at.rounding};
+    const double next = y - at.value / at.slope;
+    // Converging quadratically, a step this small leaves an error below a unit in the last place.
+    const double size = std::fabs(next - y);
+    if ((size <= 1e-9 * y && size <= 1e-3 * last_step) || size <= 1e-14 * y)
+      return CarbonMonoxideEstimate{next, at.slope, at.rounding};
+    last_step = size;
+    y = next > lo && next < hi ? next : 0.5 * (lo + hi);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> bracketedCarbonMonoxide(const CarbonMonoxideBalance& balance) {
+  double f0, fC;
+  if (!bracketsCarbonMonoxide(balance, f0, fC)) return std::nullopt;
+  return bisect(balance, 0.0, balance.nC, f0, fC);
+}
+
+// F has one root in (0, nC]: it is 2 y^2 / KP1 times z H2 - KP1 y H2O (H2 and
+// H2O as the oxygen balance gives them at y), which falls through the range
+// where both amounts are positive and keeps its sign outside it. So a
+// midpoint away from the root has the sign of its side, and the bisection
+// can be replayed from Newton's estimate of the root, evaluating the balance
+// only next to it.
+std::optional<double> bracketedCarbonMonoxide(const CarbonMonoxideBalance& balance, CarbonMonoxideTrail& trail) {
+  double f0, fC;
+  if (!bracketsCarbonMonoxide(balance, f0, fC)) return std::nullopt;
+  if (const std::optional<CarbonMonoxideEstimate> estimate = carbonMonoxideEstimate(balance, trail.y)) {
+    const double r = estimate->y;
+    const double margin = 2.0 * estimate->rounding;
+    const double half_width = margin / std::fabs(estimate->slope) + 2.0 * (r * 0x1p-52);
+    const double lo = r - half_width;
+    const double hi = r + half_width;
+    // The last search's path holds the brackets it went through, each inside
+    // the one before; the deepest that holds this window is where this
+    // search's path parts from it.
+    BisectionPath& path = trail.path;
+    int step = 0;  // the brackets before `step` hold the window
+    int beyond = path.steps;
+    while (step < beyond) {
+      const int mid = (step + beyond) / 2;
+      if (path.lower[mid] < lo && hi < path.upper[mid])
+        step = mid + 1;
+      else
+        beyond = mid;
+    }
+    path.steps = step;
+    BracketEnd a{0.0, f0, true};
+    BracketEnd b{balance.nC, fC, true};
+    if (step > 0) {
+      if (path.lower[step - 1] != 0.0) a = {path.lower[step - 1], 1.0, false};
+      if (path.upper[step - 1] != balance.nC) b = {path.upper[step - 1], -1.0, false};
+    }
+    if (const std::optional<double> y = bisectNear(balance, a, b, lo, hi, margin, &path)) {
+      trail.y = *y;
+      return y;
+    }
+  }
+  const double y = bisect(balance, 0.0, balance.nC, f0, fC);
+  trail.y = y;
+  trail.path.steps = 0;
+  return y;
 }
 
 RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, DissociationReport& report,
