@@ -115,6 +115,9 @@ std::optional<double> bracketedCarbonMonoxide(const CarbonMonoxideBalance& balan
 struct CarbonMonoxideTrail {
   double y = 0.0;  // 0: none yet
   BisectionPath path;
+  // Where a shifting equilibrium on the trail was last solved, and dy/dT there.
+  double T = 0.0;
+  double slope = 0.0;
 };
 
 // The same amount to the bit, found faster from the last one on `trail`
@@ -219,5 +222,23 @@ double speciesEntropy(const SpeciesData& data, int j, double T);
 // no amount contributes nothing, and HC never enters.
 double productEntropy(const SpeciesData& data, const SpeciesVector& x, double n, double T, double V);
 
+
+// What a search along T asks of the shifting equilibrium: products and
+// entropy to the bit as shiftingEquilibrium and productEntropy give them, or,
+// for a Newton step, nearly (the CO amount from Newton's method alone) with
+// the entropy's derivative in T.
+enum class ShiftingPurpose { exact, newtonStep };
+
+// The products in shifting equilibrium at T and V and their entropy, the CO
+// amount found from `trail`, which it extends. For a Newton step, also dS/dT
+// at fixed V along the equilibrium (for a fuel without carbon, with its water
+// equilibrium held). Nothing where shiftingEquilibrium gives nothing.
+struct ShiftingEntropy {
+  Mixture products;
+  double S = 0.0;      // J/K
+  double dS_dT = 0.0;  // J/K^2, for a Newton step
+};
+std::optional<ShiftingEntropy> shiftingEntropy(const FuelProperties& fuel, const SpeciesData& data, double T, double V,
+                                               double phi, CarbonMonoxideTrail& trail, ShiftingPurpose purpose);
 
 }  // namespace adiabat

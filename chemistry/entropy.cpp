@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "chemistry/chemistry.h"
+#include "chemistry/dissociation.h"
 
 namespace adiabat {
 
@@ -50,6 +51,30 @@ double speciesEntropy(const SpeciesData& data, int j, double T) { return Entropy
 
 double productEntropy(const SpeciesData& data, const SpeciesVector& x, double n, double T, double V) {
   return entropySum(data, x, n, T, V, [](int, double, double, double) {});
+}
+
+std::optional<ShiftingEntropy> shiftingEntropy(const FuelProperties& fuel, const SpeciesData& data, double T, double V,
+                                               double phi, CarbonMonoxideTrail& trail, ShiftingPurpose purpose) {
+  ProductAmounts amount_slope;
+  const std::optional<Mixture> products = shiftingEquilibrium(fuel, T, V, phi, trail, purpose, amount_slope);
+  if (!products) return std::nullopt;
+  ShiftingEntropy e;
+  e.products = *products;
+  if (purpose == ShiftingPurpose::exact) {
+    e.S = productEntropy(data, products->x, products->n, T, V);
+    return e;
+  }
+  // dS/dT = sum n_j (ds_j/dT - R/T) + sum dn_j/dT (s_j - R ln(p_j/p0) - R),
+  // ds_j/dT - R/T = R ((a - 1)/T + 2 b + 3 c T + 4 d T^2).
+  double slope = 0.0;
+  const double inverse_T = 1.0 / T;
+  e.S = entropySum(data, products->x, products->n, T, V, [&](int j, double nj, double sj, double pressure_term) {
+    const double* c = data.row[j];
+    const double dsj = R * ((c[kA] - 1.0) * inverse_T + 2.0 * c[kB] + (3.0 * c[kC] + 4.0 * c[kD] * T) * T);
+    slope += nj * dsj + amount_slope[j] * ((sj - pressure_term) - R);
+  });
+  e.dS_dT = slope;
+  return e;
 }
 
 }  // namespace adiabat

@@ -222,6 +222,21 @@ std::optional<double> bracketedCarbonMonoxide(const CarbonMonoxideBalance& balan
   return bisect(balance, 0.0, balance.nC, f0, fC);
 }
 
+namespace {
+
+// Newton's estimate of bracketedCarbonMonoxide's amount from the trail's last
+// one, not to the bit; the trail's path is left as it is.
+std::optional<double> estimatedCarbonMonoxide(const CarbonMonoxideBalance& balance, CarbonMonoxideTrail& trail) {
+  double f0, fC;
+  if (!bracketsCarbonMonoxide(balance, f0, fC)) return std::nullopt;
+  const std::optional<CarbonMonoxideEstimate> estimate = carbonMonoxideEstimate(balance, trail.y);
+  if (!estimate) return std::nullopt;
+  trail.y = estimate->y;
+  return estimate->y;
+}
+
+}  // namespace
+
 // F has one root in (0, nC]: it is 2 y^2 / KP1 times z H2 - KP1 y H2O (H2 and
 // H2O as the oxygen balance gives them at y), which falls through the range
 // where both amounts are positive and keeps its sign outside it. So a
@@ -339,24 +354,98 @@ RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, Diss
   return rule;
 }
 
-std::optional<Mixture> shiftingEquilibrium(const FuelProperties& fuel, double T, double V, double phi) {
-  const Dissociation d = dissociationAt(fuel, T, V, phi);
+namespace {
+
+// shiftingEquilibrium's products, its CO amount from `carbonMonoxide` (the
+// bisection, or the same bisection replayed); `co` is the amount taken.
+template <typename FindCarbonMonoxide>
+std::optional<Mixture> shiftingProducts(const FuelProperties& fuel, double T, double V, const Dissociation& d,
+                                        FindCarbonMonoxide carbonMonoxide, ProductAmounts& amount, double& co) {
   Mixture mixture;
-  ProductAmounts amount;
   if (fuel.carbon_atoms == 0.0) {
     carbonFreeAmounts(fuel, T, V, d, amount);
+    co = 0.0;
   } else {
     const CarbonMonoxideBalance& balance = d.balance;
-    std::optional<double> co = bracketedCarbonMonoxide(balance);
+    std::optional<double> y = carbonMonoxide(balance);
     // At the richest ratio the balance is 0 at y = nC: all carbon as CO.
-    if (!co && balance(balance.nC) == 0.0 && balance(0.0) > 0.0) co = balance.nC;
-    if (!co) return std::nullopt;
-    amountsFromCarbon(d, balance.nC - *co, *co, amount);
+    if (!y && balance(balance.nC) == 0.0 && balance(0.0) > 0.0) y = balance.nC;
+    if (!y) return std::nullopt;
+    co = *y;
+    amountsFromCarbon(d, balance.nC - *y, *y, amount);
   }
   productFractions(amount, mixture.x, mixture.n);
   if (!(std::isfinite(mixture.n) && mixture.n > 0.0)) return std::nullopt;
   for (int i = 0; i < kHC; ++i)
     if (!(mixture.x[i] >= 0.0)) return std::nullopt;
+  return mixture;
+}
+
+// The amounts' derivatives in T at fixed V along the equilibrium that
+// amountsFromCarbon follows, by implicit differentiation of the balance:
+// dy/dT = -(dF/dK dK/dT + dF/dk1 dk1/dT) / (dF/dy), with K the kp2 factor and
+// k1 the kp1 term, each following its table's straight line. Zero where the
+// CO amount is 0 or all the carbon. Returns dy/dT.
+double amountSlopes(const Dissociation& d, double T, double y, const ProductAmounts& amount, ProductAmounts& slope) {
+  slope.fill(0.0);
+  const CarbonMonoxideBalance& b = d.balance;
+  const double z = b.nC - y;
+  if (!(y > 0.0 && z > 0.0)) return 0.0;
+  double dln_kp1 = 0.0;
+  double dln_kp2 = 0.0;
+  if (!d.kp.held && d.kp.point >= 1 && d.kp.point < kKpPoints) {
+    const int i = d.kp.point - 1;
+    const double dx = kKpTables.temperature[i + 1] - kKpTables.temperature[i];
+    dln_kp1 = (kKpTables.ln_kp1[i + 1] - kKpTables.ln_kp1[i]) / dx;
+    dln_kp2 = (kKpTables.ln_kp2[i + 1] - kKpTables.ln_kp2[i]) / dx;
+  }
+  const double K = b.kp2_factor;
+  const double dK = K * (1.0 / T + 2.0 * dln_kp2);
+  const double dk1 = -(b.kp1_term + 1.0) * dln_kp1;
+  const double yy = y * y;
+  const double bracket = (2.0 * z * yy + 4.0 * z * z / K) - 2.0 * b.oxygen_surplus * yy;
+  const double c = b.kp1_term * z + b.nC;
+  const double dF_dK = -c * (4.0 * z * z / (K * K));
+  const double dF_dk1 = bracket * z;
+  const double dy = -(dF_dK * dK + dF_dk1 * dk1) / balanceAt(b, y).slope;
+  slope[kCO2] = -dy;
+  slope[kCO] = dy;
+  if (amount[kO2] > 0.0) slope[kO2] = amount[kO2] * ((-2.0 * dy) / z - (2.0 * dy) / y - dK / K);
+  if (amount[kH2] > 0.0) slope[kH2] = 2.0 * slope[kO2] - dy;
+  slope[kH2O] = -slope[kH2];
+  return dy;
+}
+
+}  // namespace
+
+std::optional<Mixture> shiftingEquilibrium(const FuelProperties& fuel, double T, double V, double phi) {
+  const Dissociation d = dissociationAt(fuel, T, V, phi);
+  ProductAmounts amount;
+  double co;
+  return shiftingProducts(
+      fuel, T, V, d, [](const CarbonMonoxideBalance& b) { return bracketedCarbonMonoxide(b); }, amount, co);
+}
+
+std::optional<Mixture> shiftingEquilibrium(const FuelProperties& fuel, double T, double V, double phi,
+                                           CarbonMonoxideTrail& trail, ShiftingPurpose purpose,
+                                           ProductAmounts& slope) {
+  const Dissociation d = dissociationAt(fuel, T, V, phi);
+  // Newton's start: the last amount, moved along its slope.
+  if (trail.T > 0.0) {
+    const double start = trail.y + trail.slope * (T - trail.T);
+    if (start > 0.0 && start < fuel.carbon_atoms) trail.y = start;
+  }
+  trail.T = T;
+  ProductAmounts amount;
+  double co;
+  if (purpose == ShiftingPurpose::exact)
+    return shiftingProducts(
+        fuel, T, V, d, [&trail](const CarbonMonoxideBalance& b) { return bracketedCarbonMonoxide(b, trail); }, amount,
+        co);
+  const std::optional<Mixture> mixture = shiftingProducts(
+      fuel, T, V, d, [&trail](const CarbonMonoxideBalance& b) { return estimatedCarbonMonoxide(b, trail); }, amount,
+      co);
+  if (mixture) trail.slope = amountSlopes(d, T, co, amount, slope);
   return mixture;
 }
 

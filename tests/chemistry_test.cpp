@@ -1270,5 +1270,43 @@ TEST(CarbonMonoxideTrail, GivesTheBisectionsAmount) {
   EXPECT_GT(solved, 7000);
 }
 
+// The exact entropy is productEntropy's of shiftingEquilibrium's products to
+// the bit; the Newton step's is near it, its slope that of the exact entropy
+// by central differences.
+TEST(ShiftingEntropy, ExactIsProductEntropyAndTheSlopeIsItsDerivative) {
+  Uniform u(5);
+  for (int i = 0; i < 2000; ++i) {
+    RandomBalance r = randomBalance(u);
+    r.T = u.between(600.0, 3900.0);
+    const std::optional<Mixture> products = shiftingEquilibrium(r.fuel, r.T, r.V, r.phi);
+    CarbonMonoxideTrail trail;
+    const std::optional<ShiftingEntropy> exact =
+        shiftingEntropy(r.fuel, kInitialSpeciesData, r.T, r.V, r.phi, trail, ShiftingPurpose::exact);
+    ASSERT_EQ(exact.has_value(), products.has_value());
+    if (!products) continue;
+    ASSERT_EQ(exact->S, productEntropy(kInitialSpeciesData, products->x, products->n, r.T, r.V));
+    ASSERT_EQ(exact->products.n, products->n);
+    for (int s = 0; s < kSpeciesCount; ++s) ASSERT_EQ(exact->products.x[s], products->x[s]);
+
+    CarbonMonoxideTrail fresh;
+    const std::optional<ShiftingEntropy> newton =
+        shiftingEntropy(r.fuel, kInitialSpeciesData, r.T, r.V, r.phi, fresh, ShiftingPurpose::newtonStep);
+    ASSERT_TRUE(newton.has_value());
+    expectRelative(newton->S, exact->S, 1e-12, "S of the Newton step");
+    // Away from the knots of the Kp tables, where the slope jumps.
+    const double h = 1e-3;
+    const double knot = std::round(r.T / 100.0) * 100.0;
+    if (std::fabs(r.T - knot) < 2.0 * h || r.fuel.carbon_atoms * (1.0 - 1e-6) > 2.0 * r.fuel.stoich_o2 / r.phi)
+      continue;
+    const std::optional<Mixture> up = shiftingEquilibrium(r.fuel, r.T + h, r.V, r.phi);
+    const std::optional<Mixture> down = shiftingEquilibrium(r.fuel, r.T - h, r.V, r.phi);
+    if (!up || !down) continue;
+    const double difference = (productEntropy(kInitialSpeciesData, up->x, up->n, r.T + h, r.V) -
+                               productEntropy(kInitialSpeciesData, down->x, down->n, r.T - h, r.V)) /
+                              (2.0 * h);
+    expectRelative(newton->dS_dT, difference, 1e-5, "dS/dT");
+  }
+}
+
 }  // namespace
 }  // namespace adiabat
