@@ -107,6 +107,114 @@ std::optional<double> lawTemperature(const ExpansionPath& path, const LawResidua
   return T;
 }
 
+// How far the rounding of S - S3 can move it, as a share of S3. The six
+// terms of S and their sum are each rounded, which bounds it near 5 units in
+// the last place; over 25,000 random passes of the library fuels its scatter
+// about a straight line within 1,000 doubles of T4 stayed below 2.8.
+constexpr double kEntropyRounding = 6.0 * std::numeric_limits<double>::epsilon();
+
+// A temperature the search found, with the products there.
+struct FoundState {
+  double T;
+  Mixture products;
+};
+
+// lawTemperature's result on an isentrope in shifting equilibrium, reached
+// with a few evaluations instead of about fifty: Newton's method on ln T
+// (with the equilibrium's own dS/dT) finds the root nearly, then the search
+// is replayed, evaluating S only within a window around the root where its
+// rounding could decide a sign. Up to the top of the Kp tables S rises with T
+// (at fixed V, dS/dT is the equilibrium's cv / T; above the top, with the
+// constants held, it does not), so outside that window each temperature the
+// search would try has the sign of its side; bisectNear checks it next to
+// the window. Nothing when the search would go above the tables or a step
+// cannot be vouched for: the caller then searches as before.
+std::optional<FoundState> replayedIsentropeState(const ExpansionPath& path, double V) {
+  const FuelProperties& fuel = *path.fuel;
+  if (fuel.carbon_atoms == 0.0 || !(path.T3 > 0.0) || !(path.T3 <= kpTableHighestT()) || !std::isfinite(path.S3) ||
+      !(V > 0.0) || !std::isfinite(V))
+    return std::nullopt;
+  // A temperature the replay skips is taken to have products. Where the H2O
+  // amount can come out below 0 by rounding (next to no hydrogen, or next to
+  // the richest ratio, where the oxygen beyond all carbon as CO is all there
+  // is for H2O and CO2) it might not: the plain search finds out.
+  const double nC = fuel.carbon_atoms;
+  const double beyond_monoxide = (2.0 * fuel.stoich_o2) / path.phi + fuel.oxygen_atoms - nC;
+  if (!(fuel.hydrogen_atoms >= 0.01 * nC) || !(beyond_monoxide >= 1e-3 * nC)) return std::nullopt;
+  CarbonMonoxideTrail trail;
+  // Newton's start: the isentrope from state 3 with its composition and cv held.
+  double cv3, u3;
+  PROPS(*path.species, path.products3.x, path.T3, cv3, u3);
+  double T = path.T3 * std::exp(-(R * std::log(V / path.V3)) / cv3);
+  if (!(T > 0.0) || !std::isfinite(T)) T = path.T3;
+  double slope = kNaN;
+  double root = kNaN;
+  double last_step = kNaN;
+  for (int step = 0; step < 30; ++step) {
+    const std::optional<ShiftingEntropy> e =
+        shiftingEntropy(fuel, *path.species, T, V, path.phi, trail, ShiftingPurpose::newtonStep);
+    if (!e || !(e->dS_dT > 0.0)) return std::nullopt;
+    slope = e->dS_dT;
+    const double next = T * std::exp(-(e->S - path.S3) / (slope * T));
+    if (!(next > 0.0) || !std::isfinite(next)) return std::nullopt;
+    // Converging quadratically, a step this small leaves an error far below
+    // the window; near a knot of the Kp tables the slope jumps and it is not.
+    const double size = std::fabs(next - T);
+    if ((size <= 1e-9 * T && size <= 1e-3 * last_step) || size <= 1e-14 * T) {
+      root = next;
+      break;
+    }
+    last_step = size;
+    T = next;
+  }
+  if (std::isnan(root)) return std::nullopt;
+  const double margin = 2.0 * kEntropyRounding * std::fabs(path.S3);
+  const double half_width = 2.0 * margin / slope + 4.0 * (std::nextafter(root, 2.0 * root) - root);
+  const double lo = root - half_width;
+  const double hi = root + half_width;
+
+  // lawTemperature's widening from T3, every temperature outside the window.
+  double a = path.T3;
+  if (lo <= a && a <= hi) return std::nullopt;
+  const bool downward = a > hi;
+  double b = a;
+  for (int step = 0;; ++step) {
+    if (step == kBracketSteps) return std::nullopt;
+    b = downward ? 0.5 * b : 2.0 * b;
+    if (lo <= b && b <= hi) return std::nullopt;
+    if ((b < lo) == downward) break;
+    a = b;
+  }
+  if (downward) std::swap(a, b);
+  if (b > kpTableHighestT()) return std::nullopt;
+
+  // The last evaluations' products, one of which is at the temperature found.
+  struct Kept {
+    double T;
+    SpeciesVector x;
+    double n;
+  };
+  constexpr int kKept = 16;
+  Kept kept[kKept];
+  int count = 0;
+  auto residual = [&](double t) {
+    const std::optional<ShiftingEntropy> e =
+        shiftingEntropy(fuel, *path.species, t, V, path.phi, trail, ShiftingPurpose::exact);
+    if (!e) return kNaN;
+    kept[count++ % kKept] = {t, e->products.x, e->products.n};
+    return e->S - path.S3;
+  };
+  const std::optional<double> T4 = bisectNear(residual, {a, -1.0, false}, {b, 1.0, false}, lo, hi, margin);
+  if (!T4) return std::nullopt;
+  for (int i = count - 1; i >= 0 && i >= count - kKept; --i) {
+    const Kept& k = kept[i % kKept];
+    if (k.T == *T4) return FoundState{k.T, Mixture{k.x, k.n}};
+  }
+  const std::optional<Mixture> products = shiftingEquilibrium(fuel, *T4, V, path.phi);
+  if (!products) return std::nullopt;
+  return FoundState{*T4, *products};
+}
+
 // Whether figures that were had can be those of an engine.
 CycleVerdict engineVerdict(const CycleFigures& f, const ExpansionPath& path) {
   if (path.polytropic_index) {
@@ -154,6 +262,18 @@ ExpansionPath expansionPath(const CycleState& state, const FuelProperties& fuel,
 }
 
 std::optional<ExpansionPoint> expansionState(const ExpansionPath& path, double V, ExpansionObserver* observer) {
+  // A traced search shows every evaluation: it takes the plain way.
+  if (!observer && path.products == ExpansionProducts::shifting && !path.polytropic_index) {
+    if (const std::optional<FoundState> found = replayedIsentropeState(path, V)) {
+      ExpansionPoint point;
+      point.V = V;
+      point.T = found->T;
+      point.products = found->products;
+      point.P = ((point.products.n * R) * point.T) / V;
+      if (!std::isfinite(point.P)) return std::nullopt;
+      return point;
+    }
+  }
   LawResidual residual{path, V, kNaN};
   if (path.polytropic_index) residual.P = path.P3 * std::pow(path.V3 / V, *path.polytropic_index);
   const std::optional<double> T = lawTemperature(path, residual, observer);
