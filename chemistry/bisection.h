@@ -69,9 +69,12 @@ struct BisectionPath {
 // an evaluation is not a number, or an end given without its value turns out
 // not to have its side's sign: the caller then bisects. With `path`, the
 // brackets after each step from a and b are appended to it.
-template <typename Function>
-std::optional<double> bisectNear(const Function& f, BracketEnd a, BracketEnd b, double lo, double hi, double margin,
-                                 BisectionPath* path = nullptr) {
+//
+// `vouch` evaluates f for that check alone: a cheaper evaluation of f will do
+// where its rounding is bounded as that of f is.
+template <typename Function, typename Vouch>
+std::optional<double> bisectNear(const Function& f, const Vouch& vouch, BracketEnd a, BracketEnd b, double lo,
+                                 double hi, double margin, BisectionPath* path = nullptr) {
   const bool below_negative = a.f < 0.0;
   const double below_sign = below_negative ? -1.0 : 1.0;
   bool vouched_below = false;
@@ -92,6 +95,13 @@ std::optional<double> bisectNear(const Function& f, BracketEnd a, BracketEnd b, 
   double skipped_below = a.evaluated ? std::nan("") : a.x;
   double skipped_above = b.evaluated ? std::nan("") : b.x;
   int steps = path ? path->steps : BisectionPath::kCapacity;
+  auto record = [&] {
+    if (steps < BisectionPath::kCapacity) {
+      path->lower[steps] = a.x;
+      path->upper[steps] = b.x;
+      ++steps;
+    }
+  };
   for (;;) {
     const double m = 0.5 * (a.x + b.x);
     if (m == a.x || m == b.x || std::isnan(m)) break;
@@ -113,11 +123,7 @@ std::optional<double> bisectNear(const Function& f, BracketEnd a, BracketEnd b, 
       else
         a = {m, fm, true};
     }
-    if (steps < BisectionPath::kCapacity) {
-      path->lower[steps] = a.x;
-      path->upper[steps] = b.x;
-      ++steps;
-    }
+    record();
   }
   if (path) path->steps = steps;
   for (BracketEnd* end : {&a, &b}) {
@@ -126,10 +132,17 @@ std::optional<double> bisectNear(const Function& f, BracketEnd a, BracketEnd b, 
     end->f = evaluate(end->x);
     if (!(end->f * sign > 0.0)) return std::nullopt;
   }
-  if (!std::isnan(skipped_below) && !vouched_below && !(f(skipped_below) * below_sign > margin)) return std::nullopt;
-  if (!std::isnan(skipped_above) && !vouched_above && !(f(skipped_above) * below_sign < -margin))
+  if (!std::isnan(skipped_below) && !vouched_below && !(vouch(skipped_below) * below_sign > margin))
+    return std::nullopt;
+  if (!std::isnan(skipped_above) && !vouched_above && !(vouch(skipped_above) * below_sign < -margin))
     return std::nullopt;
   return std::fabs(a.f) <= std::fabs(b.f) ? a.x : b.x;
+}
+
+template <typename Function>
+std::optional<double> bisectNear(const Function& f, BracketEnd a, BracketEnd b, double lo, double hi, double margin,
+                                 BisectionPath* path = nullptr) {
+  return bisectNear(f, f, a, b, lo, hi, margin, path);
 }
 
 }  // namespace adiabat

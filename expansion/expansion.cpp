@@ -2,6 +2,7 @@
 // work, efficiency and mean effective pressure.
 #include "expansion/expansion.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -113,6 +114,16 @@ std::optional<double> lawTemperature(const ExpansionPath& path, const LawResidua
 // about a straight line within 1,000 doubles of T4 stayed below 2.8.
 constexpr double kEntropyRounding = 6.0 * std::numeric_limits<double>::epsilon();
 
+// Whether a knot of the Kp tables, where the equilibrium constants' slopes
+// jump, lies within the span of the three temperatures.
+bool kpKnotBetween(double a, double b, double c) {
+  const double lo = std::min(a, std::min(b, c));
+  const double hi = std::max(a, std::max(b, c));
+  for (int i = 0; i < kKpPoints; ++i)
+    if (lo <= kKpTables.temperature[i] && kKpTables.temperature[i] <= hi) return true;
+  return false;
+}
+
 // A temperature the search found, with the products there.
 struct FoundState {
   double T;
@@ -150,12 +161,17 @@ std::optional<FoundState> replayedIsentropeState(const ExpansionPath& path, doub
   double slope = kNaN;
   double root = kNaN;
   double last_step = kNaN;
+  // The last evaluation before this one: its T, residual and d(S - S3)/d ln T.
+  double previous_T = kNaN, previous_f = kNaN, previous_d = kNaN;
   for (int step = 0; step < 30; ++step) {
     const std::optional<ShiftingEntropy> e =
         shiftingEntropy(fuel, *path.species, T, V, path.phi, trail, ShiftingPurpose::newtonStep);
     if (!e || !(e->dS_dT > 0.0)) return std::nullopt;
     slope = e->dS_dT;
-    const double next = T * std::exp(-(e->S - path.S3) / (slope * T));
+    const double f = e->S - path.S3;
+    const double d = slope * T;
+    const double newton = -f / d;  // Newton's step in ln T
+    const double next = T * std::exp(newton);
     if (!(next > 0.0) || !std::isfinite(next)) return std::nullopt;
     // Converging quadratically, a step this small leaves an error far below
     // the window; near a knot of the Kp tables the slope jumps and it is not.
@@ -164,6 +180,23 @@ std::optional<FoundState> replayedIsentropeState(const ExpansionPath& path, doub
       root = next;
       break;
     }
+    // With the evaluation before, ln T as a cubic in the residual through
+    // both (values and slopes) places the root far closer than Newton's
+    // step: its error goes as the product of both points' errors squared,
+    // about Newton's error times this point's. Not across a knot.
+    if (!std::isnan(previous_T) && !kpKnotBetween(previous_T, T, next)) {
+      const double s = f / (f - previous_f);  // 0 at this point, 1 at the one before
+      const double back = previous_f / previous_d;  // ln(previous_T / T)
+      const double cubic =
+          (s * s) * (3.0 - 2.0 * s) * back + (f - previous_f) * ((1.0 - s) * (s * s) / previous_d - ((1.0 - s) * (1.0 - s)) * s / d);
+      if (std::fabs(cubic - newton) * std::fabs(cubic) <= 1e-16) {
+        root = T * std::exp(cubic);
+        break;
+      }
+    }
+    previous_T = T;
+    previous_f = f;
+    previous_d = d;
     last_step = size;
     T = next;
   }
@@ -204,7 +237,15 @@ std::optional<FoundState> replayedIsentropeState(const ExpansionPath& path, doub
     kept[count++ % kKept] = {t, e->products.x, e->products.n};
     return e->S - path.S3;
   };
-  const std::optional<double> T4 = bisectNear(residual, {a, -1.0, false}, {b, 1.0, false}, lo, hi, margin);
+  // The points that vouch for a side lie beyond the rounding: the Newton
+  // step's evaluation, rounded as the exact one is, will do for them.
+  auto estimate = [&](double t) {
+    const std::optional<ShiftingEntropy> e =
+        shiftingEntropy(fuel, *path.species, t, V, path.phi, trail, ShiftingPurpose::newtonStep);
+    return e ? e->S - path.S3 : kNaN;
+  };
+  const std::optional<double> T4 =
+      bisectNear(residual, estimate, {a, -1.0, false}, {b, 1.0, false}, lo, hi, margin);
   if (!T4) return std::nullopt;
   for (int i = count - 1; i >= 0 && i >= count - kKept; --i) {
     const Kept& k = kept[i % kKept];
