@@ -1,5 +1,6 @@
 // Products with dissociation: two equilibria (CO + H2O <=> CO2 + H2 and
 // CO + 1/2 O2 <=> CO2) reduced to a quartic in the CO2 amount.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -190,9 +191,30 @@ struct CarbonMonoxideEstimate {
   double rounding;
 };
 
+// A start for Newton's method without an amount nearby, from the balance's
+// dominant terms: lean, the O2 left over sets the CO (y = nC / sqrt(K O2));
+// stoichiometric, the CO's own O2 (O2 = y / 2); rich, the water-gas
+// equilibrium with the CO2 the oxygen left after CO allows.
+double carbonMonoxideGuess(const CarbonMonoxideBalance& b) {
+  const double nC = b.nC;
+  const double K = b.kp2_factor;
+  const double stoichiometric = std::cbrt(2.0 * nC * nC / K);
+  if (b.oxygen_surplus > nC) return std::min(stoichiometric, nC * std::sqrt(2.0 / (K * (b.oxygen_surplus - nC))));
+  // 2 (u - y) ((k1 + 1) nC - k1 y) = nH y, u = nC - oxygen_surplus: the smaller root.
+  const double u = nC - b.oxygen_surplus;
+  const double k1 = b.kp1_term;
+  const double qa = 2.0 * k1;
+  const double qb = -(2.0 * u * k1 + 2.0 * (k1 + 1.0) * nC + b.nH);
+  const double qc = 2.0 * u * (k1 + 1.0) * nC;
+  const double disc = qb * qb - 4.0 * qa * qc;
+  const double rich = disc >= 0.0 ? (2.0 * qc) / (-qb + std::sqrt(disc)) : 0.5 * nC;
+  return std::max(stoichiometric, rich);
+}
+
 std::optional<CarbonMonoxideEstimate> carbonMonoxideEstimate(const CarbonMonoxideBalance& b, double start) {
   double lo = 0.0;
   double hi = b.nC;
+  if (!(start > lo && start < hi)) start = carbonMonoxideGuess(b);
   double y = start > lo && start < hi ? start : 0.5 * b.nC;
   double last_step = hi;
   for (int step = 0; step < 100; ++step) {
