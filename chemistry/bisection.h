@@ -102,6 +102,15 @@ std::optional<double> bisectNear(const Function& f, const Vouch& vouch, BracketE
       ++steps;
     }
   };
+  // From 0 each midpoint is half the upper end, exactly: the run of them
+  // above the window is taken at once.
+  if (a.x == 0.0 && hi > 0.0) {
+    for (double m = 0.5 * b.x; m > hi && m != b.x; m *= 0.5) {
+      b = {m, -below_sign, false};
+      skipped_above = m;
+      record();
+    }
+  }
   for (;;) {
     const double m = 0.5 * (a.x + b.x);
     if (m == a.x || m == b.x || std::isnan(m)) break;

@@ -351,10 +351,19 @@ std::vector<ExpansionPoint> expansionCurve(const ExpansionPath& path, int points
   return curve;
 }
 
-double airStandardEfficiency(double r, double rc) {
+namespace {
+
+// The air-standard efficiency with r^(1-g) already taken.
+double airStandardEfficiencyFrom(double r_power, double rc) {
   const double g = kAirStandardGamma;
-  if (rc == 1.0) return 1.0 - std::pow(r, 1.0 - g);
-  return 1.0 - (std::pow(r, 1.0 - g) * (std::pow(rc, g) - 1.0)) / (g * (rc - 1.0));
+  if (rc == 1.0) return 1.0 - r_power;
+  return 1.0 - (r_power * (std::pow(rc, g) - 1.0)) / (g * (rc - 1.0));
+}
+
+}  // namespace
+
+double airStandardEfficiency(double r, double rc) {
+  return airStandardEfficiencyFrom(std::pow(r, 1.0 - kAirStandardGamma), rc);
 }
 
 const char* cycleVerdictText(CycleVerdict verdict) {
@@ -389,8 +398,10 @@ CycleFigures cycleFigures(const CycleState& state, const FuelProperties& fuel, c
 
   const double r = state.compression_ratio;
   const double k = state.compression_index;
-  f.efficiency_otto = 1.0 - std::pow(r, 1.0 - kAirStandardGamma);
-  f.efficiency_air_standard = state.constant_pressure ? airStandardEfficiency(r, state.V3 / state.V2) : f.efficiency_otto;
+  const double r_power = std::pow(r, 1.0 - kAirStandardGamma);
+  f.efficiency_otto = 1.0 - r_power;
+  f.efficiency_air_standard =
+      state.constant_pressure ? airStandardEfficiencyFrom(r_power, state.V3 / state.V2) : f.efficiency_otto;
   f.charge_gamma = (state.cv_charge + R) / state.cv_charge;
   f.compression_takes_heat = k > f.charge_gamma;
   if (k == 1.0)
