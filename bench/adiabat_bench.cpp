@@ -1,5 +1,6 @@
-// Timings of a whole pass in each mode, the chemistry routines, the list
-// output of a double and scripted runs of many passes: in this process, and
+// Timings of a whole pass in each mode, a sweep's row with and without the
+// rest of the cycle, the chemistry routines, the list output of a double and
+// scripted runs of many passes: in this process, and
 // as whole programs writing to /dev/null, a file and a pipe. Set
 // ADIABAT_BASELINE to another build of the program to time it beside this one
 // on the same script.

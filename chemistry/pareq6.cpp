@@ -156,9 +156,9 @@ bool bracketsCarbonMonoxide(const CarbonMonoxideBalance& balance, double& f0, do
 }
 
 // The balance at y (to the bit as CarbonMonoxideBalance gives it), its slope
-// dF/dy and a bound on the rounding of its evaluation: 4 units in the last
-// place of the sum of its terms' sizes (against quadruple precision, over
-// 200,000 random balances lean to richest, the rounding stayed below 2.5).
+// dF/dy and a bound on the rounding of its evaluation: 2^-51 of the sum of
+// its terms' sizes (against quadruple precision, over 200,000 random
+// balances lean to richest, the rounding stayed below 2.5 x 2^-53 of it).
 struct BalanceAt {
   double value;
   double slope;

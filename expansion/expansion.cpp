@@ -108,10 +108,10 @@ std::optional<double> lawTemperature(const ExpansionPath& path, const LawResidua
   return T;
 }
 
-// How far the rounding of S - S3 can move it, as a share of S3. The six
-// terms of S and their sum are each rounded, which bounds it near 5 units in
-// the last place; over 25,000 random passes of the library fuels its scatter
-// about a straight line within 1,000 doubles of T4 stayed below 2.8.
+// How far the rounding of S - S3 can move it, as a share of S3, in units of
+// epsilon (2^-52). The six terms of S and their sum are each rounded, which
+// bounds it near 5; over 25,000 random passes of the library fuels its
+// scatter about a straight line within 1,000 doubles of T4 stayed below 2.8.
 constexpr double kEntropyRounding = 6.0 * std::numeric_limits<double>::epsilon();
 
 // Whether a knot of the Kp tables, where the equilibrium constants' slopes
