@@ -1,5 +1,6 @@
-// Timings of a whole pass in each mode, the chemistry routines, the list
-// output of a double and scripted runs of many passes: in this process, and
+// Timings of a whole pass in each mode, a sweep's row with and without the
+// rest of the cycle, the chemistry routines, the list output of a double and
+// scripted runs of many passes: in this process, and
 // as whole programs writing to /dev/null, a file and a pipe. Set
 // ADIABAT_BASELINE to another build of the program to time it beside this one
 // on the same script.
@@ -16,6 +17,7 @@
 #include "console/console.h"
 #include "dialogue/dialogue.h"
 #include "fuel/fuel.h"
+#include "sweep/sweep.h"
 #include "tests/support.h"
 
 namespace adiabat {
@@ -56,6 +58,36 @@ BENCHMARK_CAPTURE(BM_Pass, constant_volume, false, false);
 BENCHMARK_CAPTURE(BM_Pass, constant_volume_dissociation, false, true);
 BENCHMARK_CAPTURE(BM_Pass, constant_pressure, true, false);
 BENCHMARK_CAPTURE(BM_Pass, constant_pressure_dissociation, true, true);
+
+// One row of the sweep, as `adiabat-sweep` computes it: METHANE at its
+// presets (1 bar, 300 K, compression ratio 8, index 1.3), the ratio going
+// round 0.8, 0.9, ..., 1.2, with or without dissociation and the rest of the
+// cycle. The ratio of a cycle row to a combustion-only one is the cost of the
+// expansion.
+void BM_SweepRow(benchmark::State& bench, bool constant_pressure, bool dissociation, bool cycle_on) {
+  Fuel fuel;
+  takeLibraryFuel("METHANE", fuel);
+  CycleInputs conditions;
+  conditions.P1 = pascalsFromBar(1.0);
+  conditions.T1 = 300.0;
+  conditions.compression_ratio = 8.0;
+  conditions.compression_index = 1.3;
+  conditions.constant_pressure = constant_pressure;
+  SweepCycle cycle;
+  cycle.on = cycle_on;
+  const double ratios[] = {0.8, 0.9, 1.0, 1.1, 1.2};
+  int next = 0;
+  for (auto _ : bench) {
+    const SweepRow row = sweepPass(fuel, conditions, ratios[next], dissociation, cycle);
+    benchmark::DoNotOptimize(row.T4);
+    next = next == 4 ? 0 : next + 1;
+  }
+}
+BENCHMARK_CAPTURE(BM_SweepRow, constant_volume_yes, false, true, false);
+BENCHMARK_CAPTURE(BM_SweepRow, constant_volume_yes_cycle, false, true, true);
+BENCHMARK_CAPTURE(BM_SweepRow, constant_pressure_yes, true, true, false);
+BENCHMARK_CAPTURE(BM_SweepRow, constant_pressure_yes_cycle, true, true, true);
+BENCHMARK_CAPTURE(BM_SweepRow, constant_volume_no_cycle, false, false, true);
 
 void BM_PAREQ6(benchmark::State& bench) {
   Methane methane;

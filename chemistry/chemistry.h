@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "chemistry/bisection.h"
 #include "chemistry/species.h"
 #include "model/model.h"
 
@@ -93,13 +94,35 @@ struct CarbonMonoxideBalance {
   double kp1_term;
   double nO = 0.0;  // the fuel's own oxygen atoms
 
-  double operator()(double y) const;
+  double operator()(double y) const {
+    const double z = nC - y;
+    const double yy = y * y;
+    const double t1 = (2.0 * z) * yy;
+    const double t2 = (4.0 * (z * z)) / kp2_factor;
+    const double t3 = (2.0 * oxygen_surplus) * yy;
+    return ((t1 + t2) - t3) * (kp1_term * z + nC) - nH * (yy * y);
+  }
 };
 
 // The CO amount in [0, nC] where the balance changes sign, by bisection; nothing
 // when the constants are not finite and positive as needed or the balance does
 // not fall from above 0 at y = 0 to below 0 at y = nC.
 std::optional<double> bracketedCarbonMonoxide(const CarbonMonoxideBalance& balance);
+
+// What a search that solves the balance again and again at nearby
+// temperatures keeps between its solutions: the last CO amount and the
+// brackets its bisection went through.
+struct CarbonMonoxideTrail {
+  double y = 0.0;  // 0: none yet
+  BisectionPath path;
+  // Where a shifting equilibrium on the trail was last solved, and dy/dT there.
+  double T = 0.0;
+  double slope = 0.0;
+};
+
+// The same amount to the bit, found faster from the last one on `trail`
+// (any trail will do; a fresh one saves the least), which it extends.
+std::optional<double> bracketedCarbonMonoxide(const CarbonMonoxideBalance& balance, CarbonMonoxideTrail& trail);
 
 // A root PAREQ6 rejected, and the CO2 amount it goes on with instead.
 struct RejectedRoot {
@@ -198,5 +221,24 @@ double speciesEntropy(const SpeciesData& data, int j, double T);
 // sum of n_j (s_j(T) - R ln(n_j R T / (V p0))) over CO2 to N2; a species with
 // no amount contributes nothing, and HC never enters.
 double productEntropy(const SpeciesData& data, const SpeciesVector& x, double n, double T, double V);
+
+
+// What a search along T asks of the shifting equilibrium: products and
+// entropy to the bit as shiftingEquilibrium and productEntropy give them, or,
+// for a Newton step, nearly (the CO amount from Newton's method alone) with
+// the entropy's derivative in T.
+enum class ShiftingPurpose { exact, newtonStep };
+
+// The products in shifting equilibrium at T and V and their entropy, the CO
+// amount found from `trail`, which it extends. For a Newton step, also dS/dT
+// at fixed V along the equilibrium (for a fuel without carbon, with its water
+// equilibrium held). Nothing where shiftingEquilibrium gives nothing.
+struct ShiftingEntropy {
+  Mixture products;
+  double S = 0.0;      // J/K
+  double dS_dT = 0.0;  // J/K^2, for a Newton step
+};
+std::optional<ShiftingEntropy> shiftingEntropy(const FuelProperties& fuel, const SpeciesData& data, double T, double V,
+                                               double phi, CarbonMonoxideTrail& trail, ShiftingPurpose purpose);
 
 }  // namespace adiabat

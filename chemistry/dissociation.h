@@ -25,6 +25,13 @@ void amountsFromCarbon(const Dissociation& d, double co2, double co, ProductAmou
 void carbonFreeAmounts(const FuelProperties& fuel, double T, double V, const Dissociation& d,
                        ProductAmounts& amount);
 
+// shiftingEquilibrium's products, the CO amount found from `trail`: to the
+// bit, or for a Newton step nearly, with the amounts' derivatives in T at
+// fixed V in `slope` (zero for a fuel without carbon).
+std::optional<Mixture> shiftingEquilibrium(const FuelProperties& fuel, double T, double V, double phi,
+                                           CarbonMonoxideTrail& trail, ShiftingPurpose purpose,
+                                           ProductAmounts& slope);
+
 // Fractions and total of the products' amounts; HC is 0.
 void productFractions(const ProductAmounts& amount, SpeciesVector& products, double& nprod);
 

@@ -2,27 +2,79 @@
 #include <cmath>
 
 #include "chemistry/chemistry.h"
+#include "chemistry/dissociation.h"
 
 namespace adiabat {
 
-double speciesEntropy(const SpeciesData& data, int j, double T) {
-  const double* c = data.row[j];
-  const double T0 = kEntropyReferenceTemperature;
-  const double integral = ((c[kA] * std::log(T / T0) + (2.0 * c[kB]) * (T - T0)) +
-                           (1.5 * c[kC]) * (T * T - T0 * T0)) +
-                          ((4.0 / 3.0) * c[kD]) * (T * T * T - T0 * T0 * T0);
-  return kStandardEntropy[j] + R * integral;
-}
+namespace {
 
-double productEntropy(const SpeciesData& data, const SpeciesVector& x, double n, double T, double V) {
+// The parts of the entropy integral that depend on T alone, shared by every species.
+struct EntropyPowers {
+  double log_ratio, d1, d2, d3;
+
+  explicit EntropyPowers(double T) {
+    const double T0 = kEntropyReferenceTemperature;
+    log_ratio = std::log(T / T0);
+    d1 = T - T0;
+    d2 = T * T - T0 * T0;
+    d3 = T * T * T - T0 * T0 * T0;
+  }
+
+  double entropy(const SpeciesData& data, int j) const {
+    const double* c = data.row[j];
+    const double integral = ((c[kA] * log_ratio + (2.0 * c[kB]) * d1) + (1.5 * c[kC]) * d2) + ((4.0 / 3.0) * c[kD]) * d3;
+    return kStandardEntropy[j] + R * integral;
+  }
+};
+
+// The sum of n_j (s_j(T) - R ln(n_j R T / (V p0))) over CO2 to N2, handing
+// each term's parts to `term(j, n_j, s_j, R ln(...))`.
+template <typename Term>
+double entropySum(const SpeciesData& data, const SpeciesVector& x, double n, double T, double V, Term term) {
+  const EntropyPowers powers(T);
   double S = 0.0;
   for (int j = 0; j < kHC; ++j) {
     const double nj = x[j] * n;
     if (nj == 0.0) continue;  // n ln n -> 0; the term itself would be 0 * -inf
     const double pressure_ratio = ((nj * R) * T) / (V * kStandardPressure);
-    S = S + nj * (speciesEntropy(data, j, T) - R * std::log(pressure_ratio));
+    const double sj = powers.entropy(data, j);
+    const double pressure_term = R * std::log(pressure_ratio);
+    S = S + nj * (sj - pressure_term);
+    term(j, nj, sj, pressure_term);
   }
   return S;
+}
+
+}  // namespace
+
+double speciesEntropy(const SpeciesData& data, int j, double T) { return EntropyPowers(T).entropy(data, j); }
+
+double productEntropy(const SpeciesData& data, const SpeciesVector& x, double n, double T, double V) {
+  return entropySum(data, x, n, T, V, [](int, double, double, double) {});
+}
+
+std::optional<ShiftingEntropy> shiftingEntropy(const FuelProperties& fuel, const SpeciesData& data, double T, double V,
+                                               double phi, CarbonMonoxideTrail& trail, ShiftingPurpose purpose) {
+  ProductAmounts amount_slope;
+  const std::optional<Mixture> products = shiftingEquilibrium(fuel, T, V, phi, trail, purpose, amount_slope);
+  if (!products) return std::nullopt;
+  ShiftingEntropy e;
+  e.products = *products;
+  if (purpose == ShiftingPurpose::exact) {
+    e.S = productEntropy(data, products->x, products->n, T, V);
+    return e;
+  }
+  // dS/dT = sum n_j (ds_j/dT - R/T) + sum dn_j/dT (s_j - R ln(p_j/p0) - R),
+  // ds_j/dT - R/T = R ((a - 1)/T + 2 b + 3 c T + 4 d T^2).
+  double slope = 0.0;
+  const double inverse_T = 1.0 / T;
+  e.S = entropySum(data, products->x, products->n, T, V, [&](int j, double nj, double sj, double pressure_term) {
+    const double* c = data.row[j];
+    const double dsj = R * ((c[kA] - 1.0) * inverse_T + 2.0 * c[kB] + (3.0 * c[kC] + 4.0 * c[kD] * T) * T);
+    slope += nj * dsj + amount_slope[j] * ((sj - pressure_term) - R);
+  });
+  e.dS_dT = slope;
+  return e;
 }
 
 }  // namespace adiabat

@@ -2,6 +2,7 @@
 // work, efficiency and mean effective pressure.
 #include "expansion/expansion.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -107,6 +108,154 @@ std::optional<double> lawTemperature(const ExpansionPath& path, const LawResidua
   return T;
 }
 
+// How far the rounding of S - S3 can move it, as a share of S3, in units of
+// epsilon (2^-52). The six terms of S and their sum are each rounded, which
+// bounds it near 5; over 25,000 random passes of the library fuels its
+// scatter about a straight line within 1,000 doubles of T4 stayed below 2.8.
+constexpr double kEntropyRounding = 6.0 * std::numeric_limits<double>::epsilon();
+
+// Whether a knot of the Kp tables, where the equilibrium constants' slopes
+// jump, lies within the span of the three temperatures.
+bool kpKnotBetween(double a, double b, double c) {
+  const double lo = std::min(a, std::min(b, c));
+  const double hi = std::max(a, std::max(b, c));
+  for (int i = 0; i < kKpPoints; ++i)
+    if (lo <= kKpTables.temperature[i] && kKpTables.temperature[i] <= hi) return true;
+  return false;
+}
+
+// A temperature the search found, with the products there.
+struct FoundState {
+  double T;
+  Mixture products;
+};
+
+// lawTemperature's result on an isentrope in shifting equilibrium, reached
+// with a few evaluations instead of about fifty: Newton's method on ln T
+// (with the equilibrium's own dS/dT) finds the root nearly, then the search
+// is replayed, evaluating S only within a window around the root where its
+// rounding could decide a sign. Up to the top of the Kp tables S rises with T
+// (at fixed V, dS/dT is the equilibrium's cv / T; above the top, with the
+// constants held, it does not), so outside that window each temperature the
+// search would try has the sign of its side; bisectNear checks it next to
+// the window. Nothing when the search would go above the tables or a step
+// cannot be vouched for: the caller then searches as before.
+std::optional<FoundState> replayedIsentropeState(const ExpansionPath& path, double V) {
+  const FuelProperties& fuel = *path.fuel;
+  if (fuel.carbon_atoms == 0.0 || !(path.T3 > 0.0) || !(path.T3 <= kpTableHighestT()) || !std::isfinite(path.S3) ||
+      !(V > 0.0) || !std::isfinite(V))
+    return std::nullopt;
+  // A temperature the replay skips is taken to have products. Where the H2O
+  // amount can come out below 0 by rounding (next to no hydrogen, or next to
+  // the richest ratio, where the oxygen beyond all carbon as CO is all there
+  // is for H2O and CO2) it might not: the plain search finds out.
+  const double nC = fuel.carbon_atoms;
+  const double beyond_monoxide = (2.0 * fuel.stoich_o2) / path.phi + fuel.oxygen_atoms - nC;
+  if (!(fuel.hydrogen_atoms >= 0.01 * nC) || !(beyond_monoxide >= 1e-3 * nC)) return std::nullopt;
+  CarbonMonoxideTrail trail;
+  // Newton's start: the isentrope from state 3 with its composition and cv held.
+  double cv3, u3;
+  PROPS(*path.species, path.products3.x, path.T3, cv3, u3);
+  double T = path.T3 * std::exp(-(R * std::log(V / path.V3)) / cv3);
+  if (!(T > 0.0) || !std::isfinite(T)) T = path.T3;
+  double slope = kNaN;
+  double root = kNaN;
+  double last_step = kNaN;
+  // The last evaluation before this one: its T, residual and d(S - S3)/d ln T.
+  double previous_T = kNaN, previous_f = kNaN, previous_d = kNaN;
+  for (int step = 0; step < 30; ++step) {
+    const std::optional<ShiftingEntropy> e =
+        shiftingEntropy(fuel, *path.species, T, V, path.phi, trail, ShiftingPurpose::newtonStep);
+    if (!e || !(e->dS_dT > 0.0)) return std::nullopt;
+    slope = e->dS_dT;
+    const double f = e->S - path.S3;
+    const double d = slope * T;
+    const double newton = -f / d;  // Newton's step in ln T
+    const double next = T * std::exp(newton);
+    if (!(next > 0.0) || !std::isfinite(next)) return std::nullopt;
+    // Converging quadratically, a step this small leaves an error far below
+    // the window; near a knot of the Kp tables the slope jumps and it is not.
+    const double size = std::fabs(next - T);
+    if ((size <= 1e-9 * T && size <= 1e-3 * last_step) || size <= 1e-14 * T) {
+      root = next;
+      break;
+    }
+    // With the evaluation before, ln T as a cubic in the residual through
+    // both (values and slopes) places the root far closer than Newton's
+    // step: its error goes as the product of both points' errors squared,
+    // about Newton's error times this point's. Not across a knot.
+    if (!std::isnan(previous_T) && !kpKnotBetween(previous_T, T, next)) {
+      const double s = f / (f - previous_f);  // 0 at this point, 1 at the one before
+      const double back = previous_f / previous_d;  // ln(previous_T / T)
+      const double cubic =
+          (s * s) * (3.0 - 2.0 * s) * back + (f - previous_f) * ((1.0 - s) * (s * s) / previous_d - ((1.0 - s) * (1.0 - s)) * s / d);
+      if (std::fabs(cubic - newton) * std::fabs(cubic) <= 1e-16) {
+        root = T * std::exp(cubic);
+        break;
+      }
+    }
+    previous_T = T;
+    previous_f = f;
+    previous_d = d;
+    last_step = size;
+    T = next;
+  }
+  if (std::isnan(root)) return std::nullopt;
+  const double margin = 2.0 * kEntropyRounding * std::fabs(path.S3);
+  const double half_width = 2.0 * margin / slope + 4.0 * (std::nextafter(root, 2.0 * root) - root);
+  const double lo = root - half_width;
+  const double hi = root + half_width;
+
+  // lawTemperature's widening from T3, every temperature outside the window.
+  double a = path.T3;
+  if (lo <= a && a <= hi) return std::nullopt;
+  const bool downward = a > hi;
+  double b = a;
+  for (int step = 0;; ++step) {
+    if (step == kBracketSteps) return std::nullopt;
+    b = downward ? 0.5 * b : 2.0 * b;
+    if (lo <= b && b <= hi) return std::nullopt;
+    if ((b < lo) == downward) break;
+    a = b;
+  }
+  if (downward) std::swap(a, b);
+  if (b > kpTableHighestT()) return std::nullopt;
+
+  // The last evaluations' products, one of which is at the temperature found.
+  struct Kept {
+    double T;
+    SpeciesVector x;
+    double n;
+  };
+  constexpr int kKept = 16;
+  Kept kept[kKept];
+  int count = 0;
+  auto residual = [&](double t) {
+    const std::optional<ShiftingEntropy> e =
+        shiftingEntropy(fuel, *path.species, t, V, path.phi, trail, ShiftingPurpose::exact);
+    if (!e) return kNaN;
+    kept[count++ % kKept] = {t, e->products.x, e->products.n};
+    return e->S - path.S3;
+  };
+  // The points that vouch for a side lie beyond the rounding: the Newton
+  // step's evaluation, rounded as the exact one is, will do for them.
+  auto estimate = [&](double t) {
+    const std::optional<ShiftingEntropy> e =
+        shiftingEntropy(fuel, *path.species, t, V, path.phi, trail, ShiftingPurpose::newtonStep);
+    return e ? e->S - path.S3 : kNaN;
+  };
+  const std::optional<double> T4 =
+      bisectNear(residual, estimate, {a, -1.0, false}, {b, 1.0, false}, lo, hi, margin);
+  if (!T4) return std::nullopt;
+  for (int i = count - 1; i >= 0 && i >= count - kKept; --i) {
+    const Kept& k = kept[i % kKept];
+    if (k.T == *T4) return FoundState{k.T, Mixture{k.x, k.n}};
+  }
+  const std::optional<Mixture> products = shiftingEquilibrium(fuel, *T4, V, path.phi);
+  if (!products) return std::nullopt;
+  return FoundState{*T4, *products};
+}
+
 // Whether figures that were had can be those of an engine.
 CycleVerdict engineVerdict(const CycleFigures& f, const ExpansionPath& path) {
   if (path.polytropic_index) {
@@ -154,6 +303,18 @@ ExpansionPath expansionPath(const CycleState& state, const FuelProperties& fuel,
 }
 
 std::optional<ExpansionPoint> expansionState(const ExpansionPath& path, double V, ExpansionObserver* observer) {
+  // A traced search shows every evaluation: it takes the plain way.
+  if (!observer && path.products == ExpansionProducts::shifting && !path.polytropic_index) {
+    if (const std::optional<FoundState> found = replayedIsentropeState(path, V)) {
+      ExpansionPoint point;
+      point.V = V;
+      point.T = found->T;
+      point.products = found->products;
+      point.P = ((point.products.n * R) * point.T) / V;
+      if (!std::isfinite(point.P)) return std::nullopt;
+      return point;
+    }
+  }
   LawResidual residual{path, V, kNaN};
   if (path.polytropic_index) residual.P = path.P3 * std::pow(path.V3 / V, *path.polytropic_index);
   const std::optional<double> T = lawTemperature(path, residual, observer);
@@ -190,10 +351,19 @@ std::vector<ExpansionPoint> expansionCurve(const ExpansionPath& path, int points
   return curve;
 }
 
-double airStandardEfficiency(double r, double rc) {
+namespace {
+
+// The air-standard efficiency with r^(1-g) already taken.
+double airStandardEfficiencyFrom(double r_power, double rc) {
   const double g = kAirStandardGamma;
-  if (rc == 1.0) return 1.0 - std::pow(r, 1.0 - g);
-  return 1.0 - (std::pow(r, 1.0 - g) * (std::pow(rc, g) - 1.0)) / (g * (rc - 1.0));
+  if (rc == 1.0) return 1.0 - r_power;
+  return 1.0 - (r_power * (std::pow(rc, g) - 1.0)) / (g * (rc - 1.0));
+}
+
+}  // namespace
+
+double airStandardEfficiency(double r, double rc) {
+  return airStandardEfficiencyFrom(std::pow(r, 1.0 - kAirStandardGamma), rc);
 }
 
 const char* cycleVerdictText(CycleVerdict verdict) {
@@ -228,8 +398,10 @@ CycleFigures cycleFigures(const CycleState& state, const FuelProperties& fuel, c
 
   const double r = state.compression_ratio;
   const double k = state.compression_index;
-  f.efficiency_otto = 1.0 - std::pow(r, 1.0 - kAirStandardGamma);
-  f.efficiency_air_standard = state.constant_pressure ? airStandardEfficiency(r, state.V3 / state.V2) : f.efficiency_otto;
+  const double r_power = std::pow(r, 1.0 - kAirStandardGamma);
+  f.efficiency_otto = 1.0 - r_power;
+  f.efficiency_air_standard =
+      state.constant_pressure ? airStandardEfficiencyFrom(r_power, state.V3 / state.V2) : f.efficiency_otto;
   f.charge_gamma = (state.cv_charge + R) / state.cv_charge;
   f.compression_takes_heat = k > f.charge_gamma;
   if (k == 1.0)

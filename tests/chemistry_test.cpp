@@ -3,9 +3,12 @@
 // entropy.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <ostream>
 #include <vector>
@@ -14,6 +17,7 @@
 
 #include "chemistry/bisection.h"
 #include "chemistry/chemistry.h"
+#include "chemistry/dissociation.h"
 #include "tests/element_balances.h"
 
 namespace adiabat {
@@ -1115,6 +1119,167 @@ TEST(OxygenatedFuels, StoichiometricEthanolLeavesNeitherOxygenNorFuel) {
   const SpeciesVector b = amountsOf(x, nprod);
   EXPECT_NEAR(b[kCO], 2.0, 1e-12);
   EXPECT_NEAR(b[kCO2], 0.0, 1e-12);
+}
+
+// ------------------------------------------------- the bisection replayed
+
+// Uniform numbers in [0, 1) from a fixed seed, the same on every platform.
+class Uniform {
+ public:
+  explicit Uniform(unsigned seed) : engine_(seed) {}
+  double operator()() { return static_cast<double>(engine_() >> 11) * 0x1p-53; }
+  double between(double lo, double hi) { return lo + (hi - lo) * (*this)(); }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+// A rising function whose evaluation is rounded like a real one: x - root,
+// plus a deterministic wobble of up to `noise` drawn from the bits of x.
+struct NoisyLine {
+  double root;
+  double noise;
+  double operator()(double x) const {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits ^= bits >> 29;
+    bits *= 0xbf58476d1ce4e5b9u;
+    bits ^= bits >> 32;
+    const double wobble = (static_cast<double>(bits >> 11) * 0x1p-53 - 0.5) * 2.0 * noise;
+    return (x - root) + wobble;
+  }
+};
+
+// With a window holding every point where the wobble can decide the sign,
+// the replay gives the bisection's result to the bit; it evaluates only
+// inside the window and at the two points that vouch for the sides.
+TEST(BisectNear, IsTheBisectionWhereTheWindowHoldsTheRoot) {
+  Uniform u(7);
+  int replayed = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const double a = u.between(-10.0, 10.0);
+    const double b = a + std::ldexp(1.0 + u(), static_cast<int>(u.between(-20.0, 10.0)));
+    const double root = u.between(a, b);
+    const double noise = std::ldexp(std::fabs(root) + 1.0, -static_cast<int>(u.between(30.0, 52.0)));
+    const NoisyLine f{root, noise};
+    const double expected = bisect(f, a, b);
+    int evaluations = 0;
+    auto counted = [&](double x) {
+      ++evaluations;
+      return f(x);
+    };
+    const double margin = 2.0 * noise;
+    const double half_width = 2.0 * margin + 4.0 * std::fabs(root) * 0x1p-52;
+    const std::optional<double> got =
+        bisectNear(counted, {a, f(a), true}, {b, f(b), true}, root - half_width, root + half_width, margin);
+    if (!got) continue;
+    ++replayed;
+    ASSERT_EQ(*got, expected) << "root " << root << " noise " << noise << " on [" << a << ", " << b << "]";
+    EXPECT_LE(evaluations, 2 + std::ilogb(2.0 * half_width / (std::nextafter(std::fabs(root), kInf) - std::fabs(root))) + 4);
+  }
+  EXPECT_GT(replayed, 3900);
+}
+
+// A window that misses the root leaves a skipped point with the wrong sign
+// next to it: the replay says it cannot vouch, never gives another result.
+TEST(BisectNear, WindowAwayFromTheRootGivesNothing) {
+  Uniform u(11);
+  for (int i = 0; i < 1000; ++i) {
+    const double root = u.between(0.1, 0.9);
+    const NoisyLine f{root, 1e-14};
+    const double offset = u.between(1e-9, 0.05) * (u() < 0.5 ? -1.0 : 1.0);
+    const double centre = root + offset;
+    const double half_width = 1e-12;
+    EXPECT_FALSE(bisectNear(f, {0.0, f(0.0), true}, {1.0, f(1.0), true}, centre - half_width, centre + half_width,
+                            2e-14)
+                     .has_value())
+        << "root " << root << " window at " << centre;
+  }
+}
+
+// A fuel of random formula (some with next to no hydrogen, some with oxygen)
+// at a random ratio (some next to the richest), temperature and volume.
+struct RandomBalance {
+  FuelProperties fuel;
+  double phi, T, V;
+};
+
+RandomBalance randomBalance(Uniform& u) {
+  RandomBalance r;
+  const double nC = std::floor(u.between(1.0, 13.0));
+  const double nH = u() < 0.1 ? u.between(0.0, 1e-3) : u.between(0.0, 4.0 * nC);
+  const double nO = u() < 0.3 ? u.between(0.0, 0.5 * nC) : 0.0;
+  r.fuel = oxygenatedFuel(nC, nH, nO);
+  const double richest = 2.0 * r.fuel.stoich_o2 / (nC - nO);
+  r.phi = u() < 0.15 ? richest * (1.0 - std::pow(10.0, -u.between(1.0, 11.0))) : u.between(0.2, richest);
+  r.T = u.between(300.0, 4300.0);
+  r.V = std::exp(u.between(std::log(0.01), std::log(1e5)));
+  return r;
+}
+
+// The CO amount found from a trail is the bisection's to the bit, along
+// searches that move the temperature by shrinking steps as a bisection does.
+TEST(CarbonMonoxideTrail, GivesTheBisectionsAmount) {
+  Uniform u(3);
+  int solved = 0;
+  for (int search = 0; search < 400; ++search) {
+    const RandomBalance r = randomBalance(u);
+    CarbonMonoxideTrail trail;
+    double T = r.T;
+    double step = 500.0;
+    for (int i = 0; i < 20; ++i) {
+      const CarbonMonoxideBalance balance = dissociationAt(r.fuel, T, r.V, r.phi).balance;
+      const std::optional<double> expected = bracketedCarbonMonoxide(balance);
+      const std::optional<double> got = bracketedCarbonMonoxide(balance, trail);
+      ASSERT_EQ(got.has_value(), expected.has_value());
+      if (expected) {
+        ++solved;
+        ASSERT_EQ(*got, *expected) << "C" << r.fuel.carbon_atoms << " H" << r.fuel.hydrogen_atoms << " O"
+                                   << r.fuel.oxygen_atoms << " phi " << r.phi << " T " << T << " V " << r.V;
+      }
+      step *= 0.5;
+      T += u() < 0.5 ? -step : step;
+    }
+  }
+  EXPECT_GT(solved, 7000);
+}
+
+// The exact entropy is productEntropy's of shiftingEquilibrium's products to
+// the bit; the Newton step's is near it, its slope that of the exact entropy
+// by central differences.
+TEST(ShiftingEntropy, ExactIsProductEntropyAndTheSlopeIsItsDerivative) {
+  Uniform u(5);
+  for (int i = 0; i < 2000; ++i) {
+    RandomBalance r = randomBalance(u);
+    r.T = u.between(600.0, 3900.0);
+    const std::optional<Mixture> products = shiftingEquilibrium(r.fuel, r.T, r.V, r.phi);
+    CarbonMonoxideTrail trail;
+    const std::optional<ShiftingEntropy> exact =
+        shiftingEntropy(r.fuel, kInitialSpeciesData, r.T, r.V, r.phi, trail, ShiftingPurpose::exact);
+    ASSERT_EQ(exact.has_value(), products.has_value());
+    if (!products) continue;
+    ASSERT_EQ(exact->S, productEntropy(kInitialSpeciesData, products->x, products->n, r.T, r.V));
+    ASSERT_EQ(exact->products.n, products->n);
+    for (int s = 0; s < kSpeciesCount; ++s) ASSERT_EQ(exact->products.x[s], products->x[s]);
+
+    CarbonMonoxideTrail fresh;
+    const std::optional<ShiftingEntropy> newton =
+        shiftingEntropy(r.fuel, kInitialSpeciesData, r.T, r.V, r.phi, fresh, ShiftingPurpose::newtonStep);
+    ASSERT_TRUE(newton.has_value());
+    expectRelative(newton->S, exact->S, 1e-12, "S of the Newton step");
+    // Away from the knots of the Kp tables, where the slope jumps.
+    const double h = 1e-3;
+    const double knot = std::round(r.T / 100.0) * 100.0;
+    if (std::fabs(r.T - knot) < 2.0 * h || r.fuel.carbon_atoms * (1.0 - 1e-6) > 2.0 * r.fuel.stoich_o2 / r.phi)
+      continue;
+    const std::optional<Mixture> up = shiftingEquilibrium(r.fuel, r.T + h, r.V, r.phi);
+    const std::optional<Mixture> down = shiftingEquilibrium(r.fuel, r.T - h, r.V, r.phi);
+    if (!up || !down) continue;
+    const double difference = (productEntropy(kInitialSpeciesData, up->x, up->n, r.T + h, r.V) -
+                               productEntropy(kInitialSpeciesData, down->x, down->n, r.T - h, r.V)) /
+                              (2.0 * h);
+    expectRelative(newton->dS_dT, difference, 1e-5, "dS/dT");
+  }
 }
 
 }  // namespace

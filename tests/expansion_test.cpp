@@ -2,9 +2,11 @@
 // of constant heat capacities, entropy and energy along real expansions, and
 // the efficiency over the built-in fuels.
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -507,6 +509,90 @@ TEST(Expansion, EfficiencyOverTheBuiltInFuels) {
   EXPECT_EQ(rows, 5 * 9 * 2 * 2 * 7);
   RecordProperty("valid_rows", valid_rows);
   EXPECT_GT(valid_rows, rows * 9 / 10);
+}
+
+// ------------------------------------ the fast search against the plain one
+
+// An observer that sees the tries, which makes the search take the plain way.
+struct IgnoringObserver final : ExpansionObserver {
+  void tried(double, double, double) override {}
+};
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Untraced, the state on a shifting isentrope is found by a replay of the
+// plain search; traced, by the search itself. They must agree to the bit, or
+// both find nothing: over random passes of the built-in fuels (both modes,
+// ratios up to the richest, compression ratios and starts far beyond an
+// engine's, some above the Kp tables) and random states 3 of fuels of any
+// formula, at V4, at a volume between and at V3.
+TEST(Expansion, UntracedSearchIsTheTracedOneToTheBit) {
+  std::mt19937_64 engine(17);
+  auto uniform = [&engine](double lo, double hi) {
+    return lo + (hi - lo) * (static_cast<double>(engine() >> 11) * 0x1p-53);
+  };
+  const char* const names[] = {"METHANE", "PROPANE", "OCTANE", "PETROL", "BENZENE"};
+  int compared = 0;
+  int found = 0;
+  for (int i = 0; i < 1500; ++i) {
+    Fuel library;
+    takeLibraryFuel(names[i % 5], library);
+    FuelProperties fuel = library.properties;
+    ExpansionPath path;
+    if (i % 3 != 2) {
+      const double richest = 2.0 * fuel.stoich_o2 / fuel.carbon_atoms;
+      CycleInputs inputs;
+      inputs.phi = uniform(0.0, 1.0) < 0.1 ? richest * (1.0 - std::pow(10.0, -uniform(1.0, 11.0)))
+                                            : uniform(0.2, richest);
+      inputs.P1 = std::exp(uniform(std::log(5e3), std::log(4e6)));
+      inputs.T1 = uniform(150.0, 850.0);
+      inputs.compression_ratio = uniform(1.2, 31.0);
+      inputs.compression_index = uniform(1.0, 1.67);
+      inputs.constant_pressure = uniform(0.0, 1.0) < 0.5;
+      inputs.dissociation = true;
+      adiabat_test::CountingReport report;
+      CycleState state;
+      runPass(inputs, fuel, library.species, report, state);
+      path = expansionPath(state, fuel, library.species);
+    } else {
+      const double nC = std::floor(uniform(1.0, 13.0));
+      fuel.carbon_atoms = nC;
+      fuel.hydrogen_atoms = uniform(0.0, 1.0) < 0.1 ? uniform(0.0, 1e-3) : uniform(0.0, 4.0 * nC);
+      fuel.oxygen_atoms = uniform(0.0, 1.0) < 0.3 ? uniform(0.0, 0.5 * nC) : 0.0;
+      fuel.stoich_o2 = (nC + 0.25 * fuel.hydrogen_atoms) - 0.5 * fuel.oxygen_atoms;
+      fuel.n_fuel = 1.0;
+      const double richest = 2.0 * fuel.stoich_o2 / (nC - fuel.oxygen_atoms);
+      path.fuel = &fuel;
+      path.species = &library.species;
+      path.phi = uniform(0.0, 1.0) < 0.15 ? richest * (1.0 - std::pow(10.0, -uniform(1.0, 11.0)))
+                                           : uniform(0.2, std::min(richest, 6.0));
+      path.products = ExpansionProducts::shifting;
+      path.T3 = uniform(800.0, 4300.0);
+      path.V3 = std::exp(uniform(std::log(0.05), std::log(500.0)));
+      const std::optional<Mixture> products3 = shiftingEquilibrium(fuel, path.T3, path.V3, path.phi);
+      if (!products3) continue;
+      path.products3 = *products3;
+      path.S3 = productEntropy(library.species, products3->x, products3->n, path.T3, path.V3);
+      path.V4 = path.V3 * uniform(1.01, 31.0);
+    }
+    if (path.products != ExpansionProducts::shifting) continue;
+    for (const double V : {path.V4, uniform(path.V3, path.V4), path.V3}) {
+      IgnoringObserver observer;
+      const std::optional<ExpansionPoint> plain = expansionState(path, V, &observer);
+      const std::optional<ExpansionPoint> fast = expansionState(path, V);
+      ++compared;
+      ASSERT_EQ(fast.has_value(), plain.has_value()) << "case " << i << " V " << V;
+      if (!plain) continue;
+      ++found;
+      ASSERT_TRUE(sameBits(fast->T, plain->T)) << "case " << i << " V " << V << ": " << fast->T << " against "
+                                              << plain->T;
+      ASSERT_TRUE(sameBits(fast->P, plain->P)) << "case " << i;
+      ASSERT_TRUE(sameBits(fast->products.n, plain->products.n)) << "case " << i;
+      for (int s = 0; s < kSpeciesCount; ++s) ASSERT_TRUE(sameBits(fast->products.x[s], plain->products.x[s]));
+    }
+  }
+  EXPECT_GT(compared, 4000);
+  EXPECT_GT(found, compared * 9 / 10);
 }
 
 }  // namespace
