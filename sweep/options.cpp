@@ -246,15 +246,6 @@ std::string takeFrozen(const std::string&, SweepOptions& options) {
   return "";
 }
 
-// An engine speed, rev/min.
-std::string takeRpm(const std::string& value, SweepOptions& options) {
-  double rpm = 0.0;
-  std::string why = positive(value, rpm);
-  if (why.empty() && rpm > kHighestRpm) return "above 30000: engine speeds are in rev/min";
-  options.engine.rpm = rpm;
-  return why;
-}
-
 // A length of the engine, mm, from kShortestLength to `longest`.
 std::string takeLength(const std::string& value, double longest, double& into) {
   double length = 0.0;
@@ -423,6 +414,10 @@ std::string checkTogether(const SweepOptions& options) {
         if (!options.inputs[i].contains(value))
           return std::string(option) + ": " + studyInputs()[i].name + "=" + shortNumber(value) +
                  " is not one of the study's values";
+  // Engine speeds differ only in the NO of full rows with the cycle.
+  if (options.inputs[kInputRpm].varies() && !(cycleComputesNo(options.cycle) && options.runs(Products::full)))
+    return "--rpm: several speeds need full rows with an isentropic shifting --cycle (--dissociation full or all, "
+           "--cycle, neither --frozen nor --expansion-index)";
   // The crank turns only under a rod longer than itself, half the stroke.
   if (!(options.engine.rod_mm > options.engine.stroke_mm / 2.0))
     return "the connecting rod must be longer than half the stroke: --rod " + shortNumber(options.engine.rod_mm) +
@@ -469,8 +464,9 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
        "polytropic expansion P V^M constant, M at least 1\n(implies --cycle); isentropic without it"},
       {"--frozen", nullptr, nullptr, takeFrozen, "--cycle",
        "expansion at the end of combustion's composition\n(implies --cycle); shifting equilibrium without it"},
-      {"--rpm", nullptr, "N", takeRpm, nullptr,
-       "engine speed, rev/min, above 0, at most 30000 (3000);\nthe engine applies to NO of full rows with --cycle"},
+      {"--rpm", nullptr, "N", takeInput<kInputRpm>, nullptr,
+       "engine speed, rev/min, above 0, at most 30000 (3000), or\na range or list as --phi's; the engine applies to NO of\n"
+       "full rows with an isentropic shifting --cycle"},
       {"--bore", nullptr, "MM", takeBore, nullptr, "cylinder bore, mm, 1 to 1000 (86)"},
       {"--stroke", nullptr, "MM", takeStroke, nullptr, "piston stroke, mm, 1 to 4000 (86)"},
       {"--rod", nullptr, "MM", takeRod, nullptr,
@@ -479,7 +475,7 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
       {"--csv", nullptr, "FILE", takeCsv, nullptr, "the table to FILE; - is standard output (the default)"},
       {"--svg", nullptr, "FILE", takeSvg, nullptr, "an SVG plot of the sweep (- for standard output)"},
       {"--x", nullptr, "NAME", takeX, nullptr,
-       "the plot's axis: phi, P1_bar, T1_K, compression_ratio,\nindex or expansion_index (the one input besides phi\n"
+       "the plot's axis: phi, P1_bar, T1_K, compression_ratio,\nindex, expansion_index or rpm (the one input besides\nphi "
        "with several values, else phi); the others with\nseveral values are series"},
       {"--pv", nullptr, "FILE", takePv, "--cycle", "an SVG P-V diagram (implies --cycle; - for standard output)"},
       {"--pv-phi", nullptr, "R1,R2,...", takePvPhis, nullptr,
