@@ -334,10 +334,10 @@ const char kUsageHead[] =
     "cycle, over a range of equivalence ratios, with and without dissociation:\n"
     "a CSV table, and if asked an SVG plot, a P-V diagram and a step-by-step trace.\n"
     "Each pass holds 1 kmol of fuel, as the dialogue of adiabat(1) does.\n"
-    "--pressure, --temperature, --compression-ratio, --index and --expansion-index\n"
-    "take a value, a range FROM:TO:STEP or a list A,B,C, as --phi does. The rows\n"
-    "are every combination, nested: fuel, then these inputs in this order, then\n"
-    "phi, then the products.\n"
+    "--pressure, --temperature, --compression-ratio, --index, --expansion-index\n"
+    "and --rpm take a value, a range FROM:TO:STEP or a list A,B,C, as --phi\n"
+    "does. The rows are every combination, nested: fuel, then these inputs in\n"
+    "this order, then phi, then the products.\n"
     "The full products (--dissociation full) start from the same state 2 and\n"
     "hold CO2, CO, H2O, H2, O2, N2, OH, H, O, NO and N in equilibrium, on the\n"
     "GRI-Mech 3.0 thermodynamic data; NO_ppm is their NO at state 3.\n"
@@ -357,7 +357,14 @@ const char kUsageTail[] =
     "  imep = W_net / (V1 - V2)          indicated mean effective pressure, bar\n"
     "  efficiency_otto = 1 - r^(1 - 1.4) the air-standard Otto cycle at the same r\n"
     "  efficiency_air_standard           the matching air-standard cycle: Otto at constant\n"
-    "                                    volume, Diesel with rc = V3/V2 at constant pressure\n";
+    "                                    volume, Diesel with rc = V3/V2 at constant pressure\n"
+    "Engine-out NO (full rows with an isentropic shifting cycle; the slider-crank of\n"
+    "--bore, --stroke and --rod at --rpm; the extended Zeldovich mechanism from state 3):\n"
+    "  rpm                               the row's engine speed, rev/min\n"
+    "  NO_exhaust_ppm                    NO at bottom dead centre, ppm of the wet gas\n"
+    "  NOx_g_per_kWh                     its mass as NO2 (46.0055 kg/kmol) per kWh of W_net\n"
+    "  NO_freeze_deg                     crank angle after which NO stays within 1 %\n"
+    "                                    of its final amount\n";
 
 // The usage's option lines: the synopsis in a column this wide, then the help.
 constexpr std::size_t kSynopsisWidth = 26;
@@ -465,7 +472,7 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
       {"--frozen", nullptr, nullptr, takeFrozen, "--cycle",
        "expansion at the end of combustion's composition\n(implies --cycle); shifting equilibrium without it"},
       {"--rpm", nullptr, "N", takeInput<kInputRpm>, nullptr,
-       "engine speed, rev/min, above 0, at most 30000 (3000), or\na range or list as --phi's; the engine applies to NO of\n"
+       "engine speed, rev/min, above 0, at most 30000 (3000),\nor a range or list as --phi's; the engine gives NO of\n"
        "full rows with an isentropic shifting --cycle"},
       {"--bore", nullptr, "MM", takeBore, nullptr, "cylinder bore, mm, 1 to 1000 (86)"},
       {"--stroke", nullptr, "MM", takeStroke, nullptr, "piston stroke, mm, 1 to 4000 (86)"},
