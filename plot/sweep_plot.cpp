@@ -264,6 +264,7 @@ class Plot {
         for (Series& s : no) s.dash = kStateNoDash;
         std::vector<Series> exhaust = series("NO-exhaust", "exhaust NO", kExhaustNoColour, exhaustNo, 0, true);
         no.insert(no.end(), exhaust.begin(), exhaust.end());
+        nox_panel_ = panel;
         drawPanel(panel++, "NO (ppm)", no, false);
       }
     }
@@ -644,6 +645,13 @@ class Plot {
       y = std::max(y + 8.0, boxes_[efficiency_panel_].top + 10.0);
       legendLine(y, several() ? "black" : kEfficiencyColour, lineDash(false), "fuel conversion");
       legendLine(y + 20.0, kOttoColour, lineDash(false), airStandardName());
+      y += 20.0;
+    }
+    if (nox_rows_) {
+      y = std::max(y + 28.0, boxes_[nox_panel_].top + 10.0);
+      legendLine(y, several() ? "black" : kNoColour, kStateNoDash, "NO at state 3");
+      legendLine(y + 20.0, several() ? "black" : kExhaustNoColour, productsDash(productsIndex(Products::full)),
+                 "exhaust NO");
     }
     svg_.close();
   }
@@ -667,6 +675,7 @@ class Plot {
   Axis x_axis_{};
   Box box_{};  // the panel being drawn
   int efficiency_panel_ = 0;
+  int nox_panel_ = 0;
   std::vector<Rows> buckets_;  // per group: no, yes, full
   std::vector<Rows> otto_;     // per group, with the rest of the cycle; or the one Otto curve
   std::vector<SweepRow> reference_;  // the Otto curve's points
