@@ -45,6 +45,9 @@ constexpr const char* kEfficiencyColour = "#1b7837";
 constexpr const char* kOttoColour = "#999999";
 constexpr const char* kExhaustColour = "#e66101";
 constexpr const char* kImepColour = "#762a83";
+// Engine-out NO: the equilibrium at state 3 and the exhaust's.
+constexpr const char* kNoColour = "#17becf";
+constexpr const char* kExhaustNoColour = "#8c510a";
 
 // What is left out: a row without a valid result, a cycle not drawn.
 constexpr const char* kInvalidColour = "#b2182b";

@@ -109,6 +109,12 @@ double efficiency(const SweepRow& row, int) { return row.efficiency; }
 double airStandardEfficiency(const SweepRow& row, int) { return row.efficiency_air_standard; }
 double exhaustTemperature(const SweepRow& row, int) { return row.T4; }
 double imep(const SweepRow& row, int) { return row.imep_bar; }
+double stateNo(const SweepRow& row, int) { return row.NO_ppm; }
+double exhaustNo(const SweepRow& row, int) { return row.NO_exhaust_ppm; }
+
+// The equilibrium NO at state 3 beside the exhaust NO: dash-dot, whatever the
+// group's style.
+constexpr const char* kStateNoDash = "7 3 1 3";
 
 using Rows = std::vector<const SweepRow*>;
 
@@ -141,6 +147,7 @@ class Plot {
         combos_(comboCount(info)),
         groups_(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(fuels_) * combos_, INT_MAX / 2))),
         full_rows_(anyFull(rows)),
+        nox_rows_(info.cycle && anyNox(rows)),
         species_(full_rows_ ? kMinorBase + kMinorSpeciesCount : kMinorBase),
         strip_(anyInvalid(rows) ? (full_rows_ ? kFullStripHeight : kStripHeight) : 0.0),
         height_(layout()),
@@ -252,6 +259,14 @@ class Plot {
       efficiency_panel_ = panel;
       drawPanel(panel++, "Efficiency (-)", efficiencies, false);
       drawPanel(panel++, "IMEP (bar)", series("imep", "IMEP", kImepColour, imep), false);
+      if (nox_rows_) {
+        std::vector<Series> no = series("NO3", "equilibrium NO at state 3", kNoColour, stateNo, 0, true);
+        for (Series& s : no) s.dash = kStateNoDash;
+        std::vector<Series> exhaust = series("NO-exhaust", "exhaust NO", kExhaustNoColour, exhaustNo, 0, true);
+        no.insert(no.end(), exhaust.begin(), exhaust.end());
+        nox_panel_ = panel;
+        drawPanel(panel++, "NO (ppm)", no, false);
+      }
     }
 
     const Box& last = boxes_.back();
@@ -286,13 +301,17 @@ class Plot {
     return std::any_of(rows.begin(), rows.end(), [](const SweepRow& row) { return !row.valid; });
   }
 
+  static bool anyNox(const std::vector<SweepRow>& rows) {
+    return std::any_of(rows.begin(), rows.end(), [](const SweepRow& row) { return !std::isnan(row.NO_exhaust_ppm); });
+  }
+
   static bool anyFull(const std::vector<SweepRow>& rows) {
     return std::any_of(rows.begin(), rows.end(), [](const SweepRow& row) { return row.products == Products::full; });
   }
 
   // The panels' frames, top to bottom; returns the canvas's height.
   double layout() {
-    const int big_before = 2, big_after = info_.cycle ? 3 : 0;
+    const int big_before = 2, big_after = info_.cycle ? 3 + nox_rows_ : 0;
     double y = kTop;
     auto big = [&] {
       boxes_.push_back({kLeft, kRight, y, kPanelHeight});
@@ -626,6 +645,13 @@ class Plot {
       y = std::max(y + 8.0, boxes_[efficiency_panel_].top + 10.0);
       legendLine(y, several() ? "black" : kEfficiencyColour, lineDash(false), "fuel conversion");
       legendLine(y + 20.0, kOttoColour, lineDash(false), airStandardName());
+      y += 20.0;
+    }
+    if (nox_rows_) {
+      y = std::max(y + 28.0, boxes_[nox_panel_].top + 10.0);
+      legendLine(y, several() ? "black" : kNoColour, kStateNoDash, "NO at state 3");
+      legendLine(y + 20.0, several() ? "black" : kExhaustNoColour, productsDash(productsIndex(Products::full)),
+                 "exhaust NO");
     }
     svg_.close();
   }
@@ -637,6 +663,7 @@ class Plot {
   const std::size_t combos_;  // of the series' values
   const int groups_;          // fuels times combos
   const bool full_rows_;  // some rows have the full products: five more mole fractions
+  const bool nox_rows_;   // some rows have engine-out NO: its panel
   const int species_;     // the mole fractions drawn
   const double strip_;  // the height of the strip under each panel, 0 when every row is valid
   std::vector<Box> boxes_;
@@ -648,6 +675,7 @@ class Plot {
   Axis x_axis_{};
   Box box_{};  // the panel being drawn
   int efficiency_panel_ = 0;
+  int nox_panel_ = 0;
   std::vector<Rows> buckets_;  // per group: no, yes, full
   std::vector<Rows> otto_;     // per group, with the rest of the cycle; or the one Otto curve
   std::vector<SweepRow> reference_;  // the Otto curve's points

@@ -32,7 +32,9 @@ struct SweepPlotInfo {
 // Panels over a shared axis, phi or another input (info.x): T3; P3 (or the expansion ratio at
 // constant pressure); the product mole fractions on a log axis from 1e-5 to
 // 1; with `cycle`, the fuel conversion efficiency beside the air-standard
-// Otto value, and the IMEP. Only valid rows are drawn; each invalid row is a
+// Otto value, and the IMEP; with full rows whose engine-out NO was computed,
+// NO in ppm: the equilibrium's at state 3 (dash-dot, "NO3-full") and the
+// exhaust's ("NO-exhaust-full"). Only valid rows are drawn; each invalid row is a
 // small cross on the phi axis of every panel, its notes in its tooltip.
 //
 // One series per quantity, products (solid without dissociation, dashed

@@ -30,6 +30,16 @@ void takeFractions(const eq::Equilibrium& products, SweepRow& row) {
   row.NO_ppm = row.x_minor[eq::kNO - eq::kOH] * 1e6;
 }
 
+// A row's NO figures at its speed; a figure not had leaves its cell empty and
+// the reason in the notes (the row's validity is the cycle's: NO is a figure
+// beside it).
+void takeNox(const kinetics::NoxFigures& figures, SweepRow& row) {
+  row.NO_exhaust_ppm = figures.NO_exhaust_ppm;
+  row.NOx_g_per_kWh = figures.NOx_g_per_kWh;
+  row.NO_freeze_deg = figures.NO_freeze_deg;
+  addNote(row.notes, figures.note);
+}
+
 ExpansionPoint pointOf(const eq::Equilibrium& state) {
   ExpansionPoint point;
   point.V = state.V;
@@ -137,7 +147,7 @@ std::vector<ExpansionPoint> fullExpansionCurve(const FullPass& full, int points)
 }
 
 void fullSweepPass(Fuel& fuel, const CycleInputs& conditions, const SweepCycle& cycle, SweepRow& row, PvCycle* pv,
-                   SweepPassWatcher* watcher) {
+                   SweepPassWatcher* watcher, SweepNoxReuse* reuse) {
   // State 2 as the other rows have it: the pass's charge and compression.
   CycleState state;
   static_cast<CycleInputs&>(state) = conditions;
@@ -202,6 +212,21 @@ void fullSweepPass(Fuel& fuel, const CycleInputs& conditions, const SweepCycle& 
     row.valid = figures.valid();
     addNote(row.notes, cycleNotes(figures));
     if (figures.verdict == CycleVerdict::endNotFound) addNote(row.notes, eq::statusText(full.end.status));
+    row.rpm = cycle.engine.rpm;
+    if (reuse) reuse->notes = row.notes;
+    // NO down the stroke of the shifting isentrope that ended at state 4.
+    if (cycleComputesNo(cycle) && figures.had() && full.expanded) {
+      full.nox = kinetics::noxRow(full.path, state.V2, state.compression_ratio, cycle.engine, figures.W_net);
+      full.nox_figures = full.nox.status == eq::Status::converged ? full.nox.at_engine_speed
+                                                                 : kinetics::noxAtSpeed(full.nox, cycle.engine.rpm);
+      full.nox_computed = true;
+      takeNox(full.nox_figures, row);
+    }
+    if (reuse) {
+      reuse->kept = true;
+      reuse->nox_computed = full.nox_computed;
+      if (full.nox_computed) reuse->nox = full.nox;
+    }
     if (pv) {
       pv->valid = row.valid;
       pv->notes = row.notes;
@@ -220,6 +245,17 @@ void fullSweepPass(Fuel& fuel, const CycleInputs& conditions, const SweepCycle& 
     }
   }
   if (watcher) watcher->finished(state, row, cycle.on ? &figures : nullptr, &full);
+}
+
+SweepRow rowAtSpeed(const SweepRow& row, const SweepNoxReuse& reuse, double rpm) {
+  SweepRow out = row;
+  out.inputs[kInputRpm] = rpm;
+  out.rpm = rpm;
+  if (reuse.nox_computed) {
+    out.notes = reuse.notes;
+    takeNox(kinetics::noxAtSpeed(reuse.nox, rpm), out);
+  }
+  return out;
 }
 
 }  // namespace adiabat

@@ -9,8 +9,9 @@
 namespace adiabat {
 
 // Fills row (phi, products and cycle set; not too rich) and pv if given.
+// With `reuse`, keeps what rowAtSpeed needs.
 void fullSweepPass(Fuel& fuel, const CycleInputs& conditions, const SweepCycle& cycle, SweepRow& row, PvCycle* pv,
-                   SweepPassWatcher* watcher);
+                   SweepPassWatcher* watcher, SweepNoxReuse* reuse = nullptr);
 
 // The cycle's figures of a full pass, by the formulas of cycleFigures
 // (expansion/expansion.h) and with its verdicts; fills full's path and end.

@@ -246,15 +246,6 @@ std::string takeFrozen(const std::string&, SweepOptions& options) {
   return "";
 }
 
-// An engine speed, rev/min.
-std::string takeRpm(const std::string& value, SweepOptions& options) {
-  double rpm = 0.0;
-  std::string why = positive(value, rpm);
-  if (why.empty() && rpm > kHighestRpm) return "above 30000: engine speeds are in rev/min";
-  options.engine.rpm = rpm;
-  return why;
-}
-
 // A length of the engine, mm, from kShortestLength to `longest`.
 std::string takeLength(const std::string& value, double longest, double& into) {
   double length = 0.0;
@@ -343,10 +334,10 @@ const char kUsageHead[] =
     "cycle, over a range of equivalence ratios, with and without dissociation:\n"
     "a CSV table, and if asked an SVG plot, a P-V diagram and a step-by-step trace.\n"
     "Each pass holds 1 kmol of fuel, as the dialogue of adiabat(1) does.\n"
-    "--pressure, --temperature, --compression-ratio, --index and --expansion-index\n"
-    "take a value, a range FROM:TO:STEP or a list A,B,C, as --phi does. The rows\n"
-    "are every combination, nested: fuel, then these inputs in this order, then\n"
-    "phi, then the products.\n"
+    "--pressure, --temperature, --compression-ratio, --index, --expansion-index\n"
+    "and --rpm take a value, a range FROM:TO:STEP or a list A,B,C, as --phi\n"
+    "does. The rows are every combination, nested: fuel, then these inputs in\n"
+    "this order, then phi, then the products.\n"
     "The full products (--dissociation full) start from the same state 2 and\n"
     "hold CO2, CO, H2O, H2, O2, N2, OH, H, O, NO and N in equilibrium, on the\n"
     "GRI-Mech 3.0 thermodynamic data; NO_ppm is their NO at state 3.\n"
@@ -366,7 +357,14 @@ const char kUsageTail[] =
     "  imep = W_net / (V1 - V2)          indicated mean effective pressure, bar\n"
     "  efficiency_otto = 1 - r^(1 - 1.4) the air-standard Otto cycle at the same r\n"
     "  efficiency_air_standard           the matching air-standard cycle: Otto at constant\n"
-    "                                    volume, Diesel with rc = V3/V2 at constant pressure\n";
+    "                                    volume, Diesel with rc = V3/V2 at constant pressure\n"
+    "Engine-out NO (full rows with an isentropic shifting cycle; the slider-crank of\n"
+    "--bore, --stroke and --rod at --rpm; the extended Zeldovich mechanism from state 3):\n"
+    "  rpm                               the row's engine speed, rev/min\n"
+    "  NO_exhaust_ppm                    NO at bottom dead centre, ppm of the wet gas\n"
+    "  NOx_g_per_kWh                     its mass as NO2 (46.0055 kg/kmol) per kWh of W_net\n"
+    "  NO_freeze_deg                     crank angle after which NO stays within 1 %\n"
+    "                                    of its final amount\n";
 
 // The usage's option lines: the synopsis in a column this wide, then the help.
 constexpr std::size_t kSynopsisWidth = 26;
@@ -423,6 +421,10 @@ std::string checkTogether(const SweepOptions& options) {
         if (!options.inputs[i].contains(value))
           return std::string(option) + ": " + studyInputs()[i].name + "=" + shortNumber(value) +
                  " is not one of the study's values";
+  // Engine speeds differ only in the NO of full rows with the cycle.
+  if (options.inputs[kInputRpm].varies() && !(cycleComputesNo(options.cycle) && options.runs(Products::full)))
+    return "--rpm: several speeds need full rows with an isentropic shifting --cycle (--dissociation full or all, "
+           "--cycle, neither --frozen nor --expansion-index)";
   // The crank turns only under a rod longer than itself, half the stroke.
   if (!(options.engine.rod_mm > options.engine.stroke_mm / 2.0))
     return "the connecting rod must be longer than half the stroke: --rod " + shortNumber(options.engine.rod_mm) +
@@ -469,8 +471,9 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
        "polytropic expansion P V^M constant, M at least 1\n(implies --cycle); isentropic without it"},
       {"--frozen", nullptr, nullptr, takeFrozen, "--cycle",
        "expansion at the end of combustion's composition\n(implies --cycle); shifting equilibrium without it"},
-      {"--rpm", nullptr, "N", takeRpm, nullptr,
-       "engine speed, rev/min, above 0, at most 30000 (3000);\nthe engine applies to NO of full rows with --cycle"},
+      {"--rpm", nullptr, "N", takeInput<kInputRpm>, nullptr,
+       "engine speed, rev/min, above 0, at most 30000 (3000),\nor a range or list as --phi's; the engine gives NO of\n"
+       "full rows with an isentropic shifting --cycle"},
       {"--bore", nullptr, "MM", takeBore, nullptr, "cylinder bore, mm, 1 to 1000 (86)"},
       {"--stroke", nullptr, "MM", takeStroke, nullptr, "piston stroke, mm, 1 to 4000 (86)"},
       {"--rod", nullptr, "MM", takeRod, nullptr,
@@ -479,7 +482,7 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
       {"--csv", nullptr, "FILE", takeCsv, nullptr, "the table to FILE; - is standard output (the default)"},
       {"--svg", nullptr, "FILE", takeSvg, nullptr, "an SVG plot of the sweep (- for standard output)"},
       {"--x", nullptr, "NAME", takeX, nullptr,
-       "the plot's axis: phi, P1_bar, T1_K, compression_ratio,\nindex or expansion_index (the one input besides phi\n"
+       "the plot's axis: phi, P1_bar, T1_K, compression_ratio,\nindex, expansion_index or rpm (the one input besides\nphi "
        "with several values, else phi); the others with\nseveral values are series"},
       {"--pv", nullptr, "FILE", takePv, "--cycle", "an SVG P-V diagram (implies --cycle; - for standard output)"},
       {"--pv-phi", nullptr, "R1,R2,...", takePvPhis, nullptr,

@@ -33,12 +33,10 @@ struct SweepFuelName {
   std::vector<BlendShare> blend;  // a --blend's shares; empty otherwise
 };
 
-// The engine that --rpm, --bore, --stroke and --rod describe: speeds in
-// rev/min up to the highest (beyond any reciprocating engine's), lengths in
-// mm from the shortest (a length typed in metres is refused) up to the
-// highest (beyond the largest marine engines' bore of about 960 mm and stroke
-// of about 3500 mm).
-constexpr double kHighestRpm = 30000.0;
+// The engine that --bore, --stroke and --rod describe (its speed is a study
+// input, --rpm): lengths in mm from the shortest (a length typed in metres is
+// refused) up to the highest (beyond the largest marine engines' bore of
+// about 960 mm and stroke of about 3500 mm).
 constexpr double kShortestLength = 1.0;
 constexpr double kLongestBore = 1000.0;
 constexpr double kLongestStroke = 4000.0;
@@ -76,7 +74,9 @@ struct SweepOptions {
   std::string svg;  // empty: no plot
   int x = -1;       // the plot's axis (StudyInput), or -1: plotAxis() chooses
   SweepCycle cycle;  // on with --cycle, --expansion-index, --frozen or --pv; its index is an input
-  kinetics::Engine engine;  // for engine-out NO of full rows with the cycle
+  // For engine-out NO of full rows with the cycle: its bore, stroke and rod;
+  // its speed is each row's, from inputs[kInputRpm].
+  kinetics::Engine engine;
   std::string pv;    // empty: no P-V diagram
   std::vector<double> pv_phis;  // the P-V diagram's ratios; empty: the default choice
   StudySelection pv_select;     // its rows by their other inputs too

@@ -46,6 +46,12 @@ std::string checkExpansionIndex(double m) {
   return "";
 }
 
+std::string checkRpm(double rpm) {
+  if (rpm <= 0.0) return "must be > 0";
+  if (rpm > kHighestRpm) return "above 30000: engine speeds are in rev/min";
+  return "";
+}
+
 std::string checkPhi(double phi) { return phi <= 0.0 ? "ratios must be > 0" : ""; }
 
 void applyPressure(double bar, StudySetting& s) { s.conditions.P1 = pascalsFromBar(bar); }
@@ -53,6 +59,7 @@ void applyTemperature(double T, StudySetting& s) { s.conditions.T1 = T; }
 void applyCompressionRatio(double r, StudySetting& s) { s.conditions.compression_ratio = r; }
 void applyIndex(double k, StudySetting& s) { s.conditions.compression_index = k; }
 void applyExpansionIndex(double m, StudySetting& s) { s.expansion.polytropic_index = m; }
+void applyRpm(double rpm, StudySetting& s) { s.rpm = rpm; }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -69,6 +76,7 @@ const std::array<StudyInputEntry, kStudyInputCount>& studyInputs() {
       {"index", "--index", "Compression index k (-)", "k", "", kSweepPresetIndex, checkIndex, true, applyIndex},
       {"expansion_index", "--expansion-index", "Expansion index M (-)", "M", "", kNone, checkExpansionIndex, true,
        applyExpansionIndex},
+      {"rpm", "--rpm", "Engine speed N (rev/min)", "N", " rev/min", kSweepPresetRpm, checkRpm, true, applyRpm},
       {"phi", "--phi", "Equivalence ratio phi (-)", "phi", "", kNone, checkPhi, false, nullptr},
   }};
   return table;

@@ -26,6 +26,7 @@ enum StudyInput : int {
   kInputCompressionRatio,
   kInputIndex,
   kInputExpansionIndex,
+  kInputRpm,
   kInputPhi,
   kStudyInputCount
 };
@@ -36,11 +37,18 @@ enum StudyInput : int {
 constexpr int kRowInputCount = kInputPhi;
 using RowInputs = std::array<double, kRowInputCount>;
 
-// What the passes of one point of a study start from: the answers and the
-// expansion, the ratio and the products left to each row.
+// The engine speed of a sweep without --rpm, and the highest it takes
+// (beyond any reciprocating engine's), rev/min.
+constexpr double kSweepPresetRpm = 3000.0;
+constexpr double kHighestRpm = 30000.0;
+
+// What the passes of one point of a study start from: the answers, the
+// expansion and the engine speed (for NO), the ratio and the products left
+// to each row.
 struct StudySetting {
   CycleInputs conditions;
   ExpansionOptions expansion;
+  double rpm = kSweepPresetRpm;
 };
 
 struct StudyInputEntry {

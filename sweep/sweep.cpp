@@ -55,7 +55,7 @@ equilibrium::FuelFormula fuelFormula(const Fuel& fuel) {
 }
 
 SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
-                   const SweepCycle& cycle, PvCycle* pv, SweepPassWatcher* watcher) {
+                   const SweepCycle& cycle, PvCycle* pv, SweepPassWatcher* watcher, SweepNoxReuse* reuse) {
   const bool dissociation = products == Products::six;
   SweepRow row;
   row.inputs[kInputPressure] = conditions.P1 / kPascalPerBar;
@@ -63,6 +63,7 @@ SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Produc
   row.inputs[kInputCompressionRatio] = conditions.compression_ratio;
   row.inputs[kInputIndex] = conditions.compression_index;
   row.inputs[kInputExpansionIndex] = cycle.expansion.polytropic_index.value_or(CycleFigures::kNone);
+  row.inputs[kInputRpm] = cycle.engine.rpm;
   row.phi = phi;
   row.products = products;
   row.cycle = cycle.on;
@@ -80,7 +81,7 @@ SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Produc
     return row;
   }
   if (products == Products::full) {
-    fullSweepPass(fuel, conditions, cycle, row, pv, watcher);
+    fullSweepPass(fuel, conditions, cycle, row, pv, watcher, reuse);
     return row;
   }
   CycleInputs inputs = conditions;

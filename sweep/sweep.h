@@ -12,6 +12,7 @@
 #include "pass/pass.h"
 #include "expansion/expansion.h"
 #include "fuel/fuel.h"
+#include "kinetics/nitric_oxide.h"
 #include "sweep/study.h"
 
 namespace adiabat {
@@ -31,11 +32,20 @@ constexpr int kMinorSpeciesCount = 5;
 using MinorFractions = std::array<double, kMinorSpeciesCount>;
 constexpr const char* kMinorSpeciesNames[kMinorSpeciesCount] = {"OH", "H", "O", "NO", "N"};
 
-// The rest of the cycle after combustion, when the sweep is asked for it.
+// The rest of the cycle after combustion, when the sweep is asked for it, and
+// the engine whose NO a full row with it gives.
 struct SweepCycle {
   bool on = false;
   ExpansionOptions expansion;
+  kinetics::Engine engine;
 };
+
+// Whether a full row with this cycle computes engine-out NO: the NO model
+// follows the shifting isentrope, so only with the isentropic, shifting
+// expansion (not --frozen, no --expansion-index).
+inline bool cycleComputesNo(const SweepCycle& cycle) {
+  return cycle.on && !cycle.expansion.frozen && !cycle.expansion.polytropic_index;
+}
 
 // What a row of the table shows and the plot draws, nothing more.
 struct SweepRow {
@@ -70,6 +80,14 @@ struct SweepRow {
   // Otto at constant volume, Diesel at constant pressure.
   double efficiency_air_standard = CycleFigures::kNone;
   double imep_bar = CycleFigures::kNone;
+  // Engine-out NO, on full rows with the cycle: the engine speed (every such
+  // row), and where NO was computed its amount at bottom dead centre in ppm of
+  // the wet gas there, as NO2 in g per kWh of W_net, and the crank angle after
+  // which it stays within 1 % of that.
+  double rpm = CycleFigures::kNone;
+  double NO_exhaust_ppm = CycleFigures::kNone;
+  double NOx_g_per_kWh = CycleFigures::kNone;
+  double NO_freeze_deg = CycleFigures::kNone;
   std::string notes;
 };
 
@@ -105,6 +123,20 @@ struct FullPass {
   // With a polytropic expansion: the isentropic one's end and work from state
   // 3, against which the polytrope is judged.
   equilibrium::ExpansionEnd isentropic_end;
+  // Engine-out NO (cycleComputesNo and a state 4 found): the crank path and
+  // the figures at the row's speed.
+  bool nox_computed = false;
+  kinetics::NoxRow nox;
+  kinetics::NoxFigures nox_figures;
+};
+
+// What a full row with NO keeps to give itself at another engine speed: its
+// crank path, and its notes before NO's.
+struct SweepNoxReuse {
+  bool kept = false;          // a full row with the cycle: it may be reused
+  bool nox_computed = false;  // its NO was computed: nox holds the path
+  kinetics::NoxRow nox;
+  std::string notes;          // the row's notes before NO's
 };
 
 // Watches one pass of the sweep, for a trace: every step of it (the
@@ -134,8 +166,15 @@ inline double inputValue(const SweepRow& row, int input) { return input == kInpu
 // inputs only: no solution starts from another row's. The row's inputs are
 // the conditions' (P1 / 1e5 bar): a caller that knows P1 as given in bar puts
 // it in their place.
+// With `reuse`, a full row with NO keeps in it what rowAtSpeed needs.
 SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
-                   const SweepCycle& cycle = {}, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr);
+                   const SweepCycle& cycle = {}, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr,
+                   SweepNoxReuse* reuse = nullptr);
+
+// The row sweepPass gives at engine speed `rpm`, from `row`, a full row with
+// NO at another speed, and what it kept: only NO is computed again, on the
+// same crank path, so the row is the same byte for byte.
+SweepRow rowAtSpeed(const SweepRow& row, const SweepNoxReuse& reuse, double rpm);
 
 // The same with the six-species model's two settings: without or with dissociation.
 inline SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,

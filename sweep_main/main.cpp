@@ -156,6 +156,54 @@ bool samePoint(const RowInputs& a, const RowInputs& b) {
   return std::equal(a.begin(), a.end(), b.begin(), sameValue);
 }
 
+// The most ratios whose full rows a point keeps for its other engine speeds:
+// the crank paths of a point's ratios are held together.
+constexpr std::size_t kMostReusedRatios = 1000;
+
+// The full rows of a point at its first engine speed, by ratio, which its
+// other speeds take with only NO computed again (rpm is the input just
+// outside the ratio, so a point's speeds come one after another).
+class SpeedReuse {
+ public:
+  SpeedReuse(const SweepOptions& options, std::size_t ratios)
+      : on_(options.inputs[kInputRpm].size() > 1 && cycleComputesNo(options.cycle) &&
+            options.runs(Products::full) && ratios <= kMostReusedRatios),
+        ratios_(ratios) {}
+
+  // At each point: forgets the rows of another point.
+  void point(std::size_t fuel, const RowInputs& inputs) {
+    if (!on_) return;
+    RowInputs other = inputs;
+    other[kInputRpm] = held_inputs_[kInputRpm];
+    if (!kept_.empty() && fuel == held_fuel_ && samePoint(other, held_inputs_)) return;
+    kept_.assign(ratios_, Kept{});
+    held_fuel_ = fuel;
+    held_inputs_ = inputs;
+  }
+  // The full row at ratio j, computed or taken from the point's first speed.
+  SweepRow row(Fuel& fuel, const CycleInputs& conditions, double phi, std::size_t j, const SweepCycle& cycle,
+               PvCycle* pv) {
+    if (!on_) return sweepPass(fuel, conditions, phi, Products::full, cycle, pv);
+    Kept& kept = kept_[j];
+    if (kept.reuse.kept && !pv) return rowAtSpeed(kept.row, kept.reuse, cycle.engine.rpm);
+    SweepNoxReuse reuse;
+    SweepRow row = sweepPass(fuel, conditions, phi, Products::full, cycle, pv, nullptr, &reuse);
+    if (!kept.reuse.kept) kept = {row, std::move(reuse)};
+    return row;
+  }
+
+ private:
+  struct Kept {
+    SweepRow row;
+    SweepNoxReuse reuse;
+  };
+  bool on_;
+  std::size_t ratios_;
+  std::vector<Kept> kept_;
+  std::size_t held_fuel_ = 0;
+  RowInputs held_inputs_{};
+};
+
 // Goes through a study's points, fuel by fuel, in nesting order: `visit`
 // gets the fuel's index, the point's inputs and the passes' setting.
 template <typename Visit>
@@ -170,6 +218,8 @@ void forEachPoint(const SweepOptions& options, std::size_t fuels, Visit visit) {
       const StudySetting setting = options.setting(point);
       SweepCycle cycle = options.cycle;
       cycle.expansion = setting.expansion;
+      cycle.engine = options.engine;
+      cycle.engine.rpm = setting.rpm;
       visit(f, point, setting.conditions, cycle);
     } while (nextPoint(at, sizes));
   }
@@ -292,8 +342,10 @@ Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& ou
   csv_text.reserve(kCsvChunk + 4096);
   const ValueList& phis = options.phis();
   const std::size_t phi_count = phis.size();
+  SpeedReuse reuse(options, phi_count);
   forEachPoint(options, fuels.size(), [&](std::size_t f, const RowInputs& point, const CycleInputs& conditions,
                                           const SweepCycle& cycle) {
+    reuse.point(f, point);
     bool pv_point = pv_wanted;
     for (int i = 0; i < kRowInputCount && pv_point; ++i) pv_point = among(pv_choice[i], point[i]);
     for (std::size_t j = 0; j < phi_count; ++j) {
@@ -309,7 +361,8 @@ Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& ou
           });
           if (!done) pv = &drawn.pv_cycles.emplace_back();
         }
-        SweepRow row = sweepPass(fuels[f], conditions, phi, products, cycle, pv);
+        SweepRow row = products == Products::full ? reuse.row(fuels[f], conditions, phi, j, cycle, pv)
+                                                  : sweepPass(fuels[f], conditions, phi, products, cycle, pv);
         row.inputs = point;
         if (pv) {
           pv->fuel_index = static_cast<int>(f);

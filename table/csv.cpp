@@ -86,7 +86,7 @@ std::string sweepCsvHeader(const CsvTable& table) {
       "phi,AFR_stoich,AFR,lambda,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
       "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,x_OH,x_H,x_O,x_NO,x_N,newton_steps,";
   if (table.cycle) header += "T4_K,P4_bar,W_net_J,efficiency,imep_bar,efficiency_otto,efficiency_air_standard,";
-  return header + "NO_ppm,valid,notes\n";
+  return header + "NO_ppm,rpm,NO_exhaust_ppm,NOx_g_per_kWh,NO_freeze_deg,valid,notes\n";
 }
 
 std::string roundTrip(double value) {
@@ -153,7 +153,8 @@ void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table) 
       out.append(kCycleColumns, ',');
     }
   }
-  appendNumberIfAny(out, row.NO_ppm);
+  for (double value : {row.NO_ppm, row.rpm, row.NO_exhaust_ppm, row.NOx_g_per_kWh, row.NO_freeze_deg})
+    appendNumberIfAny(out, value);
   out += row.valid ? ",true," : ",false,";
   appendCsvText(out, row.notes);
   out += '\n';

@@ -50,7 +50,9 @@ std::string sweepCsvHeader(const CsvTable& table);
 // columns are empty where the cycle's figures were not had; figures that were
 // had but are no engine's are shown on a row that is not valid. x_OH to x_N
 // and NO_ppm are a full row's only, and a full row whose state 3 was not
-// found leaves it empty.
+// found leaves it empty. After NO_ppm, in every table: rpm (a full row with
+// the cycle's), NO_exhaust_ppm, NOx_g_per_kWh and NO_freeze_deg (where its NO
+// was computed), empty on the other rows.
 void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table);
 
 }  // namespace adiabat

@@ -23,7 +23,7 @@ declare -A allowed=(
   [sweep]="sweep expansion kinetics equilibrium pass messages fuel chemistry console model"
   [table]="table sweep expansion pass fuel chemistry console model"
   [plot]="plot sweep expansion chemistry model"
-  [trace]="trace table sweep expansion pass messages fuel equilibrium chemistry console model"
+  [trace]="trace table sweep expansion pass messages fuel kinetics equilibrium chemistry console model"
   [sweep_main]="sweep_main trace plot table sweep expansion pass messages fuel chemistry console model"
 )
 # Single headers a layer includes beyond its graph, as "LAYER HEADER"; none today.

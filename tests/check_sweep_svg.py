@@ -6,7 +6,8 @@ point's position a linear map of phi and of the value in the CSV (of its
 logarithm for the mole fractions, whose axis runs from 1e-5 to 1), with
 markers up to 60 ratios. With several fuels (--fuel A,B or --fuel-file
 twice) the series are numbered by fuel; with --cycle two panels more hold
-the efficiency, the Otto efficiency and the IMEP. Studies put another input
+the efficiency, the Otto efficiency and the IMEP, and where the full rows
+have engine-out NO one more holds it (NO_ppm and NO_exhaust_ppm). Studies put another input
 on the axis (its label under the last panel, each point's x a linear map of
 it) and the inputs with several values besides it in series of their own
 (a colour each, named in the legend), numbered fuel by fuel; against the
@@ -29,6 +30,7 @@ import xml.etree.ElementTree as ET
 SVG = "{http://www.w3.org/2000/svg}"
 SPECIES = ["CO2", "CO", "H2O", "H2", "O2", "N2"]
 MINOR_SPECIES = ["OH", "H", "O", "NO", "N"]  # the full rows' own
+NOX_QUANTITIES = ["NO3", "NO-exhaust"]  # the NO panel's, full rows with the cycle
 FRACTION_FLOOR = 1e-5  # the bottom of the mole fractions' log axis
 MOST_MARKED_RATIOS = 60
 FUEL_FILE = "   8.0  17.044300.  2.20E-07\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n"
@@ -95,6 +97,15 @@ FULL_CASES = [
     {"args": ["--fuel", "METHANE", "--phi", "0.2,0.3,1,4.5", "--dissociation", "full,no", "--temperature", "2000",
               "--compression-ratio", "3", "--pressure", "50"],
      "fuels": ["METHANE"], "settings": ["no", "full"], "middle": ("P3", "P3_bar")},
+    # Engine-out NO at three speeds: a series each, or speed on the axis.
+    {"args": ["--fuel", "PETROL", "--phi", "0.8:1.2:0.1", "--dissociation", "full", "--cycle", "--rpm",
+              "1500,3000,6000", "--compression-ratio", "10", "--x", "phi"],
+     "fuels": ["PETROL"], "cycle": True, "settings": ["full"], "middle": ("P3", "P3_bar"), "series": ["rpm"],
+     "legend": ["N 1500 rev/min", "N 6000 rev/min"]},
+    {"args": ["--fuel", "METHANE", "--phi", "1", "--dissociation", "full", "--cycle", "--rpm", "1000:5000:1000",
+              "--x", "rpm"],
+     "fuels": ["METHANE"], "cycle": True, "settings": ["full"], "middle": ("P3", "P3_bar"),
+     "x": "rpm", "axis_label": "Engine speed N (rev/min)"},
 ]
 
 # Options the program may not know yet: skipped while it refuses them.
@@ -307,13 +318,17 @@ def check_plot(name, case, rows, root):
     quantities = [("T3", "T3_K", False), case["middle"] + (False,)] + [(s, "x_" + s, True) for s in species]
     if cycle:
         quantities += [("T4", "T4_K", False), ("efficiency", "efficiency", False), ("imep", "imep_bar", False)]
+    nox = cycle and any(r.get("NO_exhaust_ppm") for r in rows)
+    if nox:
+        quantities += [("NO3", "NO_ppm", False), ("NO-exhaust", "NO_exhaust_ppm", False)]
+        check("NO (ppm)" in texts, name + ": no text NO (ppm)")
     buckets = {(group, setting): [r for r in rows if group_of(r) == group and r["dissociation"] == setting]
                for group in groups for setting in case["settings"]}
     otto_curve = x_column == "compression_ratio" and "pressure" not in case["args"]
     # The five new species are drawn for the full rows only.
     expected_ids = {q + "-" + setting + suffix(group) for q, _, _ in quantities
                     for (group, setting), bucket in buckets.items()
-                    if bucket and (setting == "full" or q not in MINOR_SPECIES)}
+                    if bucket and (setting == "full" or q not in MINOR_SPECIES + NOX_QUANTITIES)}
     if cycle:
         expected_ids |= {"air-standard"} if otto_curve else {"air-standard" + suffix(group) for group in groups}
     series_ids = {i for i in elements if not i.startswith("panel-") and i not in ("legend", "title")}
@@ -384,7 +399,7 @@ def check_plot(name, case, rows, root):
     # Every invalid row is marked by a cross in each panel, and only those.
     panels = [g for g in root.iter(SVG + "g") if (g.get("id") or "").startswith("panel-")]
     # With several fuels the mole fractions are a small panel per species.
-    expected_panels = 2 + (len(species) if several else 1) + (3 if cycle else 0)
+    expected_panels = 2 + (len(species) if several else 1) + (3 if cycle else 0) + (1 if nox else 0)
     check(len(panels) == expected_panels, name + ": %d panels" % len(panels))
     if several:
         names = [t.text for p in panels for t in p.findall(SVG + "text") if t.get("class") == "panel-name"]

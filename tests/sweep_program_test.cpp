@@ -265,6 +265,79 @@ TEST(SweepStudy, EveryRowIsTheRowOfASingleRun) {
   }
 }
 
+// A study of engine speeds: each row, the full rows' NO included, is byte
+// for byte the row of a run at that speed alone, though the study computes
+// only NO again at a point's later speeds.
+TEST(SweepStudy, EverySpeedsRowIsTheRowOfASingleRun) {
+  const std::vector<const char*> speeds = {"1500", "4000", "6500"};
+  WorkDir dir;
+  for (const char* mode : {"volume", "pressure"}) {
+    SCOPED_TRACE(std::string("constant ") + mode);
+    const std::vector<std::string> fixed = {"--fuel", "PETROL,METHANE", "--phi", "0.8,1,1.2", "--cycle",
+                                            "--dissociation", "all", "--mode", mode};
+    for (const char* ratio : {"8", "10"}) {
+      std::vector<std::string> args = fixed;
+      args.insert(args.end(), {"--compression-ratio", ratio});
+      const std::size_t point_rows = 3 * 3;  // the ratios' rows, three products each
+      std::vector<std::string> whole_args = args;
+      whole_args.insert(whole_args.end(), {"--rpm", "1500:6500:2500"});
+      const RunResult whole = run(ADIABAT_SWEEP_PROGRAM, whole_args, dir.path());
+      ASSERT_EQ(whole.status, 0) << whole.err;
+      const std::vector<std::string> rows = tableRows(whole.out);
+      ASSERT_EQ(rows.size(), 2 * speeds.size() * point_rows);
+      for (std::size_t f = 0; f < 2; ++f)
+        for (std::size_t v = 0; v < speeds.size(); ++v) {
+          std::vector<std::string> single_args = args;
+          single_args[1] = f == 0 ? "PETROL" : "METHANE";
+          single_args.insert(single_args.end(), {"--rpm", speeds[v]});
+          const RunResult single = run(ADIABAT_SWEEP_PROGRAM, single_args, dir.path());
+          ASSERT_EQ(single.status, 0) << single.err;
+          const std::vector<std::string> expected = tableRows(single.out);
+          ASSERT_EQ(expected.size(), point_rows);
+          for (std::size_t r = 0; r < point_rows; ++r)
+            EXPECT_EQ(rows[(f * speeds.size() + v) * point_rows + r], expected[r]) << speeds[v];
+        }
+    }
+  }
+}
+
+// Engine-out NO over the built-in fuels, two compression ratios and three
+// speeds: below the equilibrium NO at state 3 and above 0, and in lean
+// mixtures, where NO has too little time to form, falling as the speed rises.
+TEST(SweepStudy, ExhaustNoLiesBelowStateThreesAndLeanFallsWithSpeed) {
+  WorkDir dir;
+  for (const char* mode : {"volume", "pressure"}) {
+    SCOPED_TRACE(std::string("constant ") + mode);
+    const RunResult result =
+        run(ADIABAT_SWEEP_PROGRAM,
+            {"--fuel", "PETROL,METHANE", "--compression-ratio", "8,10", "--phi", "0.8:1.2:0.1", "--pressure", "1",
+             "--temperature", "300", "--dissociation", "full", "--cycle", "--rpm", "1500,3000,6000", "--mode", mode},
+            dir.path());
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::map<std::string, std::string>> rows = csvRows(result.out);
+    ASSERT_EQ(rows.size(), 2u * 2u * 3u * 5u);
+    std::map<std::string, std::vector<double>> lean;  // by fuel and ratio, in the speeds' order
+    for (const auto& row : rows) {
+      const std::string where = row.at("fuel") + " r " + row.at("compression_ratio") + " phi " + row.at("phi") +
+                                " at " + row.at("rpm");
+      EXPECT_EQ(row.at("valid"), "true") << where;
+      const double exhaust = std::stod(row.at("NO_exhaust_ppm")), state3 = std::stod(row.at("NO_ppm"));
+      EXPECT_GT(exhaust, 0.0) << where;
+      EXPECT_LT(exhaust, state3) << where;
+      EXPECT_GT(std::stod(row.at("NOx_g_per_kWh")), 0.0) << where;
+      const double freeze = std::stod(row.at("NO_freeze_deg"));
+      EXPECT_TRUE(freeze >= 0.0 && freeze <= 180.0) << where;
+      if (row.at("phi") == "0.8") lean[row.at("fuel") + " " + row.at("compression_ratio")].push_back(exhaust);
+    }
+    ASSERT_EQ(lean.size(), 4u);
+    for (const auto& [point, exhaust] : lean) {
+      ASSERT_EQ(exhaust.size(), 3u) << point;
+      EXPECT_GT(exhaust[0], exhaust[1]) << point;
+      EXPECT_GT(exhaust[1], exhaust[2]) << point;
+    }
+  }
+}
+
 // The rows nest fuel, then the inputs in their order (each through its
 // values as given), then phi, then the products.
 TEST(SweepStudy, RowsNestInAFixedOrder) {

@@ -237,24 +237,24 @@ TEST(StudyValues, PlotAxisAndPvChoice) {
     int axis;
     std::vector<std::vector<double>> pv;  // the P-V diagram's values, by StudyInput
   } cases[] = {
-      {{"--phi", "0.6:1.4:0.1"}, kInputPhi, {{1.01325}, {373}, {5}, {1.3}, {NAN}, {0.6, 1.0, 1.4}}},
+      {{"--phi", "0.6:1.4:0.1"}, kInputPhi, {{1.01325}, {373}, {5}, {1.3}, {NAN}, {3000}, {0.6, 1.0, 1.4}}},
       {{"--phi", "0.8,1,1.2", "--compression-ratio", "6:12:1"},
        kInputCompressionRatio,
-       {{1.01325}, {373}, {6, 9, 12}, {1.3}, {NAN}, {1.0}}},
+       {{1.01325}, {373}, {6, 9, 12}, {1.3}, {NAN}, {3000}, {1.0}}},
       {{"--phi", "0.8,1,1.2", "--compression-ratio", "6,8"}, kInputCompressionRatio,
-       {{1.01325}, {373}, {6, 8}, {1.3}, {NAN}, {0.8, 1.0, 1.2}}},
+       {{1.01325}, {373}, {6, 8}, {1.3}, {NAN}, {3000}, {0.8, 1.0, 1.2}}},
       {{"--phi", "0.8,1,1.2", "--compression-ratio", "6,8,10"}, kInputCompressionRatio,
-       {{1.01325}, {373}, {6, 8, 10}, {1.3}, {NAN}, {1.0}}},
+       {{1.01325}, {373}, {6, 8, 10}, {1.3}, {NAN}, {3000}, {1.0}}},
       {{"--phi", "1", "--compression-ratio", "6,8", "--temperature", "300,350"}, kInputPhi,
-       {{1.01325}, {300, 350}, {6, 8}, {1.3}, {NAN}, {1}}},
+       {{1.01325}, {300, 350}, {6, 8}, {1.3}, {NAN}, {3000}, {1}}},
       {{"--phi", "1", "--compression-ratio", "6:9:1", "--temperature", "300,350", "--x", "T1_K"}, kInputTemperature,
-       {{1.01325}, {300, 350}, {7}, {1.3}, {NAN}, {1}}},
+       {{1.01325}, {300, 350}, {7}, {1.3}, {NAN}, {3000}, {1}}},
       {{"--phi", "0.5:1.5:0.1", "--pressure", "1,2", "--pv-select", "P1_bar=2,phi=0.7,phi=0.9"}, kInputPressure,
-       {{2}, {373}, {5}, {1.3}, {NAN}, {0.7, 0.9}}},
+       {{2}, {373}, {5}, {1.3}, {NAN}, {3000}, {0.7, 0.9}}},
       {{"--phi", "0.5:1.5:0.1", "--pressure", "1,2", "--pv-phi", "0.6"}, kInputPressure,
-       {{1, 2}, {373}, {5}, {1.3}, {NAN}, {0.6}}},
+       {{1, 2}, {373}, {5}, {1.3}, {NAN}, {3000}, {0.6}}},
       {{"--phi", "0.5:1.5:0.1", "--expansion-index", "1.2:1.4:0.05", "--x", "phi"}, kInputPhi,
-       {{1.01325}, {373}, {5}, {1.3}, {1.3}, {0.5, 1.0, 1.5}}},
+       {{1.01325}, {373}, {5}, {1.3}, {1.3}, {3000}, {0.5, 1.0, 1.5}}},
   };
   for (const Case& c : cases) {
     std::vector<const char*> args = {"--fuel", "PETROL", "--pv", "p.svg"};
@@ -283,7 +283,7 @@ TEST(StudyValues, SelectionsRefused) {
        "--pv-select: compression_ratio=9 is not one of the study's values"},
       {{"--pv", "p.svg", "--pv-select", "ratio=8"},
        "--pv-select 'ratio=8': 'ratio' is not an input (phi, P1_bar, T1_K, compression_ratio, index, "
-       "expansion_index)"},
+       "expansion_index, rpm)"},
       {{"--pv", "p.svg", "--pv-select", "compression_ratio"},
        "--pv-select 'compression_ratio': NAME=VALUE expected, not 'compression_ratio'"},
       {{"--pv", "p.svg", "--pv-select", "compression_ratio=eight"}, "--pv-select 'compression_ratio=eight': 'eight' is not a number"},
@@ -291,7 +291,7 @@ TEST(StudyValues, SelectionsRefused) {
       {{"--trace", "1", "--trace-select", "expansion_index=1.2"},
        "--trace-select: expansion_index=1.2 is not one of the study's values"},
       {{"--x", "T1_K"}, "--x needs --svg or --pv"},
-      {{"--x", "T1", "--svg", "s.svg"}, "--x 'T1': not an input (phi, P1_bar, T1_K, compression_ratio, index, expansion_index)"},
+      {{"--x", "T1", "--svg", "s.svg"}, "--x 'T1': not an input (phi, P1_bar, T1_K, compression_ratio, index, expansion_index, rpm)"},
       {{"--x", "expansion_index", "--svg", "s.svg"}, "--x expansion_index needs --expansion-index"},
   };
   for (const Case& c : cases) {
@@ -342,7 +342,7 @@ TEST(Options, ValuesAsTyped) {
   EXPECT_EQ(options.csv, "out.csv");
   EXPECT_EQ(options.svg, "out.svg");
   // The engine's presets, and its values as typed.
-  EXPECT_EQ(options.engine.rpm, 3000.0);
+  EXPECT_EQ(valuesOf(options.inputs[kInputRpm]), (std::vector<double>{3000.0}));
   EXPECT_EQ(options.engine.bore_mm, 86.0);
   EXPECT_EQ(options.engine.stroke_mm, 86.0);
   EXPECT_EQ(options.engine.rod_mm, 145.0);
@@ -351,7 +351,7 @@ TEST(Options, ValuesAsTyped) {
                    "143"},
                   engine),
             "");
-  EXPECT_EQ(engine.engine.rpm, 6500.5);
+  EXPECT_EQ(valuesOf(engine.inputs[kInputRpm]), (std::vector<double>{6500.5}));
   EXPECT_EQ(engine.engine.bore_mm, 79.5);
   EXPECT_EQ(engine.engine.stroke_mm, 100.8);
   EXPECT_EQ(engine.engine.rod_mm, 143.0);
@@ -491,13 +491,13 @@ TEST(Options, EdgesAccepted) {
                    "10000"},
                   largest),
             "");
-  EXPECT_EQ(largest.engine.rpm, 30000.0);
+  EXPECT_EQ(valuesOf(largest.inputs[kInputRpm]), (std::vector<double>{30000.0}));
   EXPECT_EQ(largest.engine.stroke_mm, 4000.0);
   SweepOptions smallest;
   ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--rpm", "0.5", "--bore", "1", "--stroke", "1.9", "--rod", "1"},
                   smallest),
             "");
-  EXPECT_EQ(smallest.engine.rpm, 0.5);
+  EXPECT_EQ(valuesOf(smallest.inputs[kInputRpm]), (std::vector<double>{0.5}));
   EXPECT_EQ(smallest.engine.rod_mm, 1.0);
   SweepOptions just_longer;
   ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--stroke", "290", "--rod", "145.00001"}, just_longer), "");
@@ -769,7 +769,7 @@ TEST(SweepPass, TooRichRowHasANoteOnly) {
   EXPECT_TRUE(rows[0].too_rich);
   EXPECT_FALSE(rows[0].valid);
   EXPECT_EQ(tableText(rows, methaneTable(false)).substr(sweepCsvHeader(methaneTable(false)).size()),
-            "METHANE,1,4,0,50144,1,300,8,1.3,volume,4.5,17.2,3.822222222222222,0.2222222222222222,yes,,,,,,,,,,,,,,,,,,,,,,,"
+            "METHANE,1,4,0,50144,1,300,8,1.3,volume,4.5,17.2,3.822222222222222,0.2222222222222222,yes,,,,,,,,,,,,,,,,,,,,,,,,,,,"
             "false,too rich for this fuel: the air cannot burn all "
             "its carbon even to CO\n");
 }
@@ -789,7 +789,8 @@ TEST(Csv, RowsHaveTheHeadersColumns) {
     EXPECT_EQ(text.substr(0, text.find('\n')),
               "fuel,fuel_C,fuel_H,fuel_O,fuel_LCV_kJ_kg,P1_bar,T1_K,compression_ratio,index,mode,"
               "phi,AFR_stoich,AFR,lambda,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
-              "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,x_OH,x_H,x_O,x_NO,x_N,newton_steps,NO_ppm,valid,notes");
+              "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,x_OH,x_H,x_O,x_NO,x_N,newton_steps,NO_ppm,rpm,NO_exhaust_ppm,NOx_g_per_kWh,NO_freeze_deg,"
+              "valid,notes");
     ASSERT_EQ(csv.rows.size(), 5u);
     for (std::size_t r = 0; r < csv.rows.size(); ++r) {
       EXPECT_EQ(csv.rows[r].size(), csv.header.size()) << r;
@@ -851,7 +852,12 @@ TEST(Csv, CycleColumnsAreFilledWhereTheFiguresWereHad) {
   ASSERT_NE(steps, csv.header.end());
   EXPECT_TRUE(std::equal(std::begin(cycle_columns), std::end(cycle_columns), steps + 1));
   EXPECT_EQ(*(steps + 8), "NO_ppm");
-  EXPECT_EQ(*(steps + 9), "valid");
+  // Then engine-out NO's, empty on rows without the full products.
+  const char* const nox_columns[] = {"rpm", "NO_exhaust_ppm", "NOx_g_per_kWh", "NO_freeze_deg", "valid"};
+  EXPECT_TRUE(std::equal(std::begin(nox_columns), std::end(nox_columns), steps + 9));
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (const char* column : nox_columns)
+      if (std::string(column) != "valid") EXPECT_EQ(csv.cell(r, column), "") << r << " " << column;
   ASSERT_EQ(csv.rows.size(), 4u);
   for (const std::vector<std::string>& row : csv.rows) EXPECT_EQ(row.size(), csv.header.size());
   EXPECT_TRUE(rows[0].valid);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "kinetics/nitric_oxide.h"
 #include "table/csv.h"
 
 namespace adiabat {
@@ -233,6 +234,7 @@ class FullTrace final : public SweepPassWatcher {
   std::string chargeAndCompression() const;
   std::string endState() const;
   std::string cycleFigures() const;
+  std::string engineOutNo() const;
 
   const Fuel& fuel_;
   const SweepCycle& cycle_;
@@ -386,6 +388,40 @@ std::string FullTrace::cycleFigures() const {
   return t;
 }
 
+std::string FullTrace::engineOutNo() const {
+  const kinetics::Engine& engine = cycle_.engine;
+  std::string t = "\n6. Engine-out NO: the extended Zeldovich mechanism down the expansion stroke\n";
+  if (!cycleComputesNo(cycle_))
+    return t + "  not computed: the NO model follows the shifting isentrope, and this expansion is " +
+           (cycle_.expansion.frozen ? "frozen" : "polytropic") + "\n";
+  if (!full_.nox_computed) return t + "  not computed: the cycle has no state 4\n";
+  const kinetics::NoxRow& nox = full_.nox;
+  const kinetics::NoxFigures& f = full_.nox_figures;
+  t += "  engine: bore " + q(engine.bore_mm, "mm") + ", stroke " + q(engine.stroke_mm, "mm") + ", rod " +
+       q(engine.rod_mm, "mm") + ", Rc = rod / (stroke / 2) = " + n(engine.rodRatio()) +
+       ", displacement pi/4 bore^2 stroke = " + q(nox.displacement, "m3") + ", speed " + q(engine.rpm, "rev/min") +
+       " (t = theta / (6 N): " + q(kinetics::secondsPerDegree(engine.rpm), "s") + " per degree)\n";
+  t += "  the burned gas follows S(T, V(theta)) = S3, V(theta) = V2 (1 + (r - 1)/2 (Rc + 1 - cos theta - "
+       "sqrt(Rc^2 - sin^2 theta))), O, H, OH, O2 and N2 at equilibrium, N in steady state; NO from 0 at state 3 by "
+       "d[NO]/dt = 2 (a C - k1r B [NO]^2) / (C + k1r [NO])\n";
+  t += "  NO_ppm at state 3 = " + q(nox.NO_ppm, "ppm") + " of the wet gas\n";
+  if (nox.status != eq::Status::converged) return t + "  " + f.note + "\n";
+  t += "  the crank path: " + std::to_string(nox.path.nodes.size()) + " states from theta = " +
+       q(nox.path.nodes.front().theta, "deg") + " to 180 deg; every 5 degrees, amounts in ppm of the wet gas:\n";
+  t += "  theta_deg, V_m3, T_K, O_ppm, OH_ppm, H_ppm, NO_ppm, NO_equilibrium_ppm\n";
+  for (const kinetics::NoTraceRow& r : kinetics::noTrace(nox.path, f.no))
+    t += "  " + n(r.theta) + ", " + n(r.V) + ", " + n(r.T) + ", " + n(r.O) + ", " + n(r.OH) + ", " + n(r.H) + ", " +
+         n(r.NO) + ", " + n(r.NO_equilibrium) + "\n";
+  t += "  NO at bottom dead centre: " + q(f.no.n_exhaust, "kmol") + ", " + q(f.NO_exhaust_ppm, "ppm") +
+       " of the wet gas there (NO_exhaust_ppm)\n";
+  if (!std::isnan(f.NOx_g_per_kWh))
+    t += "  NOx as NO2 = n_NO " + n(kinetics::no2MolarMass()) + " kg/kmol 1000 / (W / 3.6e6) = " +
+         q(f.NOx_g_per_kWh, "g/kWh") + "\n";
+  t += "  the amount stays within 1 % of its final value after theta = " + q(f.NO_freeze_deg, "deg") + "\n";
+  if (!f.note.empty()) t += "  notes: " + f.note + "\n";
+  return t;
+}
+
 std::string FullTrace::text(double phi) const {
   std::string t = "Trace of one pass: " + fuel_.label + ", phi = " + n(phi) +
                   ", full equilibrium (eleven species)\n\n";
@@ -421,6 +457,7 @@ std::string FullTrace::text(double phi) const {
   t += combustion_.text() + "\n";
   t += endState();
   if (has_cycle_) t += cycleFigures();
+  if (has_cycle_ && !std::isnan(row_.T4)) t += engineOutNo();
   return t;
 }
 
