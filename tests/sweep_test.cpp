@@ -856,8 +856,11 @@ TEST(Csv, CycleColumnsAreFilledWhereTheFiguresWereHad) {
   const char* const nox_columns[] = {"rpm", "NO_exhaust_ppm", "NOx_g_per_kWh", "NO_freeze_deg", "valid"};
   EXPECT_TRUE(std::equal(std::begin(nox_columns), std::end(nox_columns), steps + 9));
   for (std::size_t r = 0; r < rows.size(); ++r)
-    for (const char* column : nox_columns)
-      if (std::string(column) != "valid") EXPECT_EQ(csv.cell(r, column), "") << r << " " << column;
+    for (const char* column : nox_columns) {
+      if (std::string(column) != "valid") {
+        EXPECT_EQ(csv.cell(r, column), "") << r << " " << column;
+      }
+    }
   ASSERT_EQ(csv.rows.size(), 4u);
   for (const std::vector<std::string>& row : csv.rows) EXPECT_EQ(row.size(), csv.header.size());
   EXPECT_TRUE(rows[0].valid);
