@@ -661,40 +661,26 @@ Status solveTemperature(Law& law, double T0, const Equilibrium* near, Equilibriu
   }
 }
 
-// U of the products at (T, V2) against the charge's.
-struct ConstantVolumeLaw {
+// U of the products at (T, V2), or H at (T, P2), against the charge's.
+template <bool kConstantPressure>
+struct EnergyLaw {
   const ElementAmounts& b;
-  double V;
+  double fixed;  // V2, or P2 at constant pressure
   double target;
   EquilibriumObserver* observer;
   Equilibrium previous;
   // complete: the end state; the steps before it need no entropy.
   Problem problem = problemOf(b);
   Equilibrium at(double T, const Equilibrium* near, bool complete) {
-    if (!near) return solve(b, T, V, false, nullptr, observer, complete, &problem);
+    if (!near) return solve(b, T, fixed, kConstantPressure, nullptr, observer, complete, &problem);
     const Potentials p = predictedPotentials(*near, T);
-    return solve(b, T, V, false, &p, observer, complete, &problem);
+    return solve(b, T, fixed, kConstantPressure, &p, observer, complete, &problem);
   }
-  double value(const Equilibrium& eq) const { return eq.U; }
-  double derivative(const Equilibrium& eq) const { return eq.Cv; }
+  double value(const Equilibrium& eq) const { return kConstantPressure ? eq.H : eq.U; }
+  double derivative(const Equilibrium& eq) const { return kConstantPressure ? eq.Cp : eq.Cv; }
 };
-
-// H of the products at (T, P2) against the charge's.
-struct ConstantPressureLaw {
-  const ElementAmounts& b;
-  double P;
-  double target;
-  EquilibriumObserver* observer;
-  Equilibrium previous;
-  Problem problem = problemOf(b);
-  Equilibrium at(double T, const Equilibrium* near, bool complete) {
-    if (!near) return solve(b, T, P, true, nullptr, observer, complete, &problem);
-    const Potentials p = predictedPotentials(*near, T);
-    return solve(b, T, P, true, &p, observer, complete, &problem);
-  }
-  double value(const Equilibrium& eq) const { return eq.H; }
-  double derivative(const Equilibrium& eq) const { return eq.Cp; }
-};
+using ConstantVolumeLaw = EnergyLaw<false>;
+using ConstantPressureLaw = EnergyLaw<true>;
 
 // The elements of an expansion path, and their problem, taken once for all its states.
 struct PathElements {

@@ -387,8 +387,7 @@ const char* cycleVerdictText(CycleVerdict verdict) {
   return "";
 }
 
-CycleFigures cycleFigures(const CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
-                          bool combustion_valid, const ExpansionOptions& options, ExpansionObserver* observer) {
+CycleFigures cycleBeforeExpansion(const CycleState& state, const FuelProperties& fuel, double V3) {
   CycleFigures f;
   f.state4.V = state.V1;
   f.state4.P = kNaN;
@@ -401,7 +400,7 @@ CycleFigures cycleFigures(const CycleState& state, const FuelProperties& fuel, c
   const double r_power = std::pow(r, 1.0 - kAirStandardGamma);
   f.efficiency_otto = 1.0 - r_power;
   f.efficiency_air_standard =
-      state.constant_pressure ? airStandardEfficiencyFrom(r_power, state.V3 / state.V2) : f.efficiency_otto;
+      state.constant_pressure ? airStandardEfficiencyFrom(r_power, V3 / state.V2) : f.efficiency_otto;
   f.charge_gamma = (state.cv_charge + R) / state.cv_charge;
   f.compression_takes_heat = k > f.charge_gamma;
   if (k == 1.0)
@@ -409,6 +408,12 @@ CycleFigures cycleFigures(const CycleState& state, const FuelProperties& fuel, c
   else
     f.W12 = (state.P2 * state.V2 - state.P1 * state.V1) / (k - 1.0);
   f.Q = ((fuel.n_fuel * fuel.molar_mass) * fuel.lcv) * 1000.0;
+  return f;
+}
+
+CycleFigures cycleFigures(const CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
+                          bool combustion_valid, const ExpansionOptions& options, ExpansionObserver* observer) {
+  CycleFigures f = cycleBeforeExpansion(state, fuel, state.V3);
 
   if (!combustion_valid) {
     f.verdict = CycleVerdict::combustionNotValid;

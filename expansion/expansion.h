@@ -126,6 +126,11 @@ struct CycleFigures {
   }
 };
 
+// A cycle's figures before its expansion, whatever the products: state 4's
+// volume (the rest of it not a number), the air-standard efficiencies (the
+// cut-off ratio V3/V2 at constant pressure), the charge's exponent, W12 and Q.
+CycleFigures cycleBeforeExpansion(const CycleState& state, const FuelProperties& fuel, double V3);
+
 // State 4 and the cycle's figures for a finished combustion pass; combustion_valid
 // is the pass's own verdict. Figures that cannot be had are NaN.
 CycleFigures cycleFigures(const CycleState& state, const FuelProperties& fuel, const SpeciesData& species,

@@ -57,24 +57,7 @@ CycleFigures fullCycleFigures(const CycleState& state, const FuelProperties& fue
                               bool combustion_valid, const ExpansionOptions& options,
                               eq::EquilibriumObserver* observer) {
   const eq::Equilibrium& s3 = full.combustion.products;
-  CycleFigures f;
-  f.state4.V = state.V1;
-  f.state4.P = kNaN;
-  f.state4.T = kNaN;
-  f.state4.products.x.fill(kNaN);
-  f.state4.products.n = kNaN;
-
-  const double r = state.compression_ratio;
-  const double k = state.compression_index;
-  f.efficiency_otto = airStandardEfficiency(r, 1.0);
-  f.efficiency_air_standard = state.constant_pressure ? airStandardEfficiency(r, s3.V / state.V2) : f.efficiency_otto;
-  f.charge_gamma = (state.cv_charge + R) / state.cv_charge;
-  f.compression_takes_heat = k > f.charge_gamma;
-  if (k == 1.0)
-    f.W12 = (state.P1 * state.V1) * std::log(r);
-  else
-    f.W12 = (state.P2 * state.V2 - state.P1 * state.V1) / (k - 1.0);
-  f.Q = ((fuel.n_fuel * fuel.molar_mass) * fuel.lcv) * 1000.0;
+  CycleFigures f = cycleBeforeExpansion(state, fuel, s3.V);
 
   if (!combustion_valid) {
     f.verdict = CycleVerdict::combustionNotValid;
