@@ -332,12 +332,7 @@ std::string FullTrace::cycleFigures() const {
   const CycleState& s = state_;
   const CycleFigures& f = figures_;
   std::string t = "\n5. The rest of the cycle\n";
-  if (s.compression_index == 1.0)
-    t += "  W12 = P1 V1 ln r = " + q(f.W12, "J") + " (work done on the charge)\n";
-  else
-    t += "  W12 = (P2 V2 - P1 V1) / (k - 1) = " + q(f.W12, "J") + " (work done on the charge)\n";
-  t += "  Q = n_fuel M LCV 1000 = " + q(f.Q, "J") + "\n";
-  t += "  Otto efficiency 1 - r^(1 - 1.4) = " + n(f.efficiency_otto) + "\n";
+  t += cycleOpeningLines(s, f);
   if (!full_.expanded) {
     t += std::string("  ") + cycleVerdictText(f.verdict) + "\n";
     return t;
@@ -462,6 +457,17 @@ std::string FullTrace::text(double phi) const {
 }
 
 }  // namespace
+
+std::string cycleOpeningLines(const CycleState& s, const CycleFigures& f) {
+  std::string t;
+  if (s.compression_index == 1.0)
+    t += "  W12 = P1 V1 ln r = " + q(f.W12, "J") + " (work done on the charge)\n";
+  else
+    t += "  W12 = (P2 V2 - P1 V1) / (k - 1) = " + q(f.W12, "J") + " (work done on the charge)\n";
+  t += "  Q = n_fuel M LCV 1000 = " + q(f.Q, "J") + "\n";
+  t += "  Otto efficiency 1 - r^(1 - 1.4) = " + n(f.efficiency_otto) + "\n";
+  return t;
+}
 
 std::string traceFullPass(Fuel& fuel, const CycleInputs& conditions, double phi, const SweepCycle& cycle,
                           SweepRow* row) {

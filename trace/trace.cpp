@@ -322,12 +322,7 @@ std::string Trace::cycleFigures() const {
   const CycleState& s = state_;
   const CycleFigures& f = figures_;
   std::string t = "\n5. The rest of the cycle\n";
-  if (s.compression_index == 1.0)
-    t += "  W12 = P1 V1 ln r = " + q(f.W12, "J") + " (work done on the charge)\n";
-  else
-    t += "  W12 = (P2 V2 - P1 V1) / (k - 1) = " + q(f.W12, "J") + " (work done on the charge)\n";
-  t += "  Q = n_fuel M LCV 1000 = " + q(f.Q, "J") + "\n";
-  t += "  Otto efficiency 1 - r^(1 - 1.4) = " + n(f.efficiency_otto) + "\n";
+  t += cycleOpeningLines(s, f);
   if (!f.valid()) {
     t += std::string("  no cycle: ") + cycleVerdictText(f.verdict) + "\n";
     if (!search_.empty()) t += "  the search for T4 tried:\n" + search_;
