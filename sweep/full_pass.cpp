@@ -211,16 +211,7 @@ void fullSweepPass(Fuel& fuel, const CycleInputs& conditions, const SweepCycle& 
       if (full.nox_computed) reuse->nox = full.nox;
     }
     if (pv) {
-      pv->valid = row.valid;
-      pv->notes = row.notes;
-      pv->V1 = state.V1;
-      pv->P1 = state.P1;
-      pv->V2 = state.V2;
-      pv->P2 = state.P2;
-      pv->V3 = row.V3;
-      pv->P3 = s3.P;
-      pv->compression_index = state.compression_index;
-      pv->constant_pressure = state.constant_pressure;
+      pvStates(*pv, row, state, s3.P);
       if (row.valid) {
         pv->expansion = fullExpansionCurve(full);
         if (pv->expansion.empty()) pv->valid = false;

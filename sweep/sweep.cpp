@@ -54,6 +54,19 @@ equilibrium::FuelFormula fuelFormula(const Fuel& fuel) {
   return formula;
 }
 
+void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double P3) {
+  pv.valid = row.valid;
+  pv.notes = row.notes;
+  pv.V1 = state.V1;
+  pv.P1 = state.P1;
+  pv.V2 = state.V2;
+  pv.P2 = state.P2;
+  pv.V3 = row.V3;
+  pv.P3 = P3;
+  pv.compression_index = state.compression_index;
+  pv.constant_pressure = state.constant_pressure;
+}
+
 SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
                    const SweepCycle& cycle, PvCycle* pv, SweepPassWatcher* watcher, SweepNoxReuse* reuse) {
   const bool dissociation = products == Products::six;
@@ -120,16 +133,7 @@ SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Produc
     const std::string notes = cycleNotes(figures);
     if (!notes.empty()) row.notes += (row.notes.empty() ? "" : "; ") + notes;
     if (pv) {
-      pv->valid = row.valid;
-      pv->notes = row.notes;
-      pv->V1 = state.V1;
-      pv->P1 = state.P1;
-      pv->V2 = state.V2;
-      pv->P2 = state.P2;
-      pv->V3 = row.V3;
-      pv->P3 = state.P3;
-      pv->compression_index = state.compression_index;
-      pv->constant_pressure = state.constant_pressure;
+      pvStates(*pv, row, state, state.P3);
       if (row.valid) {
         pv->expansion = expansionCurve(expansionPath(state, fuel.properties, fuel.species, cycle.expansion));
         if (pv->expansion.empty()) pv->valid = false;

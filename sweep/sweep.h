@@ -196,6 +196,10 @@ double airMolarMass();
 // charge holds this over phi.
 double stoichiometricAirFuelRatio(const FuelProperties& fuel);
 
+// A P-V cycle's states 1 to 3 and verdict from its row and pass, P3 the
+// end of combustion's pressure in Pa.
+void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double P3);
+
 // A number in six significant digits, for notes and titles.
 std::string shortNumber(double value);
 
