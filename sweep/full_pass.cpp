@@ -183,17 +183,7 @@ void fullSweepPass(Fuel& fuel, const CycleInputs& conditions, const SweepCycle& 
   if (cycle.on) {
     figures = fullCycleFigures(state, fuel.properties, full, row.valid, cycle.expansion,
                                watcher ? watcher->expansionObserver() : nullptr);
-    if (figures.had()) {
-      row.T4 = figures.state4.T;
-      row.P4_bar = figures.P4_bar;
-      row.W_net = figures.W_net;
-      row.efficiency = figures.efficiency;
-      row.imep_bar = figures.imep_bar;
-      row.efficiency_otto = figures.efficiency_otto;
-      row.efficiency_air_standard = figures.efficiency_air_standard;
-    }
-    row.valid = figures.valid();
-    addNote(row.notes, cycleNotes(figures));
+    takeCycleFigures(row, figures);
     if (figures.verdict == CycleVerdict::endNotFound) addNote(row.notes, eq::statusText(full.end.status));
     row.rpm = cycle.engine.rpm;
     if (reuse) reuse->notes = row.notes;

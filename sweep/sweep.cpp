@@ -54,6 +54,21 @@ equilibrium::FuelFormula fuelFormula(const Fuel& fuel) {
   return formula;
 }
 
+void takeCycleFigures(SweepRow& row, const CycleFigures& figures) {
+  if (figures.had()) {
+    row.T4 = figures.state4.T;
+    row.P4_bar = figures.P4_bar;
+    row.W_net = figures.W_net;
+    row.efficiency = figures.efficiency;
+    row.imep_bar = figures.imep_bar;
+    row.efficiency_otto = figures.efficiency_otto;
+    row.efficiency_air_standard = figures.efficiency_air_standard;
+  }
+  row.valid = figures.valid();
+  const std::string notes = cycleNotes(figures);
+  if (!notes.empty()) row.notes += (row.notes.empty() ? "" : "; ") + notes;
+}
+
 void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double P3) {
   pv.valid = row.valid;
   pv.notes = row.notes;
@@ -120,18 +135,7 @@ SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Produc
   CycleFigures figures;
   if (cycle.on) {
     figures = cycleFigures(state, fuel.properties, fuel.species, row.valid, cycle.expansion, watcher);
-    if (figures.had()) {
-      row.T4 = figures.state4.T;
-      row.P4_bar = figures.P4_bar;
-      row.W_net = figures.W_net;
-      row.efficiency = figures.efficiency;
-      row.imep_bar = figures.imep_bar;
-      row.efficiency_otto = figures.efficiency_otto;
-      row.efficiency_air_standard = figures.efficiency_air_standard;
-    }
-    row.valid = figures.valid();
-    const std::string notes = cycleNotes(figures);
-    if (!notes.empty()) row.notes += (row.notes.empty() ? "" : "; ") + notes;
+    takeCycleFigures(row, figures);
     if (pv) {
       pvStates(*pv, row, state, state.P3);
       if (row.valid) {

@@ -196,6 +196,10 @@ double airMolarMass();
 // charge holds this over phi.
 double stoichiometricAirFuelRatio(const FuelProperties& fuel);
 
+// The cycle's figures into its row when they were had, its validity, and
+// its verdict's note after the row's own.
+void takeCycleFigures(SweepRow& row, const CycleFigures& figures);
+
 // A P-V cycle's states 1 to 3 and verdict from its row and pass, P3 the
 // end of combustion's pressure in Pa.
 void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double P3);
