@@ -178,8 +178,7 @@ bool tooRich(const FuelProperties& fuel, double phi) {
 // the products carry 3.76 kmol N2 per kmol O2 (chemistry/): 4.76 x 0.21 is
 // 0.9996, so the charge holds 4e-4 less oxygen than the products are balanced
 // with. Kept as it is because the reported figures rely on it.
-void prepareCharge(CycleState& state, FuelProperties& fuel) {
-  fuel.n_fuel = 1.0;
+void prepareCharge(CycleState& state, const FuelProperties& fuel) {
   state.n_air = fuel.stoich_o2 * single(kAirPerOxygen) / state.phi;
   state.n_charge = state.n_air + fuel.n_fuel;
   state.V1 = state.n_charge * R * state.T1 / state.P1;
@@ -212,7 +211,7 @@ CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, c
   return solveWith(state, fuel, species, report, CompleteCombustion{fuel});
 }
 
-CombustionSteps runPass(const CycleInputs& inputs, FuelProperties& fuel, const SpeciesData& species,
+CombustionSteps runPass(const CycleInputs& inputs, const FuelProperties& fuel, const SpeciesData& species,
                         CombustionReport& report, CycleState& state) {
   static_cast<CycleInputs&>(state) = inputs;
   prepareCharge(state, fuel);

@@ -119,8 +119,8 @@ struct CombustionSteps {
 // all its carbon into CO.
 bool tooRich(const FuelProperties& fuel, double phi);
 
-// Sets n_fuel and the charge for state.phi: amounts, fractions and V1.
-void prepareCharge(CycleState& state, FuelProperties& fuel);
+// The charge for state.phi: amounts, fractions and V1.
+void prepareCharge(CycleState& state, const FuelProperties& fuel);
 
 // Polytropic compression from state 1 to state 2.
 void compressCharge(CycleState& state);
@@ -138,9 +138,9 @@ bool correctionConverged(double dT);
 
 // One pass, the one sequence that the dialogue, the sweep, the tests, the
 // fuzzers and the benchmark all run: the inputs copied into state, the charge
-// (n_fuel set to 1), its compression and energy, report.combustionStarts, and
-// the end of combustion.
-CombustionSteps runPass(const CycleInputs& inputs, FuelProperties& fuel, const SpeciesData& species,
+// (the fuel's n_fuel, 1 kmol; the fuel is only read), its compression and
+// energy, report.combustionStarts, and the end of combustion.
+CombustionSteps runPass(const CycleInputs& inputs, const FuelProperties& fuel, const SpeciesData& species,
                         CombustionReport& report, CycleState& state);
 
 }  // namespace adiabat

@@ -129,7 +129,7 @@ std::vector<ExpansionPoint> fullExpansionCurve(const FullPass& full, int points)
   return curve;
 }
 
-void fullSweepPass(Fuel& fuel, const CycleInputs& conditions, const SweepCycle& cycle, SweepRow& row, PvCycle* pv,
+void fullSweepPass(const Fuel& fuel, const CycleInputs& conditions, const SweepCycle& cycle, SweepRow& row, PvCycle* pv,
                    SweepPassWatcher* watcher, SweepNoxReuse* reuse) {
   // State 2 as the other rows have it: the pass's charge and compression.
   CycleState state;

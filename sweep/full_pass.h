@@ -10,7 +10,7 @@ namespace adiabat {
 
 // Fills row (phi, products and cycle set; not too rich) and pv if given.
 // With `reuse`, keeps what rowAtSpeed needs.
-void fullSweepPass(Fuel& fuel, const CycleInputs& conditions, const SweepCycle& cycle, SweepRow& row, PvCycle* pv,
+void fullSweepPass(const Fuel& fuel, const CycleInputs& conditions, const SweepCycle& cycle, SweepRow& row, PvCycle* pv,
                    SweepPassWatcher* watcher, SweepNoxReuse* reuse = nullptr);
 
 // The cycle's figures of a full pass, by the formulas of cycleFigures

@@ -82,7 +82,7 @@ void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double 
   pv.constant_pressure = state.constant_pressure;
 }
 
-SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
+SweepRow sweepPass(const Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
                    const SweepCycle& cycle, PvCycle* pv, SweepPassWatcher* watcher, SweepNoxReuse* reuse) {
   const bool dissociation = products == Products::six;
   SweepRow row;

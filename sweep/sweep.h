@@ -167,7 +167,7 @@ inline double inputValue(const SweepRow& row, int input) { return input == kInpu
 // the conditions' (P1 / 1e5 bar): a caller that knows P1 as given in bar puts
 // it in their place.
 // With `reuse`, a full row with NO keeps in it what rowAtSpeed needs.
-SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
+SweepRow sweepPass(const Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
                    const SweepCycle& cycle = {}, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr,
                    SweepNoxReuse* reuse = nullptr);
 
@@ -177,7 +177,7 @@ SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Produc
 SweepRow rowAtSpeed(const SweepRow& row, const SweepNoxReuse& reuse, double rpm);
 
 // The same with the six-species model's two settings: without or with dissociation.
-inline SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
+inline SweepRow sweepPass(const Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
                           const SweepCycle& cycle = {}, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr) {
   return sweepPass(fuel, conditions, phi, dissociation ? Products::six : Products::complete, cycle, pv, watcher);
 }

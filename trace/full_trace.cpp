@@ -469,7 +469,7 @@ std::string cycleOpeningLines(const CycleState& s, const CycleFigures& f) {
   return t;
 }
 
-std::string traceFullPass(Fuel& fuel, const CycleInputs& conditions, double phi, const SweepCycle& cycle,
+std::string traceFullPass(const Fuel& fuel, const CycleInputs& conditions, double phi, const SweepCycle& cycle,
                           SweepRow* row) {
   FullTrace trace(fuel, conditions, cycle);
   SweepRow result = sweepPass(fuel, conditions, phi, Products::full, cycle, nullptr, &trace);

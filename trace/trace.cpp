@@ -374,7 +374,7 @@ std::string Trace::text(double phi, bool dissociation) const {
 
 }  // namespace
 
-std::string tracePass(Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
+std::string tracePass(const Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
                       const SweepCycle& cycle, SweepRow* row) {
   if (products == Products::full) return traceFullPass(fuel, conditions, phi, cycle, row);
   const bool dissociation = products == Products::six;
