@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "model/model.h"
+#include "numeric/newton.h"
 
 namespace adiabat::equilibrium {
 
@@ -586,79 +587,24 @@ Equilibrium solve(const ElementAmounts& b, double T, double V_or_P, bool constan
   return eq;
 }
 
-// A safeguarded Newton on T for law.value(state(T)) = law.target: Newton
-// steps inside the bracket the evaluations have found, bisection otherwise;
-// the bounds of the data tried before a root is declared beyond them.
+// The safeguarded Newton on T (numeric/newton.h) over the data's range, its
+// end as a Status.
 template <class Law>
 Status solveTemperature(Law& law, double T0, const Equilibrium* near, Equilibrium& out, int& steps,
                         EquilibriumObserver* observer) {
-  double lo = kTmin, hi = kTmax;
-  bool lo_seen = false, hi_seen = false;
-  double T = std::min(std::max(T0, kTmin), kTmax);
-  if (!std::isfinite(T)) T = 0.5 * (kTmin + kTmax);
-  Equilibrium current;
-  steps = 0;
-  for (;;) {
-    if (steps == kMaxTemperatureSteps) return Status::notConverged;
-    ++steps;
-    current = law.at(T, near, false);
-    if (!current.ok()) {
-      out = current;
-      return current.status;
-    }
-    const double f = law.value(current) - law.target;
-    const double derivative = law.derivative(current);
-    double dT = -f / derivative;
-    if (observer) {
-      TemperatureStep st;
-      st.step = steps;
-      st.T = T;
-      st.value = law.value(current);
-      st.target = law.target;
-      st.derivative = derivative;
-      st.dT = dT;
-      observer->temperatureStep(st);
-    }
-    if (f == 0.0) {
-      out = law.at(T, near, true);  // the same solution, complete
+  const numeric::NewtonLimits limits{kTmin, kTmax, kMaxTemperatureSteps, kTemperatureTolerance};
+  switch (numeric::safeguardedNewton(law, T0, limits, near, out, steps, observer)) {
+    case numeric::NewtonEnd::found:
+    case numeric::NewtonEnd::stateFailed:
       return out.status;
-    }
-    if (f < 0.0) {
-      if (T == kTmax) return Status::aboveData;
-      lo = T;
-      lo_seen = true;
-    } else {
-      if (T == kTmin) return Status::belowData;
-      hi = T;
-      hi_seen = true;
-    }
-    if (!(derivative > 0.0) || !std::isfinite(dT)) dT = f < 0.0 ? hi - T : lo - T;
-    if (std::fabs(dT) <= kTemperatureTolerance * T) {
-      const double Tn = T + dT;
-      Equilibrium last = law.at(Tn, &current, true);
-      if (!last.ok()) {
-        out = last;
-        return last.status;
-      }
-      out = last;
-      return Status::converged;
-    }
-    if (lo_seen && hi_seen && hi - lo <= kTemperatureTolerance * hi) {
-      out = law.at(T, near, true);  // a root on the data's step at kTmid
-      return out.status;
-    }
-    double Tn = T + dT;
-    if (!(Tn > lo && Tn < hi)) {
-      if (Tn >= hi)
-        Tn = hi_seen ? 0.5 * (T + hi) : hi;
-      else
-        Tn = lo_seen ? 0.5 * (T + lo) : lo;
-    }
-    T = Tn;
-    // The next solution starts from this one, moved along its T derivative.
-    law.previous = current;
-    near = &law.previous;
+    case numeric::NewtonEnd::notConverged:
+      return Status::notConverged;
+    case numeric::NewtonEnd::aboveRange:
+      return Status::aboveData;
+    case numeric::NewtonEnd::belowRange:
+      return Status::belowData;
   }
+  return Status::notConverged;
 }
 
 // U of the products at (T, V2), or H at (T, P2), against the charge's.

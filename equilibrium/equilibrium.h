@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "equilibrium/species_data.h"
+#include "numeric/newton.h"
 
 namespace adiabat::equilibrium {
 
@@ -113,14 +114,7 @@ struct EquilibriumIteration {
 
 // One step of a temperature Newton (combustion or expansion), for a trace:
 // the function (U, H, S or n R T), its target, the derivative and the step.
-struct TemperatureStep {
-  int step = 0;
-  double T = 0.0;
-  double value = 0.0;
-  double target = 0.0;
-  double derivative = 0.0;
-  double dT = 0.0;
-};
+using TemperatureStep = numeric::TemperatureStep;
 
 class EquilibriumObserver {
  public:

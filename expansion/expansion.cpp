@@ -9,7 +9,8 @@
 #include <limits>
 #include <utility>
 
-#include "chemistry/bisection.h"
+#include "numeric/bisection.h"
+#include "numeric/bracket.h"
 
 namespace adiabat {
 
@@ -26,10 +27,6 @@ std::string shortestText(double value) {
   char text[32];
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
-
-// How far the bracket of a state's temperature may be widened from T3:
-// halvings below it, doublings above it.
-constexpr int kBracketSteps = 64;
 
 // The products on the path at T and V; nothing where the shifting equilibrium has no root.
 std::optional<Mixture> expansionProducts(const ExpansionPath& path, double T, double V) {
@@ -62,50 +59,17 @@ struct LawResidual {
   }
 };
 
-// Every evaluation goes to the observer; one that is not a number is remembered.
-struct ObservedResidual {
-  const LawResidual& residual;
-  ExpansionObserver* observer;
-  bool& failed;
-
-  double operator()(double T) const {
-    const double value = residual(T);
-    if (std::isnan(value)) failed = true;
-    if (observer) observer->tried(residual.V, T, value);
-    return value;
-  }
-};
-
-// The temperature where the residual changes sign, bracketed from T3 outwards.
+// The temperature where the residual changes sign, bracketed from T3
+// outwards; every evaluation goes to the observer.
 std::optional<double> lawTemperature(const ExpansionPath& path, const LawResidual& residual,
                                      ExpansionObserver* observer) {
-  bool failed = false;
-  const ObservedResidual f{residual, observer, failed};
-  double a = path.T3;
-  double fa = f(a);
-  if (fa == 0.0) return a;
-  if (failed || !(a > 0.0) || !std::isfinite(a)) return std::nullopt;
-  // The residual rises with T: widen towards the root until the sign changes.
-  const bool downward = fa > 0.0;
-  double b = a;
-  double fb = fa;
-  for (int step = 0;; ++step) {
-    if (step == kBracketSteps) return std::nullopt;
-    b = downward ? 0.5 * b : 2.0 * b;
-    fb = f(b);
-    if (failed) return std::nullopt;
-    if (fb == 0.0) return b;
-    if (oppositeSigns(fa, fb)) break;
-    a = b;
-    fa = fb;
-  }
-  if (downward) {
-    std::swap(a, b);
-    std::swap(fa, fb);
-  }
-  const double T = bisect(f, a, b, fa, fb);
-  if (failed) return std::nullopt;
-  return T;
+  return numeric::rootFromStart(
+      [&](double T) {
+        const double value = residual(T);
+        if (observer) observer->tried(residual.V, T, value);
+        return value;
+      },
+      path.T3);
 }
 
 // How far the rounding of S - S3 can move it, as a share of S3, in units of
@@ -212,7 +176,7 @@ std::optional<FoundState> replayedIsentropeState(const ExpansionPath& path, doub
   const bool downward = a > hi;
   double b = a;
   for (int step = 0;; ++step) {
-    if (step == kBracketSteps) return std::nullopt;
+    if (step == numeric::kBracketSteps) return std::nullopt;
     b = downward ? 0.5 * b : 2.0 * b;
     if (lo <= b && b <= hi) return std::nullopt;
     if ((b < lo) == downward) break;

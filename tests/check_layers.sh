@@ -11,15 +11,16 @@ cd "$root" || exit 2
 # The folders a layer's sources may include from.
 declare -A allowed=(
   [model]="model"
+  [numeric]="numeric"
   [console]="console"
-  [chemistry]="chemistry model"
-  [equilibrium]="equilibrium model"
+  [chemistry]="chemistry numeric model"
+  [equilibrium]="equilibrium numeric model"
   [kinetics]="kinetics equilibrium model"
   [fuel]="fuel chemistry console model"
   [pass]="pass chemistry model"
   [messages]="messages chemistry console model"
   [dialogue]="dialogue pass messages fuel chemistry console model"
-  [expansion]="expansion pass chemistry model"
+  [expansion]="expansion pass chemistry numeric model"
   [sweep]="sweep expansion kinetics equilibrium pass messages fuel chemistry console model"
   [table]="table sweep expansion pass fuel chemistry console model"
   [plot]="plot sweep expansion chemistry model"
@@ -31,7 +32,7 @@ exceptions=()
 
 failed=0
 declare -A used=()
-for layer in model console chemistry equilibrium kinetics fuel pass messages dialogue expansion sweep table plot trace sweep_main; do
+for layer in model numeric console chemistry equilibrium kinetics fuel pass messages dialogue expansion sweep table plot trace sweep_main; do
   while IFS= read -r file; do
     while IFS=: read -r line text; do
       header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1/' <<<"$text")

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "chemistry/bisection.h"
+#include "numeric/bisection.h"
 #include "chemistry/chemistry.h"
 #include "chemistry/dissociation.h"
 #include "tests/element_balances.h"
