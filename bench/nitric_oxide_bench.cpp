@@ -6,7 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "equilibrium/combustion.h"
 #include "equilibrium/equilibrium.h"
+#include "equilibrium/expansion.h"
 #include "kinetics/nitric_oxide.h"
 
 namespace adiabat::kinetics {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "equilibrium/equilibrium.h"
+#include "equilibrium/expansion.h"
 
 namespace adiabat::kinetics {
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "equilibrium/combustion.h"
 #include "equilibrium/equilibrium.h"
+#include "equilibrium/expansion.h"
 #include "pass/pass.h"
 #include "expansion/expansion.h"
 #include "fuel/fuel.h"

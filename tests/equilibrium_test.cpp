@@ -2,7 +2,9 @@
 // their element balances and equilibrium constants, heat capacities against
 // finite differences, the flame temperature of methane, the expansion's
 // entropy and work, and convergence over the states a sweep reaches.
+#include "equilibrium/combustion.h"
 #include "equilibrium/equilibrium.h"
+#include "equilibrium/expansion.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "equilibrium/combustion.h"
 #include "model/model.h"
 
 namespace adiabat::kinetics {

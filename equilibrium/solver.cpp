@@ -11,15 +11,14 @@
 #include <cmath>
 #include <limits>
 
-#include "model/model.h"
-#include "numeric/newton.h"
+#include "equilibrium/element_potentials.h"
+#include "equilibrium/polynomials.h"
 
 namespace adiabat::equilibrium {
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr int kUnknownsMax = kElementCount + 1;
 
 // The element balances are met when every residual is below this fraction of
 // its element's amount; one below kBalanceFloor that no longer halves is at
@@ -39,28 +38,6 @@ constexpr double kMajorFraction = 1e-6;
 constexpr double kLogAmountCeiling = 600.0;
 // Oxygen within this fraction of the carbon: all carbon is CO, nothing else holds C or O.
 constexpr double kAllCarbonAsCO = 1e-13;
-
-// Temperature Newton: converged when the step is below this fraction of T;
-// the step is then taken and the state there returned.
-constexpr double kTemperatureTolerance = 1e-10;
-constexpr int kMaxTemperatureSteps = 60;
-
-constexpr double kT298 = 298.15;
-
-// cp/R, h/R and s/R of species j at T, lnT = ln T: the one place the polynomials are read.
-struct Reduced {
-  double cp, h, s;
-};
-Reduced reduced(int j, double T, double lnT) {
-  const std::array<double, 7>& a = T < kTmid ? kSpeciesTable[j].low : kSpeciesTable[j].high;
-  Reduced r;
-  r.cp = a[0] + T * (a[1] + T * (a[2] + T * (a[3] + T * a[4])));
-  r.h = a[5] + T * (a[0] + T * (a[1] / 2.0 + T * (a[2] / 3.0 + T * (a[3] / 4.0 + T * a[4] / 5.0))));
-  r.s = a[0] * lnT + a[6] + T * (a[1] + T * (a[2] / 2.0 + T * (a[3] / 3.0 + T * a[4] / 4.0)));
-  return r;
-}
-
-int atoms(int j, int e) { return kSpeciesTable[j].atoms[e]; }
 
 // Gaussian elimination with partial pivoting of the k x k system A x = r (x in r).
 bool solveLinear(std::array<std::array<double, kUnknownsMax>, kUnknownsMax>& A,
@@ -86,85 +63,6 @@ bool solveLinear(std::array<std::array<double, kUnknownsMax>, kUnknownsMax>& A,
   for (int c = 0; c < k; ++c)
     if (!std::isfinite(r[c])) return false;
   return true;
-}
-
-// Which elements and species take part, and the amounts fixed outside the
-// iteration (all carbon as CO when the oxygen just matches it).
-struct Problem {
-  Status status = Status::converged;
-  int m = 0;                          // present elements, the potentials solved for
-  std::array<int, kElementCount> element{};
-  int k = 0;                          // species in the iteration
-  std::array<int, kSpeciesCount> species{};
-  Amounts fixed{};
-  double n_fixed = 0.0;
-  ElementAmounts b{};                 // what the iteration's species hold
-  // The atoms of the present elements in each species of the iteration, as
-  // doubles: atom[s][i] of species[s] and element[i].
-  std::array<std::array<double, kElementCount>, kSpeciesCount> atom{};
-};
-
-Problem problemOf(const ElementAmounts& b_in) {
-  Problem pb;
-  pb.b = b_in;
-  for (double v : b_in)
-    if (!(v >= 0.0) || !std::isfinite(v)) {
-      pb.status = Status::noSolution;
-      return pb;
-    }
-  std::array<bool, kElementCount> present{};
-  for (int e = 0; e < kElementCount; ++e) present[e] = pb.b[e] > 0.0;
-  if (present[kCarbon]) {
-    const double excess = pb.b[kOxygen] - pb.b[kCarbon];
-    if (excess < -kAllCarbonAsCO * pb.b[kCarbon]) {
-      pb.status = Status::noSolution;
-      return pb;
-    }
-    if (excess <= kAllCarbonAsCO * pb.b[kCarbon]) {
-      pb.fixed[kCO] = pb.b[kCarbon];
-      pb.n_fixed = pb.b[kCarbon];
-      pb.b[kCarbon] = 0.0;
-      pb.b[kOxygen] = 0.0;
-      present[kCarbon] = present[kOxygen] = false;
-    }
-  }
-  for (int e = 0; e < kElementCount; ++e)
-    if (present[e]) pb.element[pb.m++] = e;
-  for (int j = 0; j < kSpeciesCount; ++j) {
-    bool in = true;
-    for (int e = 0; e < kElementCount; ++e)
-      if (atoms(j, e) > 0 && !present[e]) in = false;
-    if (in) pb.species[pb.k++] = j;
-  }
-  for (int s = 0; s < pb.k; ++s)
-    for (int i = 0; i < pb.m; ++i) pb.atom[s][i] = atoms(pb.species[s], pb.element[i]);
-  if (pb.m == 0) pb.status = Status::noSolution;
-  return pb;
-}
-
-// Complete combustion, as the cold start's estimate of the amounts.
-Amounts completeCombustion(const ElementAmounts& b) {
-  Amounts est{};
-  const double C = b[kCarbon], H = b[kHydrogen], O = b[kOxygen], N = b[kNitrogen];
-  est[kN2] = N / 2.0;
-  if (O > 0.0) {
-    const double lean = 2.0 * C + H / 2.0;
-    if (O >= lean) {
-      est[kCO2] = C;
-      est[kH2O] = H / 2.0;
-      est[kO2] = (O - lean) / 2.0;
-    } else {
-      const double after = O - C;  // beyond all carbon as CO
-      const double y = (C + H / 2.0) > 0.0 ? after * (H / 2.0) / (H / 2.0 + C) : 0.0;
-      est[kH2O] = y;
-      est[kCO2] = after - y;
-      est[kCO] = C - est[kCO2];
-      est[kH2] = H / 2.0 - y;
-    }
-  } else {
-    est[kH2] = H / 2.0;
-  }
-  return est;
 }
 
 // The solver's working state for one equilibrium.
@@ -507,9 +405,73 @@ void finish(const Solver& sv, double T, double lnT, Equilibrium& eq, bool comple
   }
 }
 
-// prepared: problemOf(b), when the caller solves for the same elements again and again.
+}  // namespace
+
+Problem problemOf(const ElementAmounts& b_in) {
+  Problem pb;
+  pb.b = b_in;
+  for (double v : b_in)
+    if (!(v >= 0.0) || !std::isfinite(v)) {
+      pb.status = Status::noSolution;
+      return pb;
+    }
+  std::array<bool, kElementCount> present{};
+  for (int e = 0; e < kElementCount; ++e) present[e] = pb.b[e] > 0.0;
+  if (present[kCarbon]) {
+    const double excess = pb.b[kOxygen] - pb.b[kCarbon];
+    if (excess < -kAllCarbonAsCO * pb.b[kCarbon]) {
+      pb.status = Status::noSolution;
+      return pb;
+    }
+    if (excess <= kAllCarbonAsCO * pb.b[kCarbon]) {
+      pb.fixed[kCO] = pb.b[kCarbon];
+      pb.n_fixed = pb.b[kCarbon];
+      pb.b[kCarbon] = 0.0;
+      pb.b[kOxygen] = 0.0;
+      present[kCarbon] = present[kOxygen] = false;
+    }
+  }
+  for (int e = 0; e < kElementCount; ++e)
+    if (present[e]) pb.element[pb.m++] = e;
+  for (int j = 0; j < kSpeciesCount; ++j) {
+    bool in = true;
+    for (int e = 0; e < kElementCount; ++e)
+      if (atoms(j, e) > 0 && !present[e]) in = false;
+    if (in) pb.species[pb.k++] = j;
+  }
+  for (int s = 0; s < pb.k; ++s)
+    for (int i = 0; i < pb.m; ++i) pb.atom[s][i] = atoms(pb.species[s], pb.element[i]);
+  if (pb.m == 0) pb.status = Status::noSolution;
+  return pb;
+}
+
+// Complete combustion, as the cold start's estimate of the amounts.
+Amounts completeCombustion(const ElementAmounts& b) {
+  Amounts est{};
+  const double C = b[kCarbon], H = b[kHydrogen], O = b[kOxygen], N = b[kNitrogen];
+  est[kN2] = N / 2.0;
+  if (O > 0.0) {
+    const double lean = 2.0 * C + H / 2.0;
+    if (O >= lean) {
+      est[kCO2] = C;
+      est[kH2O] = H / 2.0;
+      est[kO2] = (O - lean) / 2.0;
+    } else {
+      const double after = O - C;  // beyond all carbon as CO
+      const double y = (C + H / 2.0) > 0.0 ? after * (H / 2.0) / (H / 2.0 + C) : 0.0;
+      est[kH2O] = y;
+      est[kCO2] = after - y;
+      est[kCO] = C - est[kCO2];
+      est[kH2] = H / 2.0 - y;
+    }
+  } else {
+    est[kH2] = H / 2.0;
+  }
+  return est;
+}
+
 Equilibrium solve(const ElementAmounts& b, double T, double V_or_P, bool constant_pressure, const Potentials* start,
-                  EquilibriumObserver* observer, bool complete = true, const Problem* prepared = nullptr) {
+                  EquilibriumObserver* observer, bool complete, const Problem* prepared) {
   Equilibrium eq;
   eq.constant_pressure = constant_pressure;
   eq.T = T;
@@ -587,118 +549,19 @@ Equilibrium solve(const ElementAmounts& b, double T, double V_or_P, bool constan
   return eq;
 }
 
-// The safeguarded Newton on T (numeric/newton.h) over the data's range, its
-// end as a Status.
-template <class Law>
-Status solveTemperature(Law& law, double T0, const Equilibrium* near, Equilibrium& out, int& steps,
-                        EquilibriumObserver* observer) {
-  const numeric::NewtonLimits limits{kTmin, kTmax, kMaxTemperatureSteps, kTemperatureTolerance};
-  switch (numeric::safeguardedNewton(law, T0, limits, near, out, steps, observer)) {
-    case numeric::NewtonEnd::found:
-    case numeric::NewtonEnd::stateFailed:
-      return out.status;
-    case numeric::NewtonEnd::notConverged:
-      return Status::notConverged;
-    case numeric::NewtonEnd::aboveRange:
-      return Status::aboveData;
-    case numeric::NewtonEnd::belowRange:
-      return Status::belowData;
-  }
-  return Status::notConverged;
+
+std::optional<Potentials> potentialsGiving(const Problem& pb, double T, double V_or_P, bool constant_pressure,
+                                           const Amounts& estimate, double log_n) {
+  Solver sv{pb, constant_pressure, {}, nullptr};
+  setBase(sv, T, std::log(T), V_or_P);
+  std::array<double, kUnknownsMax> x{};
+  if (!coldStart(sv, estimate, log_n, x)) return std::nullopt;
+  Potentials p;
+  p.set = true;
+  for (int i = 0; i < pb.m; ++i) p.pi[pb.element[i]] = x[i];
+  p.log_n = log_n;
+  return p;
 }
-
-// U of the products at (T, V2), or H at (T, P2), against the charge's.
-template <bool kConstantPressure>
-struct EnergyLaw {
-  const ElementAmounts& b;
-  double fixed;  // V2, or P2 at constant pressure
-  double target;
-  EquilibriumObserver* observer;
-  Equilibrium previous;
-  // complete: the end state; the steps before it need no entropy.
-  Problem problem = problemOf(b);
-  Equilibrium at(double T, const Equilibrium* near, bool complete) {
-    if (!near) return solve(b, T, fixed, kConstantPressure, nullptr, observer, complete, &problem);
-    const Potentials p = predictedPotentials(*near, T);
-    return solve(b, T, fixed, kConstantPressure, &p, observer, complete, &problem);
-  }
-  double value(const Equilibrium& eq) const { return kConstantPressure ? eq.H : eq.U; }
-  double derivative(const Equilibrium& eq) const { return kConstantPressure ? eq.Cp : eq.Cv; }
-};
-using ConstantVolumeLaw = EnergyLaw<false>;
-using ConstantPressureLaw = EnergyLaw<true>;
-
-// The elements of an expansion path, and their problem, taken once for all its states.
-struct PathElements {
-  ElementAmounts b;
-  Problem problem;
-  explicit PathElements(const ExpansionPath& path) : b(elementAmounts(path.state3.n)), problem(problemOf(b)) {}
-};
-
-// A state at V on an expansion path: shifting (equilibrium at (T, V)) or frozen (state 3's amounts).
-Equilibrium stateOnPath(const ExpansionPath& path, double T, double V, const Equilibrium* near,
-                        EquilibriumObserver* observer, const PathElements* elements = nullptr) {
-  if (path.law == ExpansionLaw::shifting) {
-    const ElementAmounts b = elements ? elements->b : elementAmounts(path.state3.n);
-    const Problem* problem = elements ? &elements->problem : nullptr;
-    if (!near) return solve(b, T, V, false, &path.state3.potentials, observer, true, problem);
-    Potentials p = predictedPotentials(*near, T);
-    // Along V at fixed T the potentials move with ln V as well.
-    if (near->V != V && near->dpotentials_dlnV_set) {
-      const double dlnV = std::log(V / near->V);
-      for (int e = 0; e < kElementCount; ++e) p.pi[e] += near->dpotentials_dlnV[e] * dlnV;
-    }
-    return solve(b, T, V, false, &p, observer, true, problem);
-  }
-  Equilibrium eq;
-  eq.status = (T >= kTmin) ? (T <= kTmax ? Status::converged : Status::aboveData)
-                           : (std::isnan(T) ? Status::noSolution : Status::belowData);
-  eq.T = T;
-  eq.V = V;
-  eq.n = path.state3.n;
-  eq.n_total = path.state3.n_total;
-  eq.potentials = path.state3.potentials;
-  if (!eq.ok()) return eq;
-  eq.P = eq.n_total * kR * T / V;
-  eq.U = mixtureInternalEnergy(eq.n, T);
-  eq.H = eq.U + eq.n_total * kR * T;
-  eq.S = mixtureEntropy(eq.n, T, V);
-  eq.Cv = frozenCv(eq.n, T);
-  eq.Cp = eq.Cv + eq.n_total * kR;
-  eq.dn_dT.fill(0.0);
-  return eq;
-}
-
-struct IsentropeLaw {
-  const ExpansionPath& path;
-  double V;
-  double target;
-  EquilibriumObserver* observer;
-  Equilibrium previous;
-  PathElements elements{path};
-  Equilibrium at(double T, const Equilibrium* near, bool) { return stateOnPath(path, T, V, near, observer, &elements); }
-  double value(const Equilibrium& eq) const { return eq.S; }
-  double derivative(const Equilibrium& eq) const { return eq.Cv / eq.T; }  // (dS/dT)_V = Cv/T
-};
-
-// n R T against the polytrope's P V.
-struct PolytropeLaw {
-  const ExpansionPath& path;
-  double V;
-  double target;
-  EquilibriumObserver* observer;
-  Equilibrium previous;
-  PathElements elements{path};
-  Equilibrium at(double T, const Equilibrium* near, bool) { return stateOnPath(path, T, V, near, observer, &elements); }
-  double value(const Equilibrium& eq) const { return eq.n_total * kR * eq.T; }
-  double derivative(const Equilibrium& eq) const {
-    double dn = 0.0;
-    for (double v : eq.dn_dT) dn += v;
-    return kR * (eq.n_total + eq.T * dn);
-  }
-};
-
-}  // namespace
 
 Potentials predictedPotentials(const Equilibrium& near, double T) {
   Potentials p = near.potentials;
@@ -712,65 +575,6 @@ Potentials predictedPotentials(const Equilibrium& near, double T) {
   }
   p.log_n += near.dpotentials_dT.log_n * (T - T0);
   return p;
-}
-
-// ---- Species and mixtures ----------------------------------------------------
-
-SpeciesProperties speciesProperties(int species, double T) {
-  const Reduced r = reduced(species, T, std::log(T));
-  return {kR * r.cp, kR * r.h, kR * r.s};
-}
-
-double lnK(const Amounts& nu, double T) {
-  const double lnT = std::log(T);
-  double sum = 0.0;
-  for (int j = 0; j < kSpeciesCount; ++j) {
-    if (nu[j] == 0.0) continue;
-    const Reduced r = reduced(j, T, lnT);
-    sum += nu[j] * (r.h / T - r.s);
-  }
-  return -sum;
-}
-
-double totalAmount(const Amounts& n) {
-  double sum = 0.0;
-  for (double v : n) sum += v;
-  return sum;
-}
-
-ElementAmounts elementAmounts(const Amounts& n) {
-  ElementAmounts b{};
-  for (int j = 0; j < kSpeciesCount; ++j)
-    for (int e = 0; e < kElementCount; ++e) b[e] += atoms(j, e) * n[j];
-  return b;
-}
-
-double mixtureEnthalpy(const Amounts& n, double T) {
-  const double lnT = std::log(T);
-  double sum = 0.0;
-  for (int j = 0; j < kSpeciesCount; ++j)
-    if (n[j] != 0.0) sum += n[j] * (kR * reduced(j, T, lnT).h);
-  return sum;
-}
-
-double mixtureInternalEnergy(const Amounts& n, double T) { return mixtureEnthalpy(n, T) - totalAmount(n) * kR * T; }
-
-double frozenCp(const Amounts& n, double T) {
-  const double lnT = std::log(T);
-  double sum = 0.0;
-  for (int j = 0; j < kSpeciesCount; ++j)
-    if (n[j] != 0.0) sum += n[j] * (kR * reduced(j, T, lnT).cp);
-  return sum;
-}
-
-double frozenCv(const Amounts& n, double T) { return frozenCp(n, T) - totalAmount(n) * kR; }
-
-double mixtureEntropy(const Amounts& n, double T, double V) {
-  const double lnT = std::log(T);
-  double sum = 0.0;
-  for (int j = 0; j < kSpeciesCount; ++j)
-    if (n[j] > 0.0) sum += n[j] * (kR * reduced(j, T, lnT).s - kR * std::log(n[j] * kR * T / (V * kP0)));
-  return sum;
 }
 
 const char* statusText(Status status) {
@@ -797,210 +601,6 @@ Equilibrium equilibriumTV(const ElementAmounts& b, double T, double V, const Pot
 Equilibrium equilibriumTP(const ElementAmounts& b, double T, double P, const Potentials* start,
                           EquilibriumObserver* observer) {
   return solve(b, T, P, true, start, observer);
-}
-
-// ---- The charge and its combustion -----------------------------------------
-
-double nitrogenPerOxygen() { return single(3.76f); }
-
-double fuelInternalEnergy(const FuelFormula& fuel, double T) {
-  const auto e = [&](double t) { return t * (fuel.e[0] + t * (fuel.e[1] + t * (fuel.e[2] + t * fuel.e[3]))); };
-  const double bracket = fuel.carbon * internalEnergy(kCO2, kT298) + (fuel.hydrogen / 2.0) * internalEnergy(kH2O, kT298) -
-                         fuel.stoichO2() * internalEnergy(kO2, kT298);
-  return (fuel.molar_mass * fuel.lcv * 1000.0 + bracket) + (e(T) - e(kT298));
-}
-
-bool tooRich(const FuelFormula& fuel, double phi) { return phi * fuel.carbon > 2.0 * fuel.stoichO2(); }
-
-Charge chargeOf(const FuelFormula& fuel, double phi, double T2) {
-  Charge c;
-  const double o2 = fuel.stoichO2() / phi;
-  const double n2 = o2 * nitrogenPerOxygen();
-  c.b[kCarbon] = fuel.carbon;
-  c.b[kHydrogen] = fuel.hydrogen;
-  c.b[kOxygen] = fuel.oxygen + 2.0 * o2;
-  c.b[kNitrogen] = 2.0 * n2;
-  c.n = 1.0 + o2 + n2;
-  c.U = fuelInternalEnergy(fuel, T2) + o2 * internalEnergy(kO2, T2) + n2 * internalEnergy(kN2, T2);
-  return c;
-}
-
-namespace {
-// Where a combustion's temperature search starts: the last row's T3, or a flame's.
-constexpr double kFirstGuessT3 = 2400.0;
-}  // namespace
-
-Combustion burnConstantVolume(const Charge& charge, double V2, const Combustion* previous,
-                              EquilibriumObserver* observer) {
-  Combustion c;
-  ConstantVolumeLaw law{charge.b, V2, charge.U, observer, {}};
-  const bool warm = previous && previous->products.ok() && !previous->products.constant_pressure;
-  const Equilibrium* near = nullptr;
-  if (warm) {
-    law.previous = previous->products;
-    law.previous.V = V2;  // the potentials carry over; the ln V shift is small against T's
-    near = &law.previous;
-  }
-  c.status = solveTemperature(law, warm ? previous->products.T : kFirstGuessT3, near, c.products, c.steps, observer);
-  if (c.status == Status::converged) c.residual = c.products.U - charge.U;
-  return c;
-}
-
-Combustion burnConstantPressure(const Charge& charge, double T2, double P2, const Combustion* previous,
-                                EquilibriumObserver* observer) {
-  Combustion c;
-  ConstantPressureLaw law{charge.b, P2, charge.U + charge.n * kR * T2, observer, {}};
-  const bool warm = previous && previous->products.ok() && previous->products.constant_pressure;
-  const Equilibrium* near = nullptr;
-  if (warm) {
-    law.previous = previous->products;
-    near = &law.previous;
-  }
-  c.status = solveTemperature(law, warm ? previous->products.T : kFirstGuessT3, near, c.products, c.steps, observer);
-  if (c.status == Status::converged) c.residual = c.products.H - law.target;
-  return c;
-}
-
-namespace {
-// A major product the complete-combustion estimate lacks starts at this
-// share of its total: O2 at one, CO2, CO, H2O and H2 at half of it, so that at
-// phi 1, where all of O2, CO and H2 are missing, O2 is the one the start takes.
-constexpr double kAbsentOxygenShare = 1e-2;
-constexpr double kAbsentProductShare = 5e-3;
-// Newton steps on the complete-combustion balance for the start's temperature.
-constexpr int kStartSteps = 3;
-}  // namespace
-
-CombustionStart combustionStart(const Charge& charge, double T2, double V_or_P, bool constant_pressure) {
-  CombustionStart start;
-  start.T = kFirstGuessT3;
-  const Problem pb = problemOf(charge.b);
-  if (pb.status != Status::converged || !(V_or_P > 0.0) || !std::isfinite(V_or_P)) return start;
-  // The temperature of the complete-combustion products with the charge's energy.
-  const Amounts complete = completeCombustion(charge.b);
-  const double target = constant_pressure ? charge.U + charge.n * kR * T2 : charge.U;
-  double T = kFirstGuessT3;
-  for (int step = 0; step < kStartSteps; ++step) {
-    const double f = (constant_pressure ? mixtureEnthalpy(complete, T) : mixtureInternalEnergy(complete, T)) - target;
-    const double derivative = constant_pressure ? frozenCp(complete, T) : frozenCv(complete, T);
-    const double next = T - f / derivative;
-    if (!std::isfinite(next)) break;
-    T = std::min(std::max(next, kTmin), kTmax);
-  }
-  start.T = T;
-  // The potentials there that give those products, each absent major one at a share of the total.
-  Solver sv{pb, constant_pressure, {}, nullptr};
-  setBase(sv, T, std::log(T), V_or_P);
-  Amounts est = completeCombustion(pb.b);
-  double total = pb.n_fixed;
-  for (double v : est) total += v;
-  for (int s = 0; s < pb.k; ++s) {
-    const int j = pb.species[s];
-    const double least = (j == kO2 ? kAbsentOxygenShare : kAbsentProductShare) * total;
-    if (j <= kO2 && est[j] < least) est[j] = least;
-  }
-  std::array<double, kUnknownsMax> x{};
-  if (!coldStart(sv, est, std::log(total), x)) return start;
-  start.potentials.set = true;
-  for (int i = 0; i < pb.m; ++i) start.potentials.pi[pb.element[i]] = x[i];
-  start.potentials.log_n = std::log(total);
-  return start;
-}
-
-Combustion burnConstantVolume(const Charge& charge, double V2, const CombustionStart& start,
-                              EquilibriumObserver* observer) {
-  Combustion c;
-  ConstantVolumeLaw law{charge.b, V2, charge.U, observer, {}};
-  law.previous.T = start.T;
-  law.previous.V = V2;
-  law.previous.potentials = start.potentials;
-  c.status = solveTemperature(law, start.T, start.potentials.set ? &law.previous : nullptr, c.products, c.steps,
-                              observer);
-  if (c.status == Status::converged) c.residual = c.products.U - charge.U;
-  return c;
-}
-
-Combustion burnConstantPressure(const Charge& charge, double T2, double P2, const CombustionStart& start,
-                                EquilibriumObserver* observer) {
-  Combustion c;
-  ConstantPressureLaw law{charge.b, P2, charge.U + charge.n * kR * T2, observer, {}};
-  law.previous.T = start.T;
-  law.previous.P = P2;
-  law.previous.constant_pressure = true;
-  law.previous.potentials = start.potentials;
-  c.status = solveTemperature(law, start.T, start.potentials.set ? &law.previous : nullptr, c.products, c.steps,
-                              observer);
-  if (c.status == Status::converged) c.residual = c.products.H - law.target;
-  return c;
-}
-
-// ---- The expansion -----------------------------------------------------------
-
-ExpansionPath expansionPath(const Equilibrium& state3, double V4, ExpansionLaw law,
-                            std::optional<double> polytropic_index) {
-  ExpansionPath path;
-  path.law = law;
-  path.polytropic_index = polytropic_index;
-  path.state3 = state3;
-  path.V4 = V4;
-  path.S3 = mixtureEntropy(state3.n, state3.T, state3.V);
-  path.U3 = mixtureInternalEnergy(state3.n, state3.T);
-  return path;
-}
-
-Equilibrium expansionState(const ExpansionPath& path, double V, const Equilibrium* previous,
-                           EquilibriumObserver* observer) {
-  const Equilibrium& s3 = path.state3;
-  Equilibrium out;
-  int steps = 0;
-  // Start from the nearest known state: a previous one, or state 3 (a TV
-  // solution there gives the shift with T at constant V).
-  Equilibrium start;
-  if (previous && previous->ok()) {
-    start = *previous;
-  } else if (path.law == ExpansionLaw::shifting) {
-    start = equilibriumTV(elementAmounts(s3.n), s3.T, s3.V, &s3.potentials, observer);
-    if (!start.ok()) return start;
-  } else {
-    start = stateOnPath(path, s3.T, s3.V, nullptr, observer);
-  }
-  if (path.polytropic_index) {
-    const double P = s3.P * std::pow(s3.V / V, *path.polytropic_index);
-    if (path.law == ExpansionLaw::frozen) return stateOnPath(path, P * V / (s3.n_total * kR), V, nullptr, observer);
-    PolytropeLaw law{path, V, P * V, observer, {}};
-    law.previous = start;
-    const double T0 = start.T * (P * V) / (start.P * start.V);
-    const Status status = solveTemperature(law, T0, &law.previous, out, steps, observer);
-    out.status = status;
-    if (status == Status::converged) out.P = P;
-    return out;
-  }
-  IsentropeLaw law{path, V, path.S3, observer, {}};
-  law.previous = start;
-  // An isentrope of index about 1.25 for the first guess.
-  const double T0 = start.T * std::pow(start.V / V, 0.25);
-  const Status status = solveTemperature(law, T0, &law.previous, out, steps, observer);
-  out.status = status;
-  return out;
-}
-
-ExpansionEnd expansionEnd(const ExpansionPath& path, EquilibriumObserver* observer, const Equilibrium* start) {
-  ExpansionEnd end;
-  end.state4 = expansionState(path, path.V4, start, observer);
-  end.status = end.state4.status;
-  if (!end.state4.ok()) return end;
-  end.U4 = mixtureInternalEnergy(end.state4.n, end.state4.T);
-  const Equilibrium& s3 = path.state3;
-  if (!path.polytropic_index) {
-    end.W34 = path.U3 - end.U4;
-  } else {
-    const double m = *path.polytropic_index;
-    if (m == 1.0)
-      end.W34 = (s3.P * s3.V) * std::log(path.V4 / s3.V);
-    else
-      end.W34 = (s3.P * s3.V - end.state4.P * path.V4) / (m - 1.0);
-  }
-  return end;
 }
 
 }  // namespace adiabat::equilibrium
