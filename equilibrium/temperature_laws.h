@@ -60,29 +60,30 @@ using ConstantPressureLaw = EnergyLaw<true>;
 
 // The elements of an expansion path, and their problem, taken once for all its states.
 struct PathElements {
-  ElementAmounts b;
+  const ElementAmounts& b;
   Problem problem;
-  explicit PathElements(const ExpansionPath& path) : b(elementAmounts(path.state3.n)), problem(problemOf(b)) {}
+  explicit PathElements(const ExpansionPath& path) : b(path.products.b), problem(problemOf(b)) {}
 };
 
 // A state at V on an expansion path: shifting (equilibrium at (T, V), started
 // from near moved to T and V, or from state 3) or frozen (state 3's amounts).
-Equilibrium stateOnPath(const ExpansionPath& path, double T, double V, const Equilibrium* near,
-                        EquilibriumObserver* observer, const PathElements* elements = nullptr);
+Equilibrium stateAt(const ExpansionPath& path, double T, double V, const Equilibrium* near,
+                    EquilibriumObserver* observer, const PathElements* elements = nullptr);
 
-// A state on the path at V: S(T, V) = S3 on the isentrope, n R T = P V on
-// the polytrope (target S3 or P V).
+// A state on the path at V, the root of the path's law (gas/path.h): S(T, V)
+// = S3 on the isentrope, n R T = P V on the polytrope.
 struct PathLaw {
   const ExpansionPath& path;
+  const gas::TemperatureLaw& law;
   double V;
   double target;
   EquilibriumObserver* observer;
   Equilibrium previous;
   PathElements elements{path};
-  Equilibrium at(double T, const Equilibrium* near, bool) { return stateOnPath(path, T, V, near, observer, &elements); }
-  double value(const Equilibrium& eq) const { return path.polytropic_index ? eq.n_total * kR * eq.T : eq.S; }
+  Equilibrium at(double T, const Equilibrium* near, bool) { return stateAt(path, T, V, near, observer, &elements); }
+  double value(const Equilibrium& eq) const { return law.polytropic ? eq.n_total * kR * eq.T : eq.S; }
   double derivative(const Equilibrium& eq) const {
-    if (!path.polytropic_index) return eq.Cv / eq.T;  // (dS/dT)_V = Cv/T
+    if (!law.polytropic) return eq.Cv / eq.T;  // (dS/dT)_V = Cv/T
     double dn = 0.0;
     for (double v : eq.dn_dT) dn += v;
     return kR * (eq.n_total + eq.T * dn);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kinetics/nitric_oxide.h"
+#include "engine/engine.h"
 #include "fuel/blend.h"
 #include "sweep/study.h"
 #include "sweep/sweep.h"
@@ -76,7 +76,7 @@ struct SweepOptions {
   SweepCycle cycle;  // on with --cycle, --expansion-index, --frozen or --pv; its index is an input
   // For engine-out NO of full rows with the cycle: its bore, stroke and rod;
   // its speed is each row's, from inputs[kInputRpm].
-  kinetics::Engine engine;
+  engine::Engine engine;
   std::string pv;    // empty: no P-V diagram
   std::vector<double> pv_phis;  // the P-V diagram's ratios; empty: the default choice
   StudySelection pv_select;     // its rows by their other inputs too

@@ -134,12 +134,15 @@ SweepRow sweepPass(const Fuel& fuel, const CycleInputs& conditions, double phi, 
 
   CycleFigures figures;
   if (cycle.on) {
-    figures = cycleFigures(state, fuel.properties, fuel.species, row.valid, cycle.expansion, watcher);
+    const CycleOf<SixSpeciesProducts> six =
+        cycleFigures(state, fuel.properties, sixSpeciesProducts(state, fuel.properties, fuel.species), stateThree(state),
+                     row.valid, cycle.expansion, watcher);
+    figures = six.figures;
     takeCycleFigures(row, figures);
     if (pv) {
       pvStates(*pv, row, state, state.P3);
       if (row.valid) {
-        pv->expansion = expansionCurve(expansionPath(state, fuel.properties, fuel.species, cycle.expansion));
+        pv->expansion = expansionCurve(six);
         if (pv->expansion.empty()) pv->valid = false;
       }
     }

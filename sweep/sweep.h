@@ -14,7 +14,8 @@
 #include "pass/pass.h"
 #include "expansion/expansion.h"
 #include "fuel/fuel.h"
-#include "kinetics/nitric_oxide.h"
+#include "engine/engine.h"
+#include "engine/nox.h"
 #include "sweep/study.h"
 
 namespace adiabat {
@@ -39,7 +40,7 @@ constexpr const char* kMinorSpeciesNames[kMinorSpeciesCount] = {"OH", "H", "O", 
 struct SweepCycle {
   bool on = false;
   ExpansionOptions expansion;
-  kinetics::Engine engine;
+  engine::Engine engine;
 };
 
 // Whether a full row with this cycle computes engine-out NO: the NO model
@@ -119,17 +120,14 @@ struct FullPass {
   equilibrium::CombustionStart start;  // where the combustion's search started
   equilibrium::Combustion combustion;
   std::string combustion_note;  // why state 3 was not found, or empty
-  bool expanded = false;  // the path and the end below were computed
-  equilibrium::ExpansionPath path;
-  equilibrium::ExpansionEnd end;
-  // With a polytropic expansion: the isentropic one's end and work from state
-  // 3, against which the polytrope is judged.
-  equilibrium::ExpansionEnd isentropic_end;
+  // With the cycle: the expansion, its end and with a polytrope the
+  // isentrope's, and the figures.
+  CycleOf<equilibrium::FullProducts> expansion;
   // Engine-out NO (cycleComputesNo and a state 4 found): the crank path and
   // the figures at the row's speed.
   bool nox_computed = false;
-  kinetics::NoxRow nox;
-  kinetics::NoxFigures nox_figures;
+  engine::NoxRow nox;
+  engine::NoxFigures nox_figures;
 };
 
 // What a full row with NO keeps to give itself at another engine speed: its
@@ -137,7 +135,7 @@ struct FullPass {
 struct SweepNoxReuse {
   bool kept = false;          // a full row with the cycle: it may be reused
   bool nox_computed = false;  // its NO was computed: nox holds the path
-  kinetics::NoxRow nox;
+  engine::NoxRow nox;
   std::string notes;          // the row's notes before NO's
 };
 

@@ -12,19 +12,21 @@ cd "$root" || exit 2
 declare -A allowed=(
   [model]="model"
   [numeric]="numeric"
+  [gas]="gas model"
   [console]="console"
-  [chemistry]="chemistry numeric model"
-  [equilibrium]="equilibrium numeric model"
-  [kinetics]="kinetics equilibrium model"
+  [chemistry]="chemistry gas numeric model"
+  [equilibrium]="equilibrium gas numeric model"
+  [kinetics]="kinetics equilibrium gas model"
+  [engine]="engine kinetics equilibrium gas model"
   [fuel]="fuel chemistry console model"
-  [pass]="pass chemistry model"
+  [pass]="pass gas chemistry model"
   [messages]="messages chemistry console model"
   [dialogue]="dialogue pass messages fuel chemistry console model"
-  [expansion]="expansion pass chemistry numeric model"
-  [sweep]="sweep expansion kinetics equilibrium pass messages fuel chemistry console model"
+  [expansion]="expansion pass equilibrium chemistry gas model"
+  [sweep]="sweep expansion engine kinetics equilibrium pass messages fuel chemistry gas console model"
   [table]="table sweep expansion pass fuel chemistry console model"
   [plot]="plot sweep expansion chemistry model"
-  [trace]="trace table sweep expansion pass messages fuel kinetics equilibrium chemistry console model"
+  [trace]="trace table sweep expansion pass messages fuel engine kinetics equilibrium gas chemistry console model"
   [sweep_main]="sweep_main trace plot table sweep expansion pass messages fuel chemistry console model"
 )
 # Single headers a layer includes beyond its graph, as "LAYER HEADER"; none today.
@@ -32,7 +34,7 @@ exceptions=()
 
 failed=0
 declare -A used=()
-for layer in model numeric console chemistry equilibrium kinetics fuel pass messages dialogue expansion sweep table plot trace sweep_main; do
+for layer in model numeric gas console chemistry equilibrium kinetics engine fuel pass messages dialogue expansion sweep table plot trace sweep_main; do
   while IFS= read -r file; do
     while IFS=: read -r line text; do
       header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1/' <<<"$text")

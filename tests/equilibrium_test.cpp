@@ -279,9 +279,9 @@ TEST(Combustion, ConvergesAndExpandsOverFuelsRatiosAndCompressionRatios) {
           EXPECT_GT(c.products.T, s.T2);
           last = c;
           // The expansion to V1 and the cycle's efficiency, between 0 and the air-standard cycle's.
-          const ExpansionPath path = expansionPath(c.products, s.V1, ExpansionLaw::shifting);
+          const ExpansionPath path = expansionPath(c.products, s.V1, gas::Composition::shifting);
           const ExpansionEnd end = expansionEnd(path);
-          ASSERT_EQ(end.status, Status::converged) << statusText(end.status);
+          ASSERT_EQ(end.state4.status, Status::converged) << statusText(end.state4.status);
           EXPECT_NEAR(end.state4.S, path.S3, 1e-12 * path.S3);
           EXPECT_LT(end.state4.T, c.products.T);
           const double W12 = (s.P2 * s.V2 - 1e5 * s.V1) / 0.3;
@@ -351,15 +351,26 @@ Combustion petrolState3(State2& s) {
   return burnConstantVolume(chargeOf(petrol(), 1.0, s.T2), s.V2);
 }
 
+// The state at V on the path (the one search, gas/path.h), started from
+// `near` (none: from state 3).
+Equilibrium stateOnPath(const ExpansionPath& path, double V, const Equilibrium* near = nullptr) {
+  FullProducts::Chain chain;
+  if (near) {
+    chain.has_near = true;
+    chain.near = *near;
+  }
+  return gas::stateOnPath(path, V, chain).value();
+}
+
 // The shifting isentrope keeps S3; its work U3 - U4 is the integral of P dV
 // along it (Simpson's rule in ln V).
 TEST(Expansion, ShiftingIsentropeKeepsEntropyAndItsWorkIsTheIntegralOfPdV) {
   State2 s;
   const Combustion c = petrolState3(s);
   ASSERT_EQ(c.status, Status::converged);
-  const ExpansionPath path = expansionPath(c.products, s.V1, ExpansionLaw::shifting);
+  const ExpansionPath path = expansionPath(c.products, s.V1, gas::Composition::shifting);
   const ExpansionEnd end = expansionEnd(path);
-  ASSERT_EQ(end.status, Status::converged);
+  ASSERT_EQ(end.state4.status, Status::converged);
   EXPECT_NEAR(end.state4.S, path.S3, 1e-12 * path.S3);
   EXPECT_NEAR(mixtureEntropy(end.state4.n, end.state4.T, s.V1), path.S3, 1e-12 * path.S3);
   expectEquilibrium(end.state4, elementAmounts(c.products.n));
@@ -370,7 +381,7 @@ TEST(Expansion, ShiftingIsentropeKeepsEntropyAndItsWorkIsTheIntegralOfPdV) {
   double sum = 0.0;
   Equilibrium near = c.products;
   for (int i = 0; i <= intervals; ++i) {
-    const Equilibrium st = expansionState(path, std::exp(a + i * h), i == 0 ? nullptr : &near);
+    const Equilibrium st = stateOnPath(path, std::exp(a + i * h), i == 0 ? nullptr : &near);
     ASSERT_TRUE(st.ok());
     const double w = (i == 0 || i == intervals) ? 1.0 : (i % 2 ? 4.0 : 2.0);
     sum += w * st.P * st.V;
@@ -385,17 +396,17 @@ TEST(Expansion, ShiftingIsentropeKeepsEntropyAndItsWorkIsTheIntegralOfPdV) {
 TEST(Expansion, FrozenAndShiftingAgreeAtTheFirstStep) {
   State2 s;
   const Combustion c = petrolState3(s);
-  const ExpansionPath shifting = expansionPath(c.products, s.V1, ExpansionLaw::shifting);
-  const ExpansionPath frozen = expansionPath(c.products, s.V1, ExpansionLaw::frozen);
+  const ExpansionPath shifting = expansionPath(c.products, s.V1, gas::Composition::shifting);
+  const ExpansionPath frozen = expansionPath(c.products, s.V1, gas::Composition::frozen);
   const double V3 = c.products.V;
   for (const ExpansionPath* path : {&shifting, &frozen}) {
-    const Equilibrium at3 = expansionState(*path, V3);
+    const Equilibrium at3 = stateOnPath(*path, V3);
     ASSERT_TRUE(at3.ok());
     EXPECT_NEAR(at3.T, c.products.T, 1e-9 * c.products.T);
     EXPECT_NEAR(at3.P, c.products.P, 1e-9 * c.products.P);
   }
   const double V = V3 * 1.001;
-  const Equilibrium fs = expansionState(shifting, V), ff = expansionState(frozen, V);
+  const Equilibrium fs = stateOnPath(shifting, V), ff = stateOnPath(frozen, V);
   EXPECT_GT(fs.P, ff.P);
   EXPECT_NEAR(fs.P, ff.P, 1e-4 * ff.P);
   const ExpansionEnd es = expansionEnd(shifting), ef = expansionEnd(frozen);
@@ -408,11 +419,11 @@ TEST(Expansion, FrozenAndShiftingAgreeAtTheFirstStep) {
 TEST(Expansion, PolytropicEndsOnItsLaw) {
   State2 s;
   const Combustion c = petrolState3(s);
-  for (ExpansionLaw law : {ExpansionLaw::shifting, ExpansionLaw::frozen}) {
+  for (gas::Composition law : {gas::Composition::shifting, gas::Composition::frozen}) {
     for (double m : {1.0, 1.3}) {
       const ExpansionPath path = expansionPath(c.products, s.V1, law, m);
       const ExpansionEnd end = expansionEnd(path);
-      ASSERT_EQ(end.status, Status::converged);
+      ASSERT_EQ(end.state4.status, Status::converged);
       const double P4 = c.products.P * std::pow(c.products.V / s.V1, m);
       EXPECT_NEAR(end.state4.P, P4, 1e-12 * P4);
       EXPECT_NEAR(end.state4.n_total * kR * end.state4.T, P4 * s.V1, 1e-9 * P4 * s.V1);

@@ -26,6 +26,22 @@ void expectRelative(double actual, double expected, double tol, const char* what
       << what << ": actual " << actual << ", expected " << expected;
 }
 
+// The figures of a finished six-species pass, by the cycle's one pipeline.
+CycleOf<SixSpeciesProducts> cycleOf(const CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
+                                    bool valid, const ExpansionOptions& options = {},
+                                    ExpansionObserver* observer = nullptr) {
+  return cycleFigures(state, fuel, sixSpeciesProducts(state, fuel, species), stateThree(state), valid, options,
+                      observer);
+}
+
+// The state at V on the path (the one search, gas/path.h); nothing where none is found.
+std::optional<ExpansionPoint> stateAt(const SixSpeciesPath& path, double V, ExpansionObserver* observer = nullptr) {
+  SixSpeciesProducts::Chain chain;
+  const std::optional<ProductState> state = gas::stateOnPath(path, V, chain, observer);
+  if (!state || !SixSpeciesProducts::found(*state)) return std::nullopt;
+  return state;
+}
+
 struct PassSetting {
   const char* fuel;
   bool constant_pressure;
@@ -60,9 +76,12 @@ struct Pass {
   }
 
   CycleFigures figures(const ExpansionOptions& options = {}) const {
-    return cycleFigures(state, fuel, species, valid, options);
+    return cycle(options).figures;
   }
-  ExpansionPath path(const ExpansionOptions& options = {}) const {
+  CycleOf<SixSpeciesProducts> cycle(const ExpansionOptions& options = {}) const {
+    return cycleOf(state, fuel, species, valid, options);
+  }
+  SixSpeciesPath path(const ExpansionOptions& options = {}) const {
     return expansionPath(state, fuel, species, options);
   }
 };
@@ -131,12 +150,12 @@ TEST_P(ConstantCpExpansion, IsentropeIsTheIdealGasLaw) {
   const ConstantCpGas gas(c.a, c.ratio, c.constant_pressure);
   const double V3 = c.constant_pressure ? gas.state.V3 : gas.state.V2;
   const double V4 = gas.state.V1;
-  const CycleFigures f = cycleFigures(gas.state, gas.fuel, gas.species, true);
+  const CycleFigures f = cycleOf(gas.state, gas.fuel, gas.species, true).figures;
   ASSERT_TRUE(f.valid());
   expectRelative(f.state4.T, gas.state.T3 * std::pow(V3 / V4, gas.gamma - 1.0), 1e-12, "T4");
   expectRelative(f.state4.P, gas.state.P3 * std::pow(V3 / V4, gas.gamma), 1e-12, "P4");
   // Frozen products are the complete ones without dissociation.
-  const CycleFigures frozen = cycleFigures(gas.state, gas.fuel, gas.species, true, frozenOptions());
+  const CycleFigures frozen = cycleOf(gas.state, gas.fuel, gas.species, true, frozenOptions()).figures;
   EXPECT_EQ(frozen.state4.T, f.state4.T);
   EXPECT_EQ(frozen.W34, f.W34);
 }
@@ -144,9 +163,9 @@ TEST_P(ConstantCpExpansion, IsentropeIsTheIdealGasLaw) {
 TEST_P(ConstantCpExpansion, PolytropeWithTheIsentropicExponentIsTheIsentrope) {
   const ConstantCpCase c = GetParam();
   const ConstantCpGas gas(c.a, c.ratio, c.constant_pressure);
-  const CycleFigures isentropic = cycleFigures(gas.state, gas.fuel, gas.species, true);
+  const CycleFigures isentropic = cycleOf(gas.state, gas.fuel, gas.species, true).figures;
   const CycleFigures polytropic =
-      cycleFigures(gas.state, gas.fuel, gas.species, true, polytropicOptions(gas.gamma));
+      cycleOf(gas.state, gas.fuel, gas.species, true, polytropicOptions(gas.gamma)).figures;
   ASSERT_TRUE(polytropic.valid());
   expectRelative(polytropic.state4.T, isentropic.state4.T, 1e-12, "T4");
   expectRelative(polytropic.state4.P, isentropic.state4.P, 1e-12, "P4");
@@ -188,19 +207,20 @@ const RealCase kRealCases[] = {
 
 // W34 against the integral of P dV along the computed path, by 5-point
 // Gauss-Legendre on `pieces` pieces evenly spaced in ln V.
-double workIntegral(const ExpansionPath& path, int pieces) {
+double workIntegral(const SixSpeciesPath& path, int pieces) {
   static const double x[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831,
                               0.9061798459386640};
   static const double w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
                               0.2369268850561891};
-  const double log_ratio = std::log(path.V4 / path.V3);
+  const double V3 = path.state3.V;
+  const double log_ratio = std::log(path.V4 / V3);
   double sum = 0.0;
   for (int i = 0; i < pieces; ++i) {
-    const double a = path.V3 * std::exp(log_ratio * i / pieces);
-    const double b = i == pieces - 1 ? path.V4 : path.V3 * std::exp(log_ratio * (i + 1) / pieces);
+    const double a = V3 * std::exp(log_ratio * i / pieces);
+    const double b = i == pieces - 1 ? path.V4 : V3 * std::exp(log_ratio * (i + 1) / pieces);
     double piece = 0.0;
     for (int k = 0; k < 5; ++k) {
-      const std::optional<ExpansionPoint> point = expansionState(path, 0.5 * (a + b) + 0.5 * (b - a) * x[k]);
+      const std::optional<ExpansionPoint> point = stateAt(path, 0.5 * (a + b) + 0.5 * (b - a) * x[k]);
       if (!point) return kNaN;
       piece += w[k] * point->P;
     }
@@ -255,17 +275,18 @@ TEST_P(RealExpansion, CurveRunsAlongThePathToStateFour) {
   const RealCase c = GetParam();
   const Pass pass(c.pass);
   const ExpansionOptions options = c.frozen ? frozenOptions() : ExpansionOptions{};
-  const ExpansionPath path = pass.path(options);
-  const CycleFigures f = pass.figures(options);
-  const std::vector<ExpansionPoint> curve = expansionCurve(path);
+  const CycleOf<SixSpeciesProducts> cycle = pass.cycle(options);
+  const SixSpeciesPath& path = cycle.path;
+  const CycleFigures& f = cycle.figures;
+  const std::vector<ExpansionPoint> curve = expansionCurve(cycle);
   ASSERT_EQ(curve.size(), static_cast<std::size_t>(kExpansionCurvePoints));
-  EXPECT_EQ(curve.front().V, path.V3);
+  EXPECT_EQ(curve.front().V, path.state3.V);
   EXPECT_EQ(curve.back().V, f.state4.V);
   EXPECT_EQ(curve.back().T, f.state4.T);
   EXPECT_EQ(curve.back().P, f.state4.P);
   // The start is state 3, up to the shifting equilibrium's CO amount against
   // QUART's (3.6 mK apart in the very lean case).
-  EXPECT_NEAR(curve.front().T, path.T3, (c.pass.dissociation && !c.frozen ? 1e-5 : 1e-12) * path.T3);
+  EXPECT_NEAR(curve.front().T, path.state3.T, (c.pass.dissociation && !c.frozen ? 1e-5 : 1e-12) * path.state3.T);
   for (std::size_t i = 1; i < curve.size(); ++i) {
     EXPECT_GT(curve[i].V, curve[i - 1].V);
     EXPECT_LT(curve[i].P, curve[i - 1].P);
@@ -296,8 +317,8 @@ TEST(Expansion, PolytropeHoldsPressureTimesVolumeToTheIndex) {
     const double m = 1.25;
     const CycleFigures f = pass.figures(polytropicOptions(m));
     ASSERT_TRUE(f.valid());
-    const ExpansionPath path = pass.path();
-    expectRelative(f.state4.P * std::pow(path.V4, m), path.P3 * std::pow(path.V3, m), 1e-13, "P V^m");
+    const SixSpeciesPath path = pass.path();
+    expectRelative(f.state4.P * std::pow(path.V4, m), path.state3.P * std::pow(path.state3.V, m), 1e-13, "P V^m");
     // T4 with the amount of products at T4 itself.
     expectRelative(f.state4.products.n * R * f.state4.T, f.state4.P * f.state4.V, 1e-13, "n R T4");
   }
@@ -339,7 +360,7 @@ TEST(Expansion, ShiftingExpansionBelowTheTablesIsNoted) {
 
 TEST(Expansion, InvalidCombustionGivesNoCycle) {
   Pass pass({"PETROL  ", false, 1.0, false});
-  const CycleFigures f = cycleFigures(pass.state, pass.fuel, pass.species, false);
+  const CycleFigures f = cycleOf(pass.state, pass.fuel, pass.species, false).figures;
   EXPECT_EQ(f.verdict, CycleVerdict::combustionNotValid);
   EXPECT_FALSE(f.valid());
   EXPECT_TRUE(std::isnan(f.state4.T));
@@ -360,7 +381,7 @@ TEST(Expansion, CombustionPastBottomDeadCentreHasNoExpansionStroke) {
   EXPECT_EQ(f.verdict, CycleVerdict::noExpansionStroke);
   EXPECT_EQ(cycleNotes(f), "no expansion stroke: V3 >= V1");
   EXPECT_TRUE(std::isnan(f.W_net));
-  EXPECT_TRUE(expansionCurve(pass.path()).empty());
+  EXPECT_TRUE(expansionCurve(pass.cycle()).empty());
 }
 
 TEST(Expansion, EndNotFoundIsSaid) {
@@ -370,7 +391,7 @@ TEST(Expansion, EndNotFoundIsSaid) {
   EXPECT_EQ(f.verdict, CycleVerdict::endNotFound);
   EXPECT_FALSE(cycleNotes(f).empty());
   EXPECT_TRUE(std::isnan(f.efficiency));
-  EXPECT_TRUE(expansionCurve(pass.path()).empty());
+  EXPECT_TRUE(expansionCurve(pass.cycle()).empty());
 }
 
 // Figures that were had but that no engine can give are not valid: a polytrope
@@ -445,7 +466,7 @@ TEST(Expansion, ObserverSeesEveryTemperatureTried) {
   for (const ExpansionOptions& options : {ExpansionOptions{}, polytropicOptions(1.3)}) {
     const Pass pass({"PETROL  ", false, 1.0, true});
     RecordingObserver observer;
-    const CycleFigures seen = cycleFigures(pass.state, pass.fuel, pass.species, true, options, &observer);
+    const CycleFigures seen = cycleOf(pass.state, pass.fuel, pass.species, true, options, &observer).figures;
     const CycleFigures unseen = pass.figures(options);
     EXPECT_EQ(seen.state4.T, unseen.state4.T);
     EXPECT_EQ(seen.W34, unseen.W34);
@@ -538,7 +559,7 @@ TEST(Expansion, UntracedSearchIsTheTracedOneToTheBit) {
     Fuel library;
     takeLibraryFuel(names[i % 5], library);
     FuelProperties fuel = library.properties;
-    ExpansionPath path;
+    SixSpeciesPath path;
     if (i % 3 != 2) {
       const double richest = 2.0 * fuel.stoich_o2 / fuel.carbon_atoms;
       CycleInputs inputs;
@@ -562,24 +583,24 @@ TEST(Expansion, UntracedSearchIsTheTracedOneToTheBit) {
       fuel.stoich_o2 = (nC + 0.25 * fuel.hydrogen_atoms) - 0.5 * fuel.oxygen_atoms;
       fuel.n_fuel = 1.0;
       const double richest = 2.0 * fuel.stoich_o2 / (nC - fuel.oxygen_atoms);
-      path.fuel = &fuel;
-      path.species = &library.species;
-      path.phi = uniform(0.0, 1.0) < 0.15 ? richest * (1.0 - std::pow(10.0, -uniform(1.0, 11.0)))
-                                           : uniform(0.2, std::min(richest, 6.0));
-      path.products = ExpansionProducts::shifting;
-      path.T3 = uniform(800.0, 4300.0);
-      path.V3 = std::exp(uniform(std::log(0.05), std::log(500.0)));
-      const std::optional<Mixture> products3 = shiftingEquilibrium(fuel, path.T3, path.V3, path.phi);
+      path.products = {&fuel, &library.species, 0.0, true};
+      path.products.phi = uniform(0.0, 1.0) < 0.15 ? richest * (1.0 - std::pow(10.0, -uniform(1.0, 11.0)))
+                                                    : uniform(0.2, std::min(richest, 6.0));
+      path.composition = gas::Composition::shifting;
+      ProductState& s3 = path.state3;
+      s3.T = uniform(800.0, 4300.0);
+      s3.V = std::exp(uniform(std::log(0.05), std::log(500.0)));
+      const std::optional<Mixture> products3 = shiftingEquilibrium(fuel, s3.T, s3.V, path.products.phi);
       if (!products3) continue;
-      path.products3 = *products3;
-      path.S3 = productEntropy(library.species, products3->x, products3->n, path.T3, path.V3);
-      path.V4 = path.V3 * uniform(1.01, 31.0);
+      s3.products = *products3;
+      path.S3 = productEntropy(library.species, products3->x, products3->n, s3.T, s3.V);
+      path.V4 = s3.V * uniform(1.01, 31.0);
     }
-    if (path.products != ExpansionProducts::shifting) continue;
-    for (const double V : {path.V4, uniform(path.V3, path.V4), path.V3}) {
+    if (!path.products.dissociation || path.composition != gas::Composition::shifting) continue;
+    for (const double V : {path.V4, uniform(path.state3.V, path.V4), path.state3.V}) {
       IgnoringObserver observer;
-      const std::optional<ExpansionPoint> plain = expansionState(path, V, &observer);
-      const std::optional<ExpansionPoint> fast = expansionState(path, V);
+      const std::optional<ExpansionPoint> plain = stateAt(path, V, &observer);
+      const std::optional<ExpansionPoint> fast = stateAt(path, V);
       ++compared;
       ASSERT_EQ(fast.has_value(), plain.has_value()) << "case " << i << " V " << V;
       if (!plain) continue;

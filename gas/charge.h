@@ -1,0 +1,33 @@
+// The unburned charge as a state of its own: what it holds (fuel, air and
+// any burned gas, residual or recirculated) and where it is. Each product
+// model turns the composition into its own species (pass/ for the
+// six-species model, equilibrium/combustion.h for the full one).
+#pragma once
+
+#include <array>
+
+namespace adiabat::gas {
+
+// kmol of burned gas in the charge: CO2, CO, H2O, H2, O2, N2, in the
+// six-species model's order (gas::Species).
+constexpr int kBurnedSpeciesCount = 6;
+using BurnedGas = std::array<double, kBurnedSpeciesCount>;
+
+// What a charge holds: the fuel, the air for it at equivalence ratio phi (the
+// stoichiometric air over phi; each model splits it into O2 and N2 its own
+// way), and burned gas beside them (none unless given).
+struct ChargeComposition {
+  double fuel = 1.0;  // kmol of fuel vapour
+  double phi = 1.0;   // of the fuel and the fresh air
+  BurnedGas burned{};
+};
+
+// The charge at one point of the cycle.
+struct ChargeState {
+  ChargeComposition composition;
+  double T = 0.0;  // K
+  double V = 0.0;  // m^3
+  double P = 0.0;  // Pa
+};
+
+}  // namespace adiabat::gas
