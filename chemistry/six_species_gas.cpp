@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "chemistry/dissociation.h"
+
 namespace adiabat {
 
 namespace {
@@ -69,12 +71,22 @@ gas::Properties SixSpeciesProducts::properties(const SixSpeciesProducts& model, 
   p.Cv_shifting = p.Cv;
   if (x[kHC] == 0.0) p.S = productEntropy(*model.species, x, n, state.T, state.V);
   if (composition == gas::Composition::shifting && model.dissociation) {
-    // In equilibrium (dS/dT)_V = Cv / T: the equilibrium's own dS/dT (its
-    // water equilibrium held for a fuel without carbon).
+    // dU/dT = sum n_j cv_j + sum u_j dn_j/dT, with the equilibrium's own
+    // slopes of the amounts (none for a fuel without carbon: its water
+    // equilibrium held).
     CarbonMonoxideTrail trail;
-    const std::optional<ShiftingEntropy> e = shiftingEntropy(*model.fuel, *model.species, state.T, state.V, model.phi,
-                                                             trail, ShiftingPurpose::newtonStep);
-    p.Cv_shifting = e ? e->dS_dT * state.T : gas::kNone;
+    ProductAmounts slope{};
+    if (!shiftingEquilibrium(*model.fuel, state.T, state.V, model.phi, trail, ShiftingPurpose::newtonStep, slope))
+      return p;
+    double shift = 0.0;
+    for (int j = 0; j < kHC; ++j) {
+      SpeciesVector pure{};
+      pure[j] = 1.0;
+      double cv_j, u_j;
+      PROPS(*model.species, pure, state.T, cv_j, u_j);
+      shift += u_j * slope[j];
+    }
+    p.Cv_shifting = p.Cv + shift;
   }
   return p;
 }

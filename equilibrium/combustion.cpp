@@ -26,16 +26,25 @@ double fuelInternalEnergy(const FuelFormula& fuel, double T) {
 
 bool tooRich(const FuelFormula& fuel, double phi) { return phi * fuel.carbon > 2.0 * fuel.stoichO2(); }
 
-Charge chargeOf(const FuelFormula& fuel, double phi, double T2) {
+Charge chargeOf(const FuelFormula& fuel, const gas::ChargeComposition& composition, double T2) {
   Charge c;
-  const double o2 = fuel.stoichO2() / phi;
+  const double nf = composition.fuel;
+  const double o2 = (nf * fuel.stoichO2()) / composition.phi;
   const double n2 = o2 * nitrogenPerOxygen();
-  c.b[kCarbon] = fuel.carbon;
-  c.b[kHydrogen] = fuel.hydrogen;
-  c.b[kOxygen] = fuel.oxygen + 2.0 * o2;
+  c.b[kCarbon] = nf * fuel.carbon;
+  c.b[kHydrogen] = nf * fuel.hydrogen;
+  c.b[kOxygen] = nf * fuel.oxygen + 2.0 * o2;
   c.b[kNitrogen] = 2.0 * n2;
-  c.n = 1.0 + o2 + n2;
-  c.U = fuelInternalEnergy(fuel, T2) + o2 * internalEnergy(kO2, T2) + n2 * internalEnergy(kN2, T2);
+  c.n = nf + o2 + n2;
+  c.U = nf * fuelInternalEnergy(fuel, T2) + o2 * internalEnergy(kO2, T2) + n2 * internalEnergy(kN2, T2);
+  // The burned gas: CO2 to N2 are the first six species.
+  for (int j = 0; j < gas::kBurnedSpeciesCount; ++j) {
+    const double n = composition.burned[j];
+    if (n == 0.0) continue;
+    for (int e = 0; e < kElementCount; ++e) c.b[e] += kSpeciesTable[j].atoms[e] * n;
+    c.n += n;
+    c.U += n * internalEnergy(j, T2);
+  }
   return c;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "equilibrium/equilibrium.h"
+#include "gas/charge.h"
 
 namespace adiabat::equilibrium {
 
@@ -32,13 +33,19 @@ double fuelInternalEnergy(const FuelFormula& fuel, double T);
 // Whether the air leaves carbon unburnt even as CO: phi C > 2 s.
 bool tooRich(const FuelFormula& fuel, double phi);
 
-// 1 kmol of fuel and (s/phi) (O2 + 3.76 N2) at T2.
+// The charge of a composition at T2: n_fuel kmol of fuel, its air
+// (n_fuel s/phi) (O2 + 3.76 N2) and the burned gas beside them; its elements,
+// amount and internal energy.
 struct Charge {
   ElementAmounts b{};
   double n = 0.0;  // kmol
   double U = 0.0;  // J
 };
-Charge chargeOf(const FuelFormula& fuel, double phi, double T2);
+Charge chargeOf(const FuelFormula& fuel, const gas::ChargeComposition& composition, double T2);
+// 1 kmol of fuel and its air at phi, no burned gas.
+inline Charge chargeOf(const FuelFormula& fuel, double phi, double T2) {
+  return chargeOf(fuel, gas::ChargeComposition{1.0, phi, {}}, T2);
+}
 
 struct Combustion {
   Status status = Status::noSolution;

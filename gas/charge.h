@@ -6,11 +6,13 @@
 
 #include <array>
 
+#include "gas/gas_state.h"
+
 namespace adiabat::gas {
 
-// kmol of burned gas in the charge: CO2, CO, H2O, H2, O2, N2, in the
-// six-species model's order (gas::Species).
-constexpr int kBurnedSpeciesCount = 6;
+// kmol of burned gas in the charge: CO2, CO, H2O, H2, O2, N2, indexed by
+// gas::Species (kCO2 to kN2, the six-species model's order).
+constexpr int kBurnedSpeciesCount = kN2 + 1;
 using BurnedGas = std::array<double, kBurnedSpeciesCount>;
 
 // What a charge holds: the fuel, the air for it at equivalence ratio phi (the

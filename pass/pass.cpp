@@ -178,17 +178,30 @@ bool tooRich(const FuelProperties& fuel, double phi) {
 // the products carry 3.76 kmol N2 per kmol O2 (chemistry/): 4.76 x 0.21 is
 // 0.9996, so the charge holds 4e-4 less oxygen than the products are balanced
 // with. Kept as it is because the reported figures rely on it.
+SixSpeciesCharge sixSpeciesCharge(const FuelProperties& fuel, const gas::ChargeComposition& composition) {
+  const gas::BurnedGas& burned = composition.burned;
+  SixSpeciesCharge c;
+  c.n_air = (composition.fuel * fuel.stoich_o2) * single(kAirPerOxygen) / composition.phi;
+  c.n_charge = c.n_air + composition.fuel;
+  for (double n : burned) c.n_charge += n;
+  c.x[kCO2] = burned[gas::kCO2] / c.n_charge;
+  c.x[kCO] = burned[gas::kCO] / c.n_charge;
+  c.x[kH2O] = burned[gas::kH2O] / c.n_charge;
+  c.x[kH2] = burned[gas::kH2] / c.n_charge;
+  c.x[kO2] = (c.n_air * single(kAirOxygenShare) + burned[gas::kO2]) / c.n_charge;
+  c.x[kN2] = (c.n_air * single(kAirNitrogenShare) + burned[gas::kN2]) / c.n_charge;
+  c.x[kHC] = composition.fuel / c.n_charge;
+  return c;
+}
+
 void prepareCharge(CycleState& state, const FuelProperties& fuel) {
-  state.n_air = fuel.stoich_o2 * single(kAirPerOxygen) / state.phi;
-  state.n_charge = state.n_air + fuel.n_fuel;
+  state.charge.fuel = fuel.n_fuel;
+  state.charge.phi = state.phi;
+  const SixSpeciesCharge c = sixSpeciesCharge(fuel, state.charge);
+  state.n_air = c.n_air;
+  state.n_charge = c.n_charge;
+  state.x_charge = c.x;
   state.V1 = state.n_charge * R * state.T1 / state.P1;
-  state.x_charge[kCO2] = 0.0;
-  state.x_charge[kCO] = 0.0;
-  state.x_charge[kH2O] = 0.0;
-  state.x_charge[kH2] = 0.0;
-  state.x_charge[kO2] = state.n_air * single(kAirOxygenShare) / state.n_charge;
-  state.x_charge[kN2] = state.n_air * single(kAirNitrogenShare) / state.n_charge;
-  state.x_charge[kHC] = fuel.n_fuel / state.n_charge;
 }
 
 void compressCharge(CycleState& state) {

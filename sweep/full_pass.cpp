@@ -55,7 +55,7 @@ void fullSweepPass(const Fuel& fuel, const CycleInputs& conditions, const SweepC
 
   FullPass full;
   full.formula = fuelFormula(fuel);
-  full.charge = eq::chargeOf(full.formula, row.phi, state.T2);
+  full.charge = eq::chargeOf(full.formula, endOfCompression(state).composition, state.T2);
   row.T2 = state.T2;
   row.P2_bar = displayBar(state.P2);
   row.V2 = state.V2;

@@ -295,6 +295,31 @@ TEST(Combustion, ConvergesAndExpandsOverFuelsRatiosAndCompressionRatios) {
   }
 }
 
+// A charge diluted with burned gas holds that gas's elements, amount and
+// energy beside the fresh charge's, and burns cooler (the same heat in more
+// gas), its products holding every element of both.
+TEST(Combustion, BurnedGasInTheChargeDilutesIt) {
+  const FuelFormula f = petrol();
+  const double T2 = 650.0, V2 = 30.0;
+  const gas::ChargeComposition fresh{1.0, 1.0, {}};
+  gas::ChargeComposition diluted = fresh;
+  diluted.burned = {1.6, 0.0, 1.7, 0.0, 0.0, 9.2};  // a fifth of its own products
+  const Charge a = chargeOf(f, fresh, T2), b = chargeOf(f, diluted, T2);
+  Amounts burned{};
+  for (int j = 0; j < gas::kBurnedSpeciesCount; ++j) burned[j] = diluted.burned[j];
+  const ElementAmounts extra = elementAmounts(burned);
+  for (int e = 0; e < kElementCount; ++e) EXPECT_NEAR(b.b[e], a.b[e] + extra[e], 1e-14 * b.b[e]) << e;
+  EXPECT_NEAR(b.n, a.n + totalAmount(burned), 1e-14 * b.n);
+  EXPECT_NEAR(b.U, a.U + mixtureInternalEnergy(burned, T2), 1e-12 * std::fabs(b.U));
+  const Charge same = chargeOf(f, 1.0, T2);
+  EXPECT_EQ(same.U, a.U);
+  EXPECT_EQ(same.n, a.n);
+  const Combustion hot = burnConstantVolume(a, V2), cool = burnConstantVolume(b, V2);
+  ASSERT_TRUE(hot.products.ok() && cool.products.ok());
+  EXPECT_LT(cool.products.T, hot.products.T - 100.0);
+  expectEquilibrium(cool.products, b.b);
+}
+
 // From the complete-combustion start the search ends on the same state as
 // from the flame guess and a cold start, over the fuels (hydrogen and
 // ethanol too), the ratios to the richest and both modes, in fewer
