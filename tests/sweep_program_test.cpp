@@ -424,7 +424,8 @@ struct Failure {
 
 TEST(SweepProgram, ErrorsEndTheRunWithStatusTwo) {
   WorkDir dir({{"one.dat", "   2.0   6.0 26800  2.20E-07\n"},
-               {"letter.dat", "   2.0   6.047500.  2.20E-07\n-1.080E+04 3.54OE+02-1.320E-01 2.120E-05\n"}});
+               {"letter.dat", "   2.0   6.047500.  2.20E-07\n-1.080E+04 3.54OE+02-1.320E-01 2.120E-05\n"},
+               {"oxygen.dat", "   8.0  18.044300.  2.20E-07      -0.5\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n"}});
   const Failure cases[] = {
       {{"--fuel", "E15", "--phi", "1"},
        "adiabat-sweep: --fuel 'E15': unknown fuel (library: METHANE, PROPANE, OCTANE, PETROL, BENZENE, ETHANOL, "
@@ -433,6 +434,11 @@ TEST(SweepProgram, ErrorsEndTheRunWithStatusTwo) {
       {{"--fuel-file", "one.dat", "--phi", "1"}, "adiabat-sweep: fuel file 'one.dat': end-of-file during read\n"},
       {{"--fuel-file", "letter.dat", "--phi", "1"},
        "adiabat-sweep: fuel file 'letter.dat': input conversion error\n"},
+      {{"--fuel-file", "oxygen.dat", "--phi", "1"},
+       "adiabat-sweep: fuel file 'oxygen.dat': cannot describe a real fuel (a negative atom count): read carbon 8 "
+       "(columns 1-6), hydrogen 18 (columns 7-12), LCV 44300 kJ/kg (columns 13-18), oxygen -0.5 (columns 29-38) on "
+       "the first line; e0..e3 -10800, 354, -0.132, 2.12e-05 (columns 1-10, 11-20, 21-30, 31-40) on the second; the "
+       "fields are in fixed columns, see adiabat-sweep(1)\n"},
       {{"--fuel", "PETROL", "--phi", "1.4:0.6:0.1"}, "adiabat-sweep: --phi '1.4:0.6:0.1': TO must not be below FROM\n"},
       {{"--fuel", "PETROL", "--phi", "0.8,0"}, "adiabat-sweep: --phi '0.8,0': ratios must be > 0\n"},
       {{"--fuel", "PETROL", "--phi", "1", "--verbose"}, "adiabat-sweep: unknown option '--verbose'\n"},
