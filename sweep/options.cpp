@@ -472,7 +472,7 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
       {"--frozen", nullptr, nullptr, takeFrozen, "--cycle",
        "expansion at the end of combustion's composition\n(implies --cycle); shifting equilibrium without it"},
       {"--rpm", nullptr, "N", takeInput<kInputRpm>, nullptr,
-       "engine speed, rev/min, above 0, at most 30000 (3000),\nor a range or list as --phi's; the engine gives NO of\n"
+       "engine speed, rev/min, 1 to 30000 (3000),\nor a range or list as --phi's; the engine gives NO of\n"
        "full rows with an isentropic shifting --cycle"},
       {"--bore", nullptr, "MM", takeBore, nullptr, "cylinder bore, mm, 1 to 1000 (86)"},
       {"--stroke", nullptr, "MM", takeStroke, nullptr, "piston stroke, mm, 1 to 4000 (86)"},

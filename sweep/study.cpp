@@ -48,6 +48,7 @@ std::string checkExpansionIndex(double m) {
 
 std::string checkRpm(double rpm) {
   if (rpm <= 0.0) return "must be > 0";
+  if (rpm < kLowestRpm) return "below 1: engine speeds are in rev/min";
   if (rpm > kHighestRpm) return "above 30000: engine speeds are in rev/min";
   return "";
 }

@@ -37,9 +37,12 @@ enum StudyInput : int {
 constexpr int kRowInputCount = kInputPhi;
 using RowInputs = std::array<double, kRowInputCount>;
 
-// The engine speed of a sweep without --rpm, and the highest it takes
-// (beyond any reciprocating engine's), rev/min.
+// The engine speed of a sweep without --rpm, the lowest it takes (no engine
+// turns slower; far below it, near 1e-155, the NO model's times leave the
+// range of a double) and the highest (beyond any reciprocating engine's),
+// rev/min.
 constexpr double kSweepPresetRpm = 3000.0;
+constexpr double kLowestRpm = 1.0;
 constexpr double kHighestRpm = 30000.0;
 
 // What the passes of one point of a study start from: the answers, the

@@ -158,6 +158,8 @@ TEST(StudyValues, Refused) {
       {{"--expansion-index", "1.3,0.9"},
        "--expansion-index '1.3,0.9': 0.9: below 1: an expansion index is at least 1, the isothermal limit"},
       {{"--expansion-index", "1,"}, "--expansion-index '1,': '' is not a number"},
+      {{"--rpm", "3000,0.5"}, "--rpm '3000,0.5': 0.5: below 1: engine speeds are in rev/min"},
+      {{"--rpm", "0.5:3000:500"}, "--rpm '0.5:3000:500': 0.5: below 1: engine speeds are in rev/min"},
       // One value: as ever.
       {{"--temperature", "27"}, "--temperature '27': outside 100 to 2000: temperatures are in K"},
       {{"--compression-ratio", ""}, "--compression-ratio '': not a number"},
@@ -439,6 +441,10 @@ TEST(Options, Refused) {
       {{"--fuel", "PETROL", "--phi", "1", "--rpm", "nan"}, "--rpm 'nan': not a number"},
       {{"--fuel", "PETROL", "--phi", "1", "--rpm", "3000rpm"}, "--rpm '3000rpm': not a number"},
       {{"--fuel", "PETROL", "--phi", "1", "--rpm", "30000.01"}, "--rpm '30000.01': above 30000: engine speeds are in rev/min"},
+      // Below 1 rev/min, down to where the NO model's times overflow.
+      {{"--fuel", "PETROL", "--phi", "1", "--rpm", "0.999"}, "--rpm '0.999': below 1: engine speeds are in rev/min"},
+      {{"--fuel", "PETROL", "--phi", "1", "--rpm", "1e-160"}, "--rpm '1e-160': below 1: engine speeds are in rev/min"},
+      {{"--fuel", "PETROL", "--phi", "1", "--rpm", "5e-324"}, "--rpm '5e-324': below 1: engine speeds are in rev/min"},
       {{"--fuel", "PETROL", "--phi", "1", "--bore", "0.086"}, "--bore '0.086': below 1: lengths are in mm"},
       {{"--fuel", "PETROL", "--phi", "1", "--bore", "1001"}, "--bore '1001': above 1000: lengths are in mm"},
       {{"--fuel", "PETROL", "--phi", "1", "--stroke", "0"}, "--stroke '0': must be > 0"},
