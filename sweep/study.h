@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +111,11 @@ class ValueList {
   bool contains(double value) const;
   // The values in order, each once (a range's are in order already).
   std::vector<double> distinct() const;
+  // The first value a range takes again, its step being below their rounding
+  // to 15 digits; nothing when each value is above the one before (a list
+  // keeps its repeats as given). It goes through the values where the step
+  // may be that small, so a study's size is checked first.
+  std::optional<double> repeated() const;
 
  private:
   std::vector<double> listed_;
