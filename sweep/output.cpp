@@ -82,6 +82,17 @@ bool stickyForbids(const std::string& folder, const OutputPath& file) {
   return (status.st_mode & S_ISVTX) != 0 && status.st_uid != me;
 }
 
+// What a failure to make a temporary file in `folder` means for the output:
+// a folder that the user may not write, or that exists and still answers "no
+// such file" (/proc does), takes no new file.
+int temporaryFailure(int error, const std::string& folder, bool exists) {
+  struct stat status;
+  const bool there = error == ENOENT && stat(folder.empty() ? "." : folder.c_str(), &status) == 0 &&
+                     S_ISDIR(status.st_mode);
+  if (exists && (error == EACCES || error == EPERM || there)) return kFolderTakesNoNewFile;
+  return there ? kFolderTakesNoFile : error;
+}
+
 mode_t newFileMode() {
   mode_t mask = umask(0);
   umask(mask);
@@ -193,7 +204,7 @@ int OutputFile::open(const OutputPath& path) {
     SignalsHeld held(SignalScope::kEvery);  // the temporary file is listed before a signal can remove it
     std::string name = folder + ".adiabat-sweep-XXXXXX";
     fd = mkostemp(&name[0], O_CLOEXEC);
-    if (fd < 0) return path.exists && (errno == EACCES || errno == EPERM) ? kFolderTakesNoNewFile : errno;
+    if (fd < 0) return temporaryFailure(errno, folder, path.exists);
     temporary_ = name;
     target_ = path.real;
     for (int slot = 0; slot < kTemporarySlots && slot_ < 0; ++slot) {
@@ -270,6 +281,7 @@ std::string outputFailureText(int failure) {
   if (failure == kFolderTakesNoNewFile)
     return "its folder takes no new file, and a file is only ever replaced whole: write it elsewhere";
   if (failure == kStickyFolder) return "another user's file in a sticky folder cannot be replaced";
+  if (failure == kFolderTakesNoFile) return "its folder takes no new file: write it elsewhere";
   return std::strerror(failure);
 }
 

@@ -33,6 +33,9 @@ constexpr int kFolderTakesNoNewFile = -1;
 // Its answer for a file in a sticky folder that another user owns: the
 // rename at the end would fail.
 constexpr int kStickyFolder = -2;
+// Its answer for a new file in a folder that takes none (a virtual file
+// system's, such as /proc, which answers "no such file").
+constexpr int kFolderTakesNoFile = -3;
 
 // What an answer of OutputFile::open means.
 std::string outputFailureText(int failure);
@@ -62,7 +65,8 @@ class OutputFile {
   // the program's own descriptors is written where it stands. A file the user
   // may not write, one whose folder takes no new file and one the rename
   // could not replace are refused. Every descriptor is close-on-exec. 0, or
-  // the errno of the failure (or kFolderTakesNoNewFile, kStickyFolder).
+  // the errno of the failure (or kFolderTakesNoNewFile, kStickyFolder,
+  // kFolderTakesNoFile).
   int open(const OutputPath& path);
   // Standard output, written directly.
   void openStandardOutput();

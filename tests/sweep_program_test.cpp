@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -449,8 +450,22 @@ TEST(SweepProgram, ErrorsEndTheRunWithStatusTwo) {
        "adiabat-sweep: the study has 12 rows, more than 11: --max-rows N allows more\n"},
       {{"--fuel", "PETROL", "--phi", "1", "--csv", "no-such-dir/out.csv"},
        "adiabat-sweep: --csv 'no-such-dir/out.csv': No such file or directory\n"},
+      // A file of /proc the user may write: its folder takes no new file
+      // (EACCES to a user, "no such file" to root).
+      {{"--fuel", "PETROL", "--phi", "1", "--csv", "/proc/self/comm"},
+       "adiabat-sweep: --csv '/proc/self/comm': its folder takes no new file, and a file is only ever replaced whole: "
+       "write it elsewhere\n"},
   };
-  for (const Failure& c : cases) {
+  std::vector<Failure> all(std::begin(cases), std::end(cases));
+  // Root may write any file, and hears "no such file" from /proc for a new one.
+  if (geteuid() == 0) {
+    all.push_back({{"--fuel", "PETROL", "--phi", "1", "--csv", "/proc/version"},
+                   "adiabat-sweep: --csv '/proc/version': its folder takes no new file, and a file is only ever "
+                   "replaced whole: write it elsewhere\n"});
+    all.push_back({{"--fuel", "PETROL", "--phi", "1", "--svg", "/proc/new.svg"},
+                   "adiabat-sweep: --svg '/proc/new.svg': its folder takes no new file: write it elsewhere\n"});
+  }
+  for (const Failure& c : all) {
     RunResult result = run(ADIABAT_SWEEP_PROGRAM, c.args, dir.path());
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.out, "") << c.err;
