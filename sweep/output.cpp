@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -91,6 +93,15 @@ int temporaryFailure(int error, const std::string& folder, bool exists) {
                      S_ISDIR(status.st_mode);
   if (exists && (error == EACCES || error == EPERM || there)) return kFolderTakesNoNewFile;
   return there ? kFolderTakesNoFile : error;
+}
+
+// An exclusive lock on the file, waited for: false when its file system
+// takes none.
+bool lockWaiting(int fd) {
+  int result;
+  while ((result = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+  }
+  return result == 0;
 }
 
 mode_t newFileMode() {
@@ -268,6 +279,44 @@ int OutputFile::commit() {
   slot_ = -1;
   temporary_.clear();
   return 0;
+}
+
+std::string OutputFile::renameFolder() const { return temporary_.empty() ? std::string() : folderOf(target_); }
+
+FolderLocks::FolderLocks(const std::vector<std::string>& folders) {
+  struct Folder {
+    dev_t device;
+    ino_t inode;
+    int descriptor;
+  };
+  std::vector<Folder> open;
+  for (const std::string& name : folders) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat status;
+    if (fd < 0) continue;
+    if (fstat(fd, &status) != 0) {
+      ::close(fd);
+      continue;
+    }
+    open.push_back({status.st_dev, status.st_ino, fd});
+  }
+  // One order for every run, so that two runs naming their folders in other
+  // orders never each hold one the other waits for; a folder named twice is
+  // locked once (a second lock of it would wait for the first).
+  std::sort(open.begin(), open.end(), [](const Folder& a, const Folder& b) {
+    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+  });
+  for (std::size_t i = 0; i < open.size(); ++i) {
+    const bool again = i > 0 && open[i].device == open[i - 1].device && open[i].inode == open[i - 1].inode;
+    if (!again && lockWaiting(open[i].descriptor))
+      held_.push_back(open[i].descriptor);
+    else
+      ::close(open[i].descriptor);
+  }
+}
+
+FolderLocks::~FolderLocks() {
+  for (int fd : held_) ::close(fd);
 }
 
 void OutputFile::discard() {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace adiabat {
 
@@ -86,6 +87,9 @@ class OutputFile {
   int close();
   // Renames the temporary file into place. 0, or the errno.
   int commit();
+  // The folder commit() renames into ("/dir/"); empty when the output is
+  // written where it stands.
+  std::string renameFolder() const;
   // Removes the temporary file, if there is one.
   void discard();
 
@@ -96,6 +100,24 @@ class OutputFile {
   std::string target_;
   int slot_ = -1;          // in the list of temporaries removed on a signal
   int error_ = 0;
+};
+
+// Exclusive advisory locks (flock) on the folders a run's files are renamed
+// into, so that the renames of two runs never interleave: every run takes
+// them in one order, by device and inode, before its first rename and keeps
+// them until after its last. The lock is the folder's own: no file is made
+// for it. A folder the runner may not read, or whose file system takes no
+// lock, is passed over (its files are then renamed unlocked, as before).
+class FolderLocks {
+ public:
+  // Locks each folder once, waiting while another process holds it.
+  explicit FolderLocks(const std::vector<std::string>& folders);
+  FolderLocks(const FolderLocks&) = delete;
+  FolderLocks& operator=(const FolderLocks&) = delete;
+  ~FolderLocks();
+
+ private:
+  std::vector<int> held_;
 };
 
 // The handled signals (console/signals.h's table, each unless it was ignored
