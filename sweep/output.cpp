@@ -95,10 +95,12 @@ int temporaryFailure(int error, const std::string& folder, bool exists) {
   return there ? kFolderTakesNoFile : error;
 }
 
-// An exclusive lock on the file, waited for: false when its file system
-// takes none.
-bool lockWaiting(int fd) {
-  int result;
+// An exclusive lock on the file, waited for (`waiting` told first when
+// another process holds it): false when its file system takes none.
+bool lockWaiting(int fd, const std::string& name, void (*waiting)(const std::string& folder)) {
+  int result = flock(fd, LOCK_EX | LOCK_NB);
+  if (result == 0) return true;
+  if (errno == EWOULDBLOCK && waiting) waiting(name);
   while ((result = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
   }
   return result == 0;
@@ -283,11 +285,12 @@ int OutputFile::commit() {
 
 std::string OutputFile::renameFolder() const { return temporary_.empty() ? std::string() : folderOf(target_); }
 
-FolderLocks::FolderLocks(const std::vector<std::string>& folders) {
+FolderLocks::FolderLocks(const std::vector<std::string>& folders, void (*waiting)(const std::string& folder)) {
   struct Folder {
     dev_t device;
     ino_t inode;
     int descriptor;
+    std::string name;
   };
   std::vector<Folder> open;
   for (const std::string& name : folders) {
@@ -298,7 +301,7 @@ FolderLocks::FolderLocks(const std::vector<std::string>& folders) {
       ::close(fd);
       continue;
     }
-    open.push_back({status.st_dev, status.st_ino, fd});
+    open.push_back({status.st_dev, status.st_ino, fd, name});
   }
   // One order for every run, so that two runs naming their folders in other
   // orders never each hold one the other waits for; a folder named twice is
@@ -308,7 +311,7 @@ FolderLocks::FolderLocks(const std::vector<std::string>& folders) {
   });
   for (std::size_t i = 0; i < open.size(); ++i) {
     const bool again = i > 0 && open[i].device == open[i - 1].device && open[i].inode == open[i - 1].inode;
-    if (!again && lockWaiting(open[i].descriptor))
+    if (!again && lockWaiting(open[i].descriptor, open[i].name, waiting))
       held_.push_back(open[i].descriptor);
     else
       ::close(open[i].descriptor);

@@ -110,8 +110,10 @@ class OutputFile {
 // lock, is passed over (its files are then renamed unlocked, as before).
 class FolderLocks {
  public:
-  // Locks each folder once, waiting while another process holds it.
-  explicit FolderLocks(const std::vector<std::string>& folders);
+  // Locks each folder once, waiting while another process holds it;
+  // `waiting`, if given, is told of each folder it waits for, before it waits.
+  explicit FolderLocks(const std::vector<std::string>& folders,
+                       void (*waiting)(const std::string& folder) = nullptr);
   FolderLocks(const FolderLocks&) = delete;
   FolderLocks& operator=(const FolderLocks&) = delete;
   ~FolderLocks();

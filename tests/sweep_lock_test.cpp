@@ -172,6 +172,9 @@ TEST(SweepLocks, EveryFolderIsLockedInOneOrderBeforeTheFirstRename) {
     EXPECT_EQ(readWhole(folder.file(plot)), "earlier plot\n");
     close(held);
     EXPECT_EQ(finish(run), 0) << readWhole(folder.file("run.err"));
+    // The wait is said, not a silent hang.
+    EXPECT_EQ(readWhole(folder.file("run.err")),
+              "adiabat-sweep: waiting for another run to put its files in '" + folder.file(second) + "/'\n");
     EXPECT_EQ(readWhole(folder.file(table)).rfind("fuel,fuel_C,", 0), 0u);
     EXPECT_EQ(readWhole(folder.file(plot)).rfind("<?xml", 0), 0u);
     EXPECT_FALSE(lockedElsewhere(folder.file(first)));
