@@ -145,7 +145,9 @@ inline gas::Composition expansionComposition(const ExpansionOptions& options) {
   return options.frozen ? gas::Composition::frozen : gas::Composition::shifting;
 }
 
-// The verdict's text and the note of Kp held below the table, "; "-separated; empty when there is nothing to say.
+// The verdict's text, the note of a compression that takes in heat (the
+// efficiency it overstates named only where there is one) and the note of Kp
+// held below the table, "; "-separated; empty when there is nothing to say.
 std::string cycleNotes(const CycleFigures& figures);
 
 }  // namespace adiabat

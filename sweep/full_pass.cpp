@@ -90,6 +90,7 @@ void fullSweepPass(const Fuel& fuel, const CycleInputs& conditions, const SweepC
     if (state.constant_pressure) row.expansion_ratio = s3.V / state.V2;
     row.n_products = s3.n_total;
     takeFractions(s3, row);
+    judgeCoolerEnd(row);
   }
 
   CycleFigures figures;

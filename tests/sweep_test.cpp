@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -65,6 +66,8 @@ TEST(PhiList, Refused) {
       {"1:2:0.1:3", "a range is FROM:TO:STEP"},
       {"1:x:0.1", "a range is FROM:TO:STEP, three numbers"},
       {"1:2:1e-9", "more than 100000 ratios"},
+      {"1:1.00000000000001:1e-16",
+       "the range takes 1 more than once: its step 1e-16 is below the rounding of its values to 15 significant digits"},
       {"0.8,0,1.2", "ratios must be > 0"},
       {"-1", "ratios must be > 0"},
       {"1,,2", "'' is not a number"},
@@ -158,6 +161,8 @@ TEST(StudyValues, Refused) {
       {{"--expansion-index", "1.3,0.9"},
        "--expansion-index '1.3,0.9': 0.9: below 1: an expansion index is at least 1, the isothermal limit"},
       {{"--expansion-index", "1,"}, "--expansion-index '1,': '' is not a number"},
+      {{"--rpm", "3000,0.5"}, "--rpm '3000,0.5': 0.5: below 1: engine speeds are in rev/min"},
+      {{"--rpm", "0.5:3000:500"}, "--rpm '0.5:3000:500': 0.5: below 1: engine speeds are in rev/min"},
       // One value: as ever.
       {{"--temperature", "27"}, "--temperature '27': outside 100 to 2000: temperatures are in K"},
       {{"--compression-ratio", ""}, "--compression-ratio '': not a number"},
@@ -173,8 +178,15 @@ TEST(StudyValues, Refused) {
 // A range finds its own values without going through them all, however
 // its rounding to 15 digits folds them.
 TEST(StudyValues, RangesHoldTheirValuesOnly) {
-  for (const char* text : {"0.6:1.4:0.1", "250:400:25", "1:1.0000000001:1e-14", "1e-300:1e-299:1e-301",
-                           "1.7976931348623155e308:1.7976931348623157e308:5e291"}) {
+  const struct {
+    const char* text;
+    bool repeats;  // a step below half the doubles' spacing gives values again
+  } cases[] = {{"0.6:1.4:0.1", false},
+               {"250:400:25", false},
+               {"1:1.0000000001:1e-14", false},  // a step of one unit of the 15th digit
+               {"1e-300:1e-299:1e-301", false},
+               {"1.7976931348623155e308:1.7976931348623157e308:5e291", true}};
+  for (const auto& [text, repeats] : cases) {
     ValueList list;
     ASSERT_EQ(parseValueList(text, kInputPhi, list), "") << text;
     ASSERT_TRUE(list.isRange());
@@ -188,6 +200,7 @@ TEST(StudyValues, RangesHoldTheirValuesOnly) {
     }
     EXPECT_FALSE(list.contains(list[0] / 2));
     EXPECT_FALSE(list.contains(list[list.size() - 1] * 1.5));
+    EXPECT_EQ(list.repeated().has_value(), repeats) << text;
   }
 }
 
@@ -367,6 +380,13 @@ TEST(Options, Refused) {
       {{"--fuel", "PETROL", "--phi", "1", "-v"}, "unexpected argument '-v'"},
       {{"--fuel", "PETROL", "--phi"}, "--phi needs a value"},
       {{"--fuel", "PETROL", "--phi", "1:0.5:0.1"}, "--phi '1:0.5:0.1': TO must not be below FROM"},
+      // A step below the values' rounding to 15 digits, at once or from where the values grow past it.
+      {{"--fuel", "PETROL", "--phi", "1:1.00000000000001:1e-16"},
+       "--phi: the range takes 1 more than once: its step 1e-16 is below the rounding of its values to 15 significant "
+       "digits"},
+      {{"--fuel", "PETROL", "--phi", "1", "--compression-ratio", "9.99999999999:10.00000000001:9e-14"},
+       "--compression-ratio: the range takes 10.0000000000004 more than once: its step 9e-14 is below the rounding of "
+       "its values to 15 significant digits"},
       {{"--fuel", "PETROL", "--phi", "1", "--pressure", "1bar"}, "--pressure '1bar': not a number"},
       {{"--fuel", "PETROL", "--phi", "1", "--temperature", "0"}, "--temperature '0': must be > 0"},
       {{"--fuel", "PETROL", "--phi", "1", "--index=-1.3"}, "--index '-1.3': must be > 0"},
@@ -439,6 +459,10 @@ TEST(Options, Refused) {
       {{"--fuel", "PETROL", "--phi", "1", "--rpm", "nan"}, "--rpm 'nan': not a number"},
       {{"--fuel", "PETROL", "--phi", "1", "--rpm", "3000rpm"}, "--rpm '3000rpm': not a number"},
       {{"--fuel", "PETROL", "--phi", "1", "--rpm", "30000.01"}, "--rpm '30000.01': above 30000: engine speeds are in rev/min"},
+      // Below 1 rev/min, down to where the NO model's times overflow.
+      {{"--fuel", "PETROL", "--phi", "1", "--rpm", "0.999"}, "--rpm '0.999': below 1: engine speeds are in rev/min"},
+      {{"--fuel", "PETROL", "--phi", "1", "--rpm", "1e-160"}, "--rpm '1e-160': below 1: engine speeds are in rev/min"},
+      {{"--fuel", "PETROL", "--phi", "1", "--rpm", "5e-324"}, "--rpm '5e-324': below 1: engine speeds are in rev/min"},
       {{"--fuel", "PETROL", "--phi", "1", "--bore", "0.086"}, "--bore '0.086': below 1: lengths are in mm"},
       {{"--fuel", "PETROL", "--phi", "1", "--bore", "1001"}, "--bore '1001': above 1000: lengths are in mm"},
       {{"--fuel", "PETROL", "--phi", "1", "--stroke", "0"}, "--stroke '0': must be > 0"},
@@ -494,10 +518,10 @@ TEST(Options, EdgesAccepted) {
   EXPECT_EQ(valuesOf(largest.inputs[kInputRpm]), (std::vector<double>{30000.0}));
   EXPECT_EQ(largest.engine.stroke_mm, 4000.0);
   SweepOptions smallest;
-  ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--rpm", "0.5", "--bore", "1", "--stroke", "1.9", "--rod", "1"},
+  ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--rpm", "1", "--bore", "1", "--stroke", "1.9", "--rod", "1"},
                   smallest),
             "");
-  EXPECT_EQ(valuesOf(smallest.inputs[kInputRpm]), (std::vector<double>{0.5}));
+  EXPECT_EQ(valuesOf(smallest.inputs[kInputRpm]), (std::vector<double>{1.0}));
   EXPECT_EQ(smallest.engine.rod_mm, 1.0);
   SweepOptions just_longer;
   ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--stroke", "290", "--rod", "145.00001"}, just_longer), "");
@@ -561,40 +585,84 @@ TEST(Options, SeveralFuelsAndTheCycle) {
   EXPECT_FALSE(few.tableWritten());  // the trace has standard output
 }
 
-// Every option of the table is described in the manual page, under a tag of
-// its own, and in the README's table of options; an option that turns on
-// another says so in its help.
-TEST(Options, EachIsInTheManualPageAndTheReadme) {
+// Every option of the table is described in the manual page, under a tag,
+// and in exactly one row of the option tables of the README and
+// docs/; neither names an option the table does not have. An option that
+// turns on another says so in its help.
+TEST(Options, EachIsInTheManualPageAndOnceInTheDocs) {
   const std::string source = ADIABAT_SOURCE_DIR;
+  std::set<std::string> known;
+  for (const SweepOptionSpec& option : sweepOptionTable()) {
+    known.insert(option.name);
+    if (option.short_name) known.insert(option.short_name);
+  }
+  // The options each tag of the page's OPTIONS section names, as typed.
   std::istringstream man(adiabat_test::readWhole(source + "/man/adiabat-sweep.1.in"));
-  std::vector<std::string> tags;  // the lines after .TP
+  std::vector<std::set<std::string>> tags;
   std::string line, previous;
+  bool in_options = false;
+  const std::regex escaped_name("((?:\\\\-)+[a-z](?:[a-z0-9]|\\\\-)*)");
   while (std::getline(man, line)) {
-    if (previous == ".TP") tags.push_back(line);
+    if (line.rfind(".SH", 0) == 0) in_options = line == ".SH OPTIONS";
+    if (in_options && previous == ".TP" && std::regex_match(line, std::regex("^\\.B[IR]? .*"))) {
+      std::set<std::string> names;
+      for (std::sregex_iterator it(line.begin(), line.end(), escaped_name), end; it != end; ++it)
+        names.insert(std::regex_replace(it->str(1), std::regex("\\\\-"), "-"));
+      tags.push_back(names);
+    }
     previous = line;
   }
-  std::istringstream readme(adiabat_test::readWhole(source + "/README.md"));
-  std::string table;  // the rows of the README's table of adiabat-sweep's options
-  bool in_table = false;
-  while (std::getline(readme, line)) {
-    if (line == "| Option | Meaning | Default |") in_table = true;
-    else if (in_table && line.rfind("|", 0) != 0) break;
-    else if (in_table) table += line + "\n";
+  // The options each row of an option table names: its first cell's code spans.
+  std::vector<std::string> files = {source + "/README.md"};
+  for (const auto& entry : std::filesystem::directory_iterator(source + "/docs"))
+    if (entry.path().extension() == ".md") files.push_back(entry.path().string());
+  std::sort(files.begin() + 1, files.end());
+  struct Row {
+    std::string file;
+    std::set<std::string> names;
+  };
+  std::vector<Row> rows;
+  const std::regex option_name("`(-{1,2}[a-z][a-z0-9-]*)");
+  for (const std::string& file : files) {
+    std::istringstream text(adiabat_test::readWhole(file));
+    bool in_table = false;
+    while (std::getline(text, line)) {
+      if (line == "| Option | Meaning | Default |") {
+        in_table = true;
+      } else if (in_table && line.rfind("|", 0) != 0) {
+        in_table = false;
+      } else if (in_table && line.rfind("|---", 0) != 0) {
+        const std::string cell = line.substr(1, line.find(" | ") - 1);
+        Row row{file.substr(source.size() + 1), {}};
+        for (std::sregex_iterator it(cell.begin(), cell.end(), option_name), end; it != end; ++it)
+          row.names.insert(it->str(1));
+        rows.push_back(row);
+      }
+    }
   }
   ASSERT_FALSE(tags.empty());
-  ASSERT_FALSE(table.empty());
+  ASSERT_FALSE(rows.empty());
+  for (const std::string& name : known) {
+    EXPECT_TRUE(std::any_of(tags.begin(), tags.end(), [&](const std::set<std::string>& t) { return t.count(name); }))
+        << name << " has no tag in man/adiabat-sweep.1.in";
+    int count = 0;
+    std::string where;
+    for (const Row& row : rows)
+      if (row.names.count(name)) {
+        ++count;
+        where += " " + row.file;
+      }
+    EXPECT_EQ(count, 1) << name << " is not in exactly one row of the option tables of README.md and docs/ (rows in:" << where << ")";
+  }
+  for (const std::set<std::string>& tag : tags)
+    for (const std::string& name : tag)
+      EXPECT_TRUE(known.count(name)) << name << " has a tag in man/adiabat-sweep.1.in but is no option";
+  for (const Row& row : rows) {
+    EXPECT_FALSE(row.names.empty()) << "a row of the option table in " << row.file << " names no option";
+    for (const std::string& name : row.names)
+      EXPECT_TRUE(known.count(name)) << name << " is in the option table of " << row.file << " but is no option";
+  }
   for (const SweepOptionSpec& option : sweepOptionTable()) {
-    std::vector<std::string> names = {option.name};
-    if (option.short_name) names.push_back(option.short_name);
-    for (const std::string& name : names) {
-      // In the page every '-' is "\-"; the name ends where no letter or '\' follows.
-      const std::string escaped = std::regex_replace(name, std::regex("-"), "\\\\-");
-      const std::regex tag("^\\.B[IR]? (.* )?\"?" + escaped + "(?![\\w\\\\]).*");
-      EXPECT_TRUE(std::any_of(tags.begin(), tags.end(), [&](const std::string& t) { return std::regex_match(t, tag); }))
-          << name << " has no tag in man/adiabat-sweep.1.in";
-      EXPECT_TRUE(std::regex_search(table, std::regex("`" + name + "[` ]")))
-          << name << " is not in the README's table of options";
-    }
     if (option.implies) {
       EXPECT_NE(std::string(option.help).find(std::string("implies ") + option.implies), std::string::npos)
           << option.name;
