@@ -60,7 +60,7 @@ struct FoundState {
   Mixture products;
 };
 
-// lawTemperature's result on an isentrope in shifting equilibrium, reached
+// searchState's result on an isentrope in shifting equilibrium, reached
 // with a few evaluations instead of about fifty: Newton's method on ln T
 // (with the equilibrium's own dS/dT) finds the root nearly, then the search
 // is replayed, evaluating S only within a window around the root where its
@@ -139,7 +139,7 @@ std::optional<FoundState> replayedIsentropeState(const SixSpeciesPath& path, dou
   const double lo = root - half_width;
   const double hi = root + half_width;
 
-  // lawTemperature's widening from T3, every temperature outside the window.
+  // searchState's widening from T3 (numeric::rootFromStart), every temperature outside the window.
   double a = s3.T;
   if (lo <= a && a <= hi) return std::nullopt;
   const bool downward = a > hi;

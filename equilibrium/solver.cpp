@@ -3,8 +3,9 @@
 // and the potentials pi solve the element balances (the minimum of the convex
 // dual sum_j n_j - b.pi, whose Hessian is the Jacobian); at (T, P) ln(V p0/(R T))
 // becomes ln n - ln(P/p0), with ln n one more unknown and sum_j n_j = n one
-// more equation. Temperatures come from safeguarded Newton steps on U, H, S or
-// n R T with the reacting mixture's analytic derivatives.
+// more equation. A converged solution carries its energies, entropy and the
+// reacting mixture's analytic derivatives, which the temperature laws
+// (temperature_laws.h) take their Newton steps on.
 #include "equilibrium/equilibrium.h"
 
 #include <algorithm>
@@ -36,8 +37,6 @@ constexpr double kNewtonRegion = 0.1;
 constexpr double kMajorFraction = 1e-6;
 // ln n above this is an overshoot (exp would overflow): the step is cut.
 constexpr double kLogAmountCeiling = 600.0;
-// Oxygen within this fraction of the carbon: all carbon is CO, nothing else holds C or O.
-constexpr double kAllCarbonAsCO = 1e-13;
 
 // Gaussian elimination with partial pivoting of the k x k system A x = r (x in r).
 bool solveLinear(std::array<std::array<double, kUnknownsMax>, kUnknownsMax>& A,
@@ -406,69 +405,6 @@ void finish(const Solver& sv, double T, double lnT, Equilibrium& eq, bool comple
 }
 
 }  // namespace
-
-Problem problemOf(const ElementAmounts& b_in) {
-  Problem pb;
-  pb.b = b_in;
-  for (double v : b_in)
-    if (!(v >= 0.0) || !std::isfinite(v)) {
-      pb.status = Status::noSolution;
-      return pb;
-    }
-  std::array<bool, kElementCount> present{};
-  for (int e = 0; e < kElementCount; ++e) present[e] = pb.b[e] > 0.0;
-  if (present[kCarbon]) {
-    const double excess = pb.b[kOxygen] - pb.b[kCarbon];
-    if (excess < -kAllCarbonAsCO * pb.b[kCarbon]) {
-      pb.status = Status::noSolution;
-      return pb;
-    }
-    if (excess <= kAllCarbonAsCO * pb.b[kCarbon]) {
-      pb.fixed[kCO] = pb.b[kCarbon];
-      pb.n_fixed = pb.b[kCarbon];
-      pb.b[kCarbon] = 0.0;
-      pb.b[kOxygen] = 0.0;
-      present[kCarbon] = present[kOxygen] = false;
-    }
-  }
-  for (int e = 0; e < kElementCount; ++e)
-    if (present[e]) pb.element[pb.m++] = e;
-  for (int j = 0; j < kSpeciesCount; ++j) {
-    bool in = true;
-    for (int e = 0; e < kElementCount; ++e)
-      if (atoms(j, e) > 0 && !present[e]) in = false;
-    if (in) pb.species[pb.k++] = j;
-  }
-  for (int s = 0; s < pb.k; ++s)
-    for (int i = 0; i < pb.m; ++i) pb.atom[s][i] = atoms(pb.species[s], pb.element[i]);
-  if (pb.m == 0) pb.status = Status::noSolution;
-  return pb;
-}
-
-// Complete combustion, as the cold start's estimate of the amounts.
-Amounts completeCombustion(const ElementAmounts& b) {
-  Amounts est{};
-  const double C = b[kCarbon], H = b[kHydrogen], O = b[kOxygen], N = b[kNitrogen];
-  est[kN2] = N / 2.0;
-  if (O > 0.0) {
-    const double lean = 2.0 * C + H / 2.0;
-    if (O >= lean) {
-      est[kCO2] = C;
-      est[kH2O] = H / 2.0;
-      est[kO2] = (O - lean) / 2.0;
-    } else {
-      const double after = O - C;  // beyond all carbon as CO
-      const double y = (C + H / 2.0) > 0.0 ? after * (H / 2.0) / (H / 2.0 + C) : 0.0;
-      est[kH2O] = y;
-      est[kCO2] = after - y;
-      est[kCO] = C - est[kCO2];
-      est[kH2] = H / 2.0 - y;
-    }
-  } else {
-    est[kH2] = H / 2.0;
-  }
-  return est;
-}
 
 Equilibrium solve(const ElementAmounts& b, double T, double V_or_P, bool constant_pressure, const Potentials* start,
                   EquilibriumObserver* observer, bool complete, const Problem* prepared) {
