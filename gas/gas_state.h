@@ -1,7 +1,7 @@
 // A gas mixture's state as every product model gives it: its amounts, T, V
 // and P, and its u, h, s, cv and cp at (T, V), frozen or in equilibrium. The
 // models (chemistry/six_species_gas.h: complete combustion and the
-// six-species dissociation; equilibrium/full_gas.h: the eleven species of
+// six-species dissociation; equilibrium/expansion.h: the eleven species of
 // the full equilibrium) each keep their own data, gas constant, reference
 // pressure and record of a state; this is the view they share, and Model the
 // interface a caller that need not know which model answers asks (a zone of
