@@ -5,7 +5,7 @@
 //   N2 + O = NO + N,  N + O2 = NO + O,  N + OH = NO + H.
 // The rate is had from gas states (gas/gas_state.h), and the amount along a
 // path of them: a sequence of states at a coordinate x that grows with time,
-// s seconds per unit of x (engine/ gives a path in crank degrees).
+// s seconds per unit of x.
 #pragma once
 
 #include <array>
