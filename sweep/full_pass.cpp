@@ -211,9 +211,11 @@ void fullSweepPass(Fuel& fuel, const CycleInputs& conditions, const SweepCycle& 
   if (watcher) watcher->finished(state, row, cycle.on ? &figures : nullptr, &full);
 }
 
-SweepRow rowAtSpeed(const SweepRow& row, const SweepNoxReuse& reuse, double rpm) {
+SweepRow rowAtSpeed(const RowSpec& spec, const SweepRow& row, const SweepNoxReuse& reuse) {
+  const double rpm = spec.cycle.engine.rpm;
   SweepRow out = row;
-  out.inputs[kInputRpm] = rpm;
+  out.fuel = spec.fuel;
+  out.inputs = spec.inputs;
   out.rpm = rpm;
   if (reuse.nox_computed) {
     out.notes = reuse.notes;

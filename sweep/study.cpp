@@ -54,12 +54,12 @@ std::string checkRpm(double rpm) {
 
 std::string checkPhi(double phi) { return phi <= 0.0 ? "ratios must be > 0" : ""; }
 
-void applyPressure(double bar, StudySetting& s) { s.conditions.P1 = pascalsFromBar(bar); }
-void applyTemperature(double T, StudySetting& s) { s.conditions.T1 = T; }
-void applyCompressionRatio(double r, StudySetting& s) { s.conditions.compression_ratio = r; }
-void applyIndex(double k, StudySetting& s) { s.conditions.compression_index = k; }
-void applyExpansionIndex(double m, StudySetting& s) { s.expansion.polytropic_index = m; }
-void applyRpm(double rpm, StudySetting& s) { s.rpm = rpm; }
+void applyPressure(double bar, RowSpec& s) { s.conditions.P1 = pascalsFromBar(bar); }
+void applyTemperature(double T, RowSpec& s) { s.conditions.T1 = T; }
+void applyCompressionRatio(double r, RowSpec& s) { s.conditions.compression_ratio = r; }
+void applyIndex(double k, RowSpec& s) { s.conditions.compression_index = k; }
+void applyExpansionIndex(double m, RowSpec& s) { s.cycle.expansion.polytropic_index = m; }
+void applyRpm(double rpm, RowSpec& s) { s.cycle.engine.rpm = rpm; }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 

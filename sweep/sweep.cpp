@@ -82,23 +82,38 @@ void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double 
   pv.constant_pressure = state.constant_pressure;
 }
 
-SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
-                   const SweepCycle& cycle, PvCycle* pv, SweepPassWatcher* watcher, SweepNoxReuse* reuse) {
+RowSpec rowSpec(const CycleInputs& conditions, double phi, Products products, const SweepCycle& cycle) {
+  RowSpec spec;
+  spec.inputs[kInputPressure] = conditions.P1 / kPascalPerBar;
+  spec.inputs[kInputTemperature] = conditions.T1;
+  spec.inputs[kInputCompressionRatio] = conditions.compression_ratio;
+  spec.inputs[kInputIndex] = conditions.compression_index;
+  spec.inputs[kInputExpansionIndex] = cycle.expansion.polytropic_index.value_or(CycleFigures::kNone);
+  spec.inputs[kInputRpm] = cycle.engine.rpm;
+  spec.conditions = conditions;
+  spec.cycle = cycle;
+  spec.phi = phi;
+  spec.products = products;
+  return spec;
+}
+
+SweepRow sweepPass(Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPassWatcher* watcher, SweepNoxReuse* reuse) {
+  const CycleInputs& conditions = spec.conditions;
+  const SweepCycle& cycle = spec.cycle;
+  const double phi = spec.phi;
+  const Products products = spec.products;
   const bool dissociation = products == Products::six;
   SweepRow row;
-  row.inputs[kInputPressure] = conditions.P1 / kPascalPerBar;
-  row.inputs[kInputTemperature] = conditions.T1;
-  row.inputs[kInputCompressionRatio] = conditions.compression_ratio;
-  row.inputs[kInputIndex] = conditions.compression_index;
-  row.inputs[kInputExpansionIndex] = cycle.expansion.polytropic_index.value_or(CycleFigures::kNone);
-  row.inputs[kInputRpm] = cycle.engine.rpm;
+  row.fuel = spec.fuel;
+  row.inputs = spec.inputs;
   row.phi = phi;
   row.products = products;
   row.cycle = cycle.on;
   if (pv) {
     *pv = PvCycle{};
     pv->fuel = fuel.name;
-    pv->inputs = row.inputs;
+    pv->fuel_index = spec.fuel;
+    pv->inputs = spec.inputs;
     pv->phi = phi;
     pv->products = products;
   }

@@ -90,11 +90,11 @@ std::vector<double> valuesOf(const ValueList& list) {
   return values;
 }
 
-// The setting of the study's first point: the passes' answers when each input has one value.
-StudySetting firstSetting(const SweepOptions& options) {
+// The rows of the study's first point: the passes' answers when each input has one value.
+RowSpec firstSpec(const SweepOptions& options) {
   RowInputs point;
   for (int i = 0; i < kRowInputCount; ++i) point[i] = options.inputs[i][0];
-  return options.setting(point);
+  return options.pointSpec(0, point);
 }
 
 // Every input takes a value, a range or a list as --phi does, each value
@@ -306,13 +306,13 @@ TEST(StudyValues, SelectionsRefused) {
 TEST(Options, PresetsAreTheDialoguesAsTyped) {
   SweepOptions options;
   ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1"}, options), "");
-  const CycleInputs conditions = firstSetting(options).conditions;
+  const CycleInputs conditions = firstSpec(options).conditions;
   EXPECT_EQ(conditions.P1, 101325.0);
   EXPECT_EQ(conditions.T1, 373.0);
   EXPECT_EQ(conditions.compression_ratio, 5.0);
   EXPECT_EQ(conditions.compression_index, 1.3);
   EXPECT_FALSE(conditions.constant_pressure);
-  EXPECT_FALSE(firstSetting(options).expansion.polytropic_index);
+  EXPECT_FALSE(firstSpec(options).cycle.expansion.polytropic_index);
   // The rows show the presets in the table's units.
   EXPECT_EQ(options.inputs[kInputPressure][0], 1.01325);
   EXPECT_TRUE(std::isnan(options.inputs[kInputExpansionIndex][0]));
@@ -331,7 +331,7 @@ TEST(Options, ValuesAsTyped) {
   ASSERT_EQ(options.fuels.size(), 1u);
   EXPECT_TRUE(options.fuels[0].file);
   EXPECT_EQ(options.fuels[0].name, "fuel.dat");
-  const CycleInputs conditions = firstSetting(options).conditions;
+  const CycleInputs conditions = firstSpec(options).conditions;
   EXPECT_EQ(conditions.P1, 1.01325 * 100000.0);  // a typed pressure is scaled as the dialogue scales it
   EXPECT_EQ(conditions.T1, 300.0);
   EXPECT_EQ(conditions.compression_ratio, 8.0);
@@ -343,18 +343,18 @@ TEST(Options, ValuesAsTyped) {
   EXPECT_EQ(options.svg, "out.svg");
   // The engine's presets, and its values as typed.
   EXPECT_EQ(valuesOf(options.inputs[kInputRpm]), (std::vector<double>{3000.0}));
-  EXPECT_EQ(options.engine.bore_mm, 86.0);
-  EXPECT_EQ(options.engine.stroke_mm, 86.0);
-  EXPECT_EQ(options.engine.rod_mm, 145.0);
+  EXPECT_EQ(options.cycle.engine.bore_mm, 86.0);
+  EXPECT_EQ(options.cycle.engine.stroke_mm, 86.0);
+  EXPECT_EQ(options.cycle.engine.rod_mm, 145.0);
   SweepOptions engine;
   ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--rpm", "6500.5", "--bore=79.5", "--stroke", "100.8", "--rod",
                    "143"},
                   engine),
             "");
   EXPECT_EQ(valuesOf(engine.inputs[kInputRpm]), (std::vector<double>{6500.5}));
-  EXPECT_EQ(engine.engine.bore_mm, 79.5);
-  EXPECT_EQ(engine.engine.stroke_mm, 100.8);
-  EXPECT_EQ(engine.engine.rod_mm, 143.0);
+  EXPECT_EQ(engine.cycle.engine.bore_mm, 79.5);
+  EXPECT_EQ(engine.cycle.engine.stroke_mm, 100.8);
+  EXPECT_EQ(engine.cycle.engine.rod_mm, 143.0);
   EXPECT_FALSE(engine.cycle.on);  // the engine alone asks for no cycle
 }
 
@@ -478,12 +478,12 @@ TEST(Options, EdgesAccepted) {
   EXPECT_EQ(options.fuels[0].name, "METHANE");
   EXPECT_EQ(options.fuels[1].name, "PROPANE");
   EXPECT_EQ(options.fuels[2].name, "OCTANE");
-  EXPECT_EQ(firstSetting(options).conditions.compression_index, 1.67);
-  EXPECT_EQ(firstSetting(options).expansion.polytropic_index, 1.0);
+  EXPECT_EQ(firstSpec(options).conditions.compression_index, 1.67);
+  EXPECT_EQ(firstSpec(options).cycle.expansion.polytropic_index, 1.0);
   EXPECT_EQ(options.csv, "-");
   SweepOptions isothermal;
   ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--index", "1"}, isothermal), "");
-  EXPECT_EQ(firstSetting(isothermal).conditions.compression_index, 1.0);
+  EXPECT_EQ(firstSpec(isothermal).conditions.compression_index, 1.0);
   // The engine's limits: the longest lengths, the highest speed, a rod just
   // longer than half the stroke and the shortest lengths.
   SweepOptions largest;
@@ -492,13 +492,13 @@ TEST(Options, EdgesAccepted) {
                   largest),
             "");
   EXPECT_EQ(valuesOf(largest.inputs[kInputRpm]), (std::vector<double>{30000.0}));
-  EXPECT_EQ(largest.engine.stroke_mm, 4000.0);
+  EXPECT_EQ(largest.cycle.engine.stroke_mm, 4000.0);
   SweepOptions smallest;
   ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--rpm", "0.5", "--bore", "1", "--stroke", "1.9", "--rod", "1"},
                   smallest),
             "");
   EXPECT_EQ(valuesOf(smallest.inputs[kInputRpm]), (std::vector<double>{0.5}));
-  EXPECT_EQ(smallest.engine.rod_mm, 1.0);
+  EXPECT_EQ(smallest.cycle.engine.rod_mm, 1.0);
   SweepOptions just_longer;
   ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--stroke", "290", "--rod", "145.00001"}, just_longer), "");
 }
@@ -549,7 +549,7 @@ TEST(Options, SeveralFuelsAndTheCycle) {
   EXPECT_EQ(options.fuels[3].name, "b,c.dat");
   EXPECT_TRUE(options.fuels[3].file);
   EXPECT_TRUE(options.cycle.on);
-  EXPECT_EQ(firstSetting(options).expansion.polytropic_index, 1.25);
+  EXPECT_EQ(firstSpec(options).cycle.expansion.polytropic_index, 1.25);
   EXPECT_FALSE(options.cycle.expansion.frozen);
   EXPECT_TRUE(options.tableWritten());
   // Eleven ratios: the lowest, the one nearest 1 and the highest.
@@ -732,8 +732,8 @@ TEST(SweepPass, RichMixturesWithDissociationAreSound) {
   ASSERT_TRUE(takeLibraryFuel("PETROL", fuel));
   for (bool constant_pressure : {false, true}) {
     for (double phi : {1.3, 1.4}) {
-      SweepRow without = sweepPass(fuel, answers(constant_pressure), phi, false);
-      SweepRow with = sweepPass(fuel, answers(constant_pressure), phi, true);
+      SweepRow without = sweepPass(fuel, rowSpec(answers(constant_pressure), phi, Products::complete));
+      SweepRow with = sweepPass(fuel, rowSpec(answers(constant_pressure), phi, Products::six));
       SCOPED_TRACE(testing::Message() << "constant pressure " << constant_pressure << ", phi " << phi);
       EXPECT_EQ(without.notes, "");
       EXPECT_EQ(with.notes, "");
@@ -756,7 +756,7 @@ TEST(SweepPass, RichMixturesWithDissociationAreSound) {
 TEST(SweepPass, RejectedRootsMakeTheRowInvalid) {
   Fuel fuel;
   ASSERT_TRUE(takeLibraryFuel("METHANE", fuel));
-  SweepRow row = sweepPass(fuel, answers(false), 4.0, true);
+  SweepRow row = sweepPass(fuel, rowSpec(answers(false), 4.0, Products::six));
   EXPECT_FALSE(row.valid);
   EXPECT_NE(row.notes.find("no root of the dissociation equation"), std::string::npos) << row.notes;
   EXPECT_NE(row.notes.find("end state not physical"), std::string::npos) << row.notes;
@@ -765,7 +765,7 @@ TEST(SweepPass, RejectedRootsMakeTheRowInvalid) {
 TEST(SweepPass, TooRichRowHasANoteOnly) {
   Fuel fuel;
   ASSERT_TRUE(takeLibraryFuel("METHANE", fuel));
-  std::vector<SweepRow> rows = {sweepPass(fuel, answers(false), 4.5, true)};
+  std::vector<SweepRow> rows = {sweepPass(fuel, rowSpec(answers(false), 4.5, Products::six))};
   EXPECT_TRUE(rows[0].too_rich);
   EXPECT_FALSE(rows[0].valid);
   EXPECT_EQ(tableText(rows, methaneTable(false)).substr(sweepCsvHeader(methaneTable(false)).size()),
@@ -778,11 +778,11 @@ TEST(Csv, RowsHaveTheHeadersColumns) {
   Fuel fuel;
   ASSERT_TRUE(takeLibraryFuel("METHANE", fuel));
   for (bool constant_pressure : {false, true}) {
-    std::vector<SweepRow> rows = {sweepPass(fuel, answers(constant_pressure), 0.1, true),
-                                  sweepPass(fuel, answers(constant_pressure), 1.0, false),
-                                  sweepPass(fuel, answers(constant_pressure), 4.5, false),
-                                  sweepPass(fuel, answers(constant_pressure), 1.0, Products::full),
-                                  sweepPass(fuel, answers(constant_pressure), 4.5, Products::full)};
+    std::vector<SweepRow> rows = {sweepPass(fuel, rowSpec(answers(constant_pressure), 0.1, Products::six)),
+                                  sweepPass(fuel, rowSpec(answers(constant_pressure), 1.0, Products::complete)),
+                                  sweepPass(fuel, rowSpec(answers(constant_pressure), 4.5, Products::complete)),
+                                  sweepPass(fuel, rowSpec(answers(constant_pressure), 1.0, Products::full)),
+                                  sweepPass(fuel, rowSpec(answers(constant_pressure), 4.5, Products::full))};
     const std::string text = tableText(rows, methaneTable(constant_pressure));
     ASSERT_EQ(text.rfind('\n'), text.size() - 1);  // every line ended
     const adiabat_test::CsvRead csv(text);
@@ -839,10 +839,10 @@ TEST(Csv, CycleColumnsAreFilledWhereTheFiguresWereHad) {
   ASSERT_TRUE(takeLibraryFuel("METHANE", fuel));
   SweepCycle cycle;
   cycle.on = true;
-  const std::vector<SweepRow> rows = {sweepPass(fuel, answers(false), 1.0, true, cycle),
-                                      sweepPass(fuel, answers(false), 2.75, false, cycle),
-                                      sweepPass(fuel, answers(false), 4.5, false, cycle),
-                                      sweepPass(fuel, answers(false), 0.001, false, cycle)};
+  const std::vector<SweepRow> rows = {sweepPass(fuel, rowSpec(answers(false), 1.0, Products::six, cycle)),
+                                      sweepPass(fuel, rowSpec(answers(false), 2.75, Products::complete, cycle)),
+                                      sweepPass(fuel, rowSpec(answers(false), 4.5, Products::complete, cycle)),
+                                      sweepPass(fuel, rowSpec(answers(false), 0.001, Products::complete, cycle))};
   const adiabat_test::CsvRead csv(tableText(rows, methaneTable(false, true)));
   const char* const cycle_columns[] = {"T4_K",     "P4_bar",          "W_net_J",
                                        "efficiency", "imep_bar",      "efficiency_otto",
@@ -1455,7 +1455,7 @@ NumberTexts numberTexts() {
   takeLibraryFuel("PETROL", fuel);
   CycleInputs conditions;
   std::vector<SweepRow> rows;
-  for (double phi : {0.7, 1.0, 1.3}) rows.push_back(sweepPass(fuel, conditions, phi, true));
+  for (double phi : {0.7, 1.0, 1.3}) rows.push_back(sweepPass(fuel, rowSpec(conditions, phi, Products::six)));
   CsvTable table;
   table.fuels = {"PETROL"};
   texts.csv = tableText(rows, table);

@@ -374,14 +374,12 @@ std::string Trace::text(double phi, bool dissociation) const {
 
 }  // namespace
 
-std::string tracePass(Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
-                      const SweepCycle& cycle, SweepRow* row) {
-  if (products == Products::full) return traceFullPass(fuel, conditions, phi, cycle, row);
-  const bool dissociation = products == Products::six;
-  Trace trace(fuel, cycle);
-  SweepRow result = sweepPass(fuel, conditions, phi, products, cycle, nullptr, &trace);
+std::string tracePass(Fuel& fuel, const RowSpec& spec, SweepRow* row) {
+  if (spec.products == Products::full) return traceFullPass(fuel, spec, row);
+  Trace trace(fuel, spec.cycle);
+  SweepRow result = sweepPass(fuel, spec, nullptr, &trace);
   if (result.too_rich) trace.finished(CycleState{}, result, nullptr, nullptr);
-  std::string text = trace.text(phi, dissociation);
+  std::string text = trace.text(spec.phi, spec.products == Products::six);
   if (row) *row = std::move(result);
   return text;
 }
