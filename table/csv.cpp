@@ -10,9 +10,6 @@ namespace adiabat {
 
 namespace {
 
-constexpr int kNumberColumns = 20;  // T2 to x_N
-constexpr int kCycleColumns = 7;    // T4 to efficiency_air_standard
-
 void appendRoundTrip(std::string& out, double value) {
   if (std::isnan(value)) {
     out += "nan";  // whatever its sign bit
@@ -67,26 +64,28 @@ void appendCsvText(std::string& out, const std::string& text) {
   appendCsvField(out, cell);
 }
 
-void appendNumber(std::string& out, double value) {
-  out += ',';
-  appendRoundTrip(out, value);
-}
-
-// A number that a row may not have: empty when it is not a number.
-void appendNumberIfAny(std::string& out, double value) {
-  out += ',';
-  if (!std::isnan(value)) appendRoundTrip(out, value);
+// A number column's cell when its row fills it: "nan" when the value is
+// not a number, or an empty cell where the column says so.
+void appendNumberCell(std::string& out, const CsvColumn& column, double value, bool empty_if_none) {
+  if (empty_if_none && std::isnan(value)) return;
+  if (column.kind == CellKind::count) {
+    char text[16];
+    out.append(text, std::to_chars(text, text + sizeof text, static_cast<int>(value)).ptr);
+  } else {
+    appendRoundTrip(out, value);
+  }
 }
 
 }  // namespace
 
 std::string sweepCsvHeader(const CsvTable& table) {
-  std::string header =
-      "fuel,fuel_C,fuel_H,fuel_O,fuel_LCV_kJ_kg,P1_bar,T1_K,compression_ratio,index,mode,"
-      "phi,AFR_stoich,AFR,lambda,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
-      "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,x_OH,x_H,x_O,x_NO,x_N,newton_steps,";
-  if (table.cycle) header += "T4_K,P4_bar,W_net_J,efficiency,imep_bar,efficiency_otto,efficiency_air_standard,";
-  return header + "NO_ppm,rpm,NO_exhaust_ppm,NOx_g_per_kWh,NO_freeze_deg,valid,notes\n";
+  std::string header;
+  for (const CsvColumn& column : csvColumns()) {
+    if (!hasColumn(table, column)) continue;
+    if (!header.empty()) header += ',';
+    header += column.name;
+  }
+  return header + '\n';
 }
 
 std::string roundTrip(double value) {
@@ -102,61 +101,48 @@ std::string csvField(const std::string& text) {
 }
 
 void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table) {
-  const bool constant_pressure = table.constant_pressure;
   const std::size_t fuel = static_cast<std::size_t>(row.fuel);
-  if (fuel < table.fuels.size()) appendCsvText(out, table.fuels[fuel]);
   const bool fuel_known = fuel < table.fuel_data.size();
-  if (fuel_known) {
-    const CsvFuelData& data = table.fuel_data[fuel];
-    for (double value : {data.carbon_atoms, data.hydrogen_atoms, data.oxygen_atoms, data.lcv})
-      appendNumber(out, value);
-  } else {
-    out += ",,,,";
-  }
-  for (int input : {kInputPressure, kInputTemperature, kInputCompressionRatio, kInputIndex})
-    appendNumber(out, row.inputs[input]);
-  out += constant_pressure ? ",pressure," : ",volume,";
-  appendRoundTrip(out, row.phi);
-  if (fuel_known) {
-    const double stoichiometric = table.fuel_data[fuel].air_fuel_ratio;
-    for (double value : {stoichiometric, stoichiometric / row.phi}) appendNumber(out, value);
-  } else {
-    out += ",,";
-  }
-  appendNumber(out, 1.0 / row.phi);
-  out += ',';
-  out += productsWord(row.products);
-  // A full row whose state 3 was not found leaves its cells empty.
+  const CsvFuelData fuel_data = fuel_known ? table.fuel_data[fuel] : CsvFuelData{};
   const bool full = row.products == Products::full;
-  void (*const number)(std::string&, double) = full ? appendNumberIfAny : appendNumber;
-  if (row.too_rich) {
-    out.append(kNumberColumns + 1, ',');  // the numbers and the step count
-  } else {
-    for (double value : {row.T2, row.P2_bar, row.T3, row.P3_bar, row.V2, row.V3}) number(out, value);
-    out += ',';
-    if (constant_pressure && !(full && std::isnan(row.expansion_ratio))) appendRoundTrip(out, row.expansion_ratio);
-    number(out, row.n_charge);
-    number(out, row.n_products);
-    for (int k = kCO2; k <= kN2; ++k) number(out, row.x_products[k]);
-    for (double x : row.x_minor) appendNumberIfAny(out, x);
-    char steps[16];
-    out += ',';
-    out.append(steps, std::to_chars(steps, steps + sizeof steps, row.newton_steps).ptr);
-  }
-  if (table.cycle) {
-    // The figures of a cycle that was had, sound or not: a state 4 was found.
-    if (!std::isnan(row.T4)) {
-      for (double value : {row.T4, row.P4_bar, row.W_net, row.efficiency, row.imep_bar, row.efficiency_otto,
-                           row.efficiency_air_standard})
-        appendNumber(out, value);
-    } else {
-      out.append(kCycleColumns, ',');
+  bool first = true;
+  for (const CsvColumn& column : csvColumns()) {
+    if (!hasColumn(table, column)) continue;
+    if (!first) out += ',';
+    first = false;
+    if (column.text) {
+      const std::string_view text = column.text(row, table);
+      if (column.kind == CellKind::text)
+        appendCsvText(out, std::string(text));
+      else
+        out += text;
+      continue;
+    }
+    const double value = column.number(row, fuel_data);
+    switch (column.rows) {
+      case ColumnRows::every:
+        appendNumberCell(out, column, value, false);
+        break;
+      case ColumnRows::fuel_data:
+        if (fuel_known) appendNumberCell(out, column, value, false);
+        break;
+      case ColumnRows::computed:
+        if (!row.too_rich) appendNumberCell(out, column, value, full);
+        break;
+      case ColumnRows::constant_pressure:
+        if (!row.too_rich && table.constant_pressure) appendNumberCell(out, column, value, full);
+        break;
+      case ColumnRows::cycle:
+        // The figures of a cycle that was had, sound or not: a state 4 was found.
+        if (!std::isnan(row.T4)) appendNumberCell(out, column, value, false);
+        break;
+      case ColumnRows::full:
+      case ColumnRows::engine:
+      case ColumnRows::nox:
+        appendNumberCell(out, column, value, true);
+        break;
     }
   }
-  for (double value : {row.NO_ppm, row.rpm, row.NO_exhaust_ppm, row.NOx_g_per_kWh, row.NO_freeze_deg})
-    appendNumberIfAny(out, value);
-  out += row.valid ? ",true," : ",false,";
-  appendCsvText(out, row.notes);
   out += '\n';
 }
 
