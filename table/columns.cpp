@@ -39,11 +39,11 @@ const std::vector<CsvColumn>& csvColumns() {
          const auto fuel = static_cast<std::size_t>(row.fuel);
          return fuel < table.fuels.size() ? std::string_view(table.fuels[fuel]) : std::string_view();
        }},
-      number("fuel_C", "", "the fuel's carbon atoms as read", Rows::fuel_data,
+      number("fuel_C", "atoms", "the fuel's carbon atoms as read", Rows::fuel_data,
              [](const SweepRow&, const CsvFuelData& fuel) { return fuel.carbon_atoms; }),
-      number("fuel_H", "", "the fuel's hydrogen atoms as read", Rows::fuel_data,
+      number("fuel_H", "atoms", "the fuel's hydrogen atoms as read", Rows::fuel_data,
              [](const SweepRow&, const CsvFuelData& fuel) { return fuel.hydrogen_atoms; }),
-      number("fuel_O", "", "the fuel's oxygen atoms as read", Rows::fuel_data,
+      number("fuel_O", "atoms", "the fuel's oxygen atoms as read", Rows::fuel_data,
              [](const SweepRow&, const CsvFuelData& fuel) { return fuel.oxygen_atoms; }),
       number("fuel_LCV_kJ_kg", "kJ/kg", "the fuel's lower calorific value as read", Rows::fuel_data,
              [](const SweepRow&, const CsvFuelData& fuel) { return fuel.lcv; }),
@@ -60,9 +60,9 @@ const std::vector<CsvColumn>& csvColumns() {
       number("phi", "", "the equivalence ratio", Rows::every, [](const SweepRow& row, const CsvFuelData&) {
         return row.phi;
       }),
-      number("AFR_stoich", "", "kg of air per kg of fuel at phi = 1", Rows::fuel_data,
+      number("AFR_stoich", "kg/kg", "kg of air per kg of fuel at phi = 1", Rows::fuel_data,
              [](const SweepRow&, const CsvFuelData& fuel) { return fuel.air_fuel_ratio; }),
-      number("AFR", "", "the air-fuel ratio of the charge, AFR_stoich / phi", Rows::fuel_data,
+      number("AFR", "kg/kg", "the air-fuel ratio of the charge, AFR_stoich / phi", Rows::fuel_data,
              [](const SweepRow& row, const CsvFuelData& fuel) { return fuel.air_fuel_ratio / row.phi; }),
       number("lambda", "", "1 / phi", Rows::every, [](const SweepRow& row, const CsvFuelData&) {
         return 1.0 / row.phi;
