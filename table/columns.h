@@ -1,4 +1,4 @@
-// The table's columns, declared once: the header, every row's cells and the
+// The table's columns, declared once (in table/csv.cpp): the header, every row's cells and the
 // documented lists of columns (checked by a test) all come from this table.
 #pragma once
 

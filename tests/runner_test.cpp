@@ -13,14 +13,12 @@
 #include "sweep/options.h"
 #include "sweep/runner.h"
 #include "table/csv.h"
+#include "tests/sweep_options.h"
 
 namespace adiabat {
 namespace {
 
-std::string parse(std::vector<const char*> args, SweepOptions& options) {
-  args.insert(args.begin(), "adiabat-sweep");
-  return parseSweepOptions(static_cast<int>(args.size()), args.data(), options);
-}
+using adiabat_test::parse;
 
 std::vector<Fuel> libraryFuels(const SweepOptions& options) {
   std::vector<Fuel> fuels(options.fuels.size());
