@@ -18,12 +18,6 @@ std::string xmlEscape(const std::string& text);
 // allows, else 0.
 std::size_t xmlCharacterLength(const unsigned char* p, const unsigned char* end);
 
-// Appends a number with `decimals` decimals, as "%.*f" writes it in the C locale.
-void appendFixed(std::string& out, double value, int decimals);
-
-// The same, as a string.
-std::string fixedText(double value, int decimals);
-
 // Writes nested elements; attribute values and text are escaped. The
 // document goes to a file as it grows, when one is given.
 class SvgWriter {

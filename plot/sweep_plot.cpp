@@ -11,6 +11,7 @@
 #include "plot/svg.h"
 #include "plot/text.h"
 #include "expansion/expansion.h"
+#include "text/numbers.h"
 
 namespace adiabat {
 namespace {

@@ -2,6 +2,7 @@
 // expansion from the full equilibrium, the cycle's figures by the formulas
 // the other rows use.
 #include "sweep/full_pass.h"
+#include "text/numbers.h"
 
 #include <cmath>
 #include <limits>

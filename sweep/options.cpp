@@ -1,5 +1,6 @@
 // Long options: "--name VALUE" or "--name=VALUE"; the last of repeated ones counts.
 #include "sweep/options.h"
+#include "text/numbers.h"
 
 #include <algorithm>
 #include <charconv>

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "sweep/sweep.h"
+#include "text/numbers.h"
 
 namespace adiabat {
 
@@ -104,7 +105,7 @@ bool parseFiniteNumber(const std::string& text, double& value) {
 
 double asTyped(double value) {
   char text[40];
-  char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14).ptr;
+  char* end = writeScientific(text, text + sizeof text, value, 14);
   double rounded = value;
   // Near the largest double the rounding may overflow: the value stays.
   if (std::from_chars(text, end, rounded).ec != std::errc() || !std::isfinite(rounded)) return value;

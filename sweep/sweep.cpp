@@ -1,7 +1,6 @@
 // One combustion pass per row, in the interactive program's order.
 #include "sweep/sweep.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "messages/messages.h"
@@ -9,6 +8,7 @@
 
 #include "chemistry/chemistry.h"
 #include "sweep/full_pass.h"
+#include "text/numbers.h"
 
 namespace adiabat {
 
@@ -22,12 +22,6 @@ double airMolarMass() { return single(kAirOxygenShare) * 32.0 + single(kAirNitro
 
 double stoichiometricAirFuelRatio(const FuelProperties& fuel) {
   return ((fuel.stoich_o2 * single(kAirPerOxygen)) * airMolarMass()) / fuel.molar_mass;
-}
-
-std::string shortNumber(double value) {
-  if (std::isnan(value)) return "NaN";
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr);
 }
 
 const char* productsWord(Products products) {

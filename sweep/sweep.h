@@ -215,9 +215,6 @@ void takeCycleFigures(SweepRow& row, const CycleFigures& figures);
 // end of combustion's pressure in Pa.
 void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double P3);
 
-// A number in six significant digits, for notes and titles.
-std::string shortNumber(double value);
-
 // Gathers the solver's trouble as notes instead of printing it. A rejected
 // root is replaced as in the dialogue, without the pause. A watcher, if any,
 // sees every step and the messages the dialogue would print.

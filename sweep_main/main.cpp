@@ -25,6 +25,7 @@
 #include "sweep/runner.h"
 #include "sweep/sweep.h"
 #include "trace/trace.h"
+#include "text/numbers.h"
 
 namespace {
 

@@ -1,29 +1,16 @@
 #include "table/csv.h"
 
-#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <string_view>
 #include <utility>
 
 #include "sweep/utf8.h"
+#include "text/numbers.h"
 
 namespace adiabat {
 
 namespace {
-
-void appendRoundTrip(std::string& out, double value) {
-  if (std::isnan(value)) {
-    out += "nan";  // whatever its sign bit
-    return;
-  }
-  if (value == 0.0) {
-    out += '0';  // -0 too
-    return;
-  }
-  char text[32];
-  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
 
 // `text` with every byte that is not part of well-formed UTF-8 written as
 // U+FFFD.
@@ -71,8 +58,7 @@ void appendCsvText(std::string& out, std::string_view text) {
 void appendNumberCell(std::string& out, CellKind kind, double value, bool empty_if_none) {
   if (empty_if_none && std::isnan(value)) return;
   if (kind == CellKind::count) {
-    char text[16];
-    out.append(text, std::to_chars(text, text + sizeof text, static_cast<int>(value)).ptr);
+    appendInteger(out, static_cast<int>(value));
   } else {
     appendRoundTrip(out, value);
   }
@@ -263,12 +249,6 @@ std::string sweepCsvHeader(const CsvTable& table) {
     header += column.name;
   }
   return header + '\n';
-}
-
-std::string roundTrip(double value) {
-  std::string text;
-  appendRoundTrip(text, value);
-  return text;
 }
 
 std::string csvField(const std::string& text) {

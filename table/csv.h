@@ -10,10 +10,6 @@
 
 namespace adiabat {
 
-// The shortest text that reads back as the same double; a zero of either
-// sign is "0", and a value that is not a number "nan".
-std::string roundTrip(double value);
-
 // A text cell of the table (a fuel, the notes): bytes that are not UTF-8
 // written as U+FFFD, a single quote put before a first =, +, -, @ or tab (a
 // spreadsheet's formula), and quoted when it holds a comma, a quote or a line

@@ -11,27 +11,28 @@ cd "$root" || exit 2
 # The folders a layer's sources may include from.
 declare -A allowed=(
   [model]="model"
-  [console]="console"
+  [text]="text"
+  [console]="console text"
   [chemistry]="chemistry model"
   [equilibrium]="equilibrium model"
   [kinetics]="kinetics equilibrium model"
-  [fuel]="fuel chemistry console model"
+  [fuel]="fuel chemistry console text model"
   [pass]="pass chemistry model"
   [messages]="messages chemistry console model"
   [dialogue]="dialogue pass messages fuel chemistry console model"
-  [expansion]="expansion pass chemistry model"
-  [sweep]="sweep expansion kinetics equilibrium pass messages fuel chemistry console model"
-  [table]="table sweep expansion pass fuel chemistry console model"
-  [plot]="plot sweep expansion chemistry model"
-  [trace]="trace table sweep expansion pass messages fuel kinetics equilibrium chemistry console model"
-  [sweep_main]="sweep_main trace plot table sweep expansion pass messages fuel chemistry console model"
+  [expansion]="expansion pass chemistry text model"
+  [sweep]="sweep expansion kinetics equilibrium pass messages fuel chemistry console text model"
+  [table]="table sweep expansion pass fuel chemistry console text model"
+  [plot]="plot sweep expansion chemistry text model"
+  [trace]="trace table sweep expansion pass messages fuel kinetics equilibrium chemistry console text model"
+  [sweep_main]="sweep_main trace plot table sweep expansion pass messages fuel chemistry console text model"
 )
 # Single headers a layer includes beyond its graph, as "LAYER HEADER"; none today.
 exceptions=()
 
 failed=0
 declare -A used=()
-for layer in model console chemistry equilibrium kinetics fuel pass messages dialogue expansion sweep table plot trace sweep_main; do
+for layer in model text console chemistry equilibrium kinetics fuel pass messages dialogue expansion sweep table plot trace sweep_main; do
   while IFS= read -r file; do
     while IFS=: read -r line text; do
       header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1/' <<<"$text")

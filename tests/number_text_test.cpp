@@ -16,6 +16,7 @@
 #include "sweep/options.h"
 #include "sweep/sweep.h"
 #include "table/csv.h"
+#include "text/numbers.h"
 #include "tests/number_cases.h"
 
 namespace adiabat {
@@ -66,6 +67,36 @@ TEST(NumberText, ShortNumbersAsPrintfWritesThem) {
     std::snprintf(expected, sizeof expected, "%.6g", value);
     ASSERT_EQ(shortNumber(value), expected) << hex(value);
   }
+}
+
+// The fuels' numbers in messages ("%.6g", "%.15g"), the formula's counts,
+// tick labels far from 1 ("%.*e"), and what the dialogue's fields and the
+// rounding of a typed value take: each as printf writes it, and a text that
+// does not fit is refused, not cut.
+TEST(NumberText, GeneralAndScientificAsPrintfWritesThem) {
+  char expected[400];
+  for (double value : adiabat_test::manyDoubles()) {
+    for (int digits : {1, 6, 15, 17}) {
+      std::snprintf(expected, sizeof expected, "%.*g", digits, value);
+      ASSERT_EQ(generalText(value, digits), expected) << digits << " digits of " << hex(value);
+    }
+    for (int digits : {0, 5, 14, 15, 16, 40}) {
+      std::snprintf(expected, sizeof expected, "%.*e", digits, value);
+      ASSERT_EQ(scientificText(value, digits), expected) << digits << " digits of " << hex(value);
+      char field[64];
+      char* end = writeScientific(field, field + sizeof field, value, digits);
+      ASSERT_TRUE(end) << hex(value);
+      ASSERT_EQ(std::string(field, end - field), expected);
+    }
+  }
+  char narrow[6];
+  EXPECT_EQ(writeScientific(narrow, narrow + sizeof narrow, 2.5, 2), nullptr);  // "2.50e+00"
+  EXPECT_EQ(writeFixed(narrow, narrow + sizeof narrow, 12345.5, 2), nullptr);
+  EXPECT_EQ(writeInteger(narrow, narrow + sizeof narrow, -123456), nullptr);
+  ASSERT_EQ(writeFixed(narrow, narrow + sizeof narrow, -1.5, 2), narrow + 5);
+  EXPECT_EQ(std::string(narrow, 5), "-1.50");
+  ASSERT_EQ(writeInteger(narrow, narrow + sizeof narrow, -12345), narrow + 6);
+  EXPECT_EQ(std::string(narrow, 6), "-12345");
 }
 
 // The CSV's numbers read back as the same double and are no longer than

@@ -14,6 +14,7 @@
 #include "sweep/sweep.h"
 #include "table/columns.h"
 #include "table/csv.h"
+#include "text/numbers.h"
 #include "tests/csv_read.h"
 #include "tests/file_text.h"
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "table/csv.h"
+#include "text/numbers.h"
 #include "trace/trace.h"
 
 namespace adiabat {

@@ -9,6 +9,7 @@
 
 #include "kinetics/nitric_oxide.h"
 #include "table/csv.h"
+#include "text/numbers.h"
 
 namespace adiabat {
 
