@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// Coordinates and labels are written as text/numbers.h writes numbers
+// (fixedText, appendFixed), which the plots take from here.
+#include "text/numbers.h"
+
 namespace adiabat {
 
 // Text with the five XML special characters escaped, control characters

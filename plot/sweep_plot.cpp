@@ -11,7 +11,6 @@
 #include "plot/svg.h"
 #include "plot/text.h"
 #include "expansion/expansion.h"
-#include "text/numbers.h"
 
 namespace adiabat {
 namespace {
