@@ -8,9 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "expansion/expansion.h"
-#include "pass/pass.h"
-
 namespace adiabat {
 
 // The sweep's presets, each the double nearest the decimal as typed: the

@@ -1,9 +1,6 @@
 // adiabat-sweep: the end of combustion, and if asked the whole ideal cycle,
 // over a range of equivalence ratios: a CSV table, and an SVG plot, a P-V
 // diagram and a step-by-step trace when asked.
-#include <algorithm>
-#include <array>
-#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
