@@ -454,7 +454,8 @@ std::string cycleNotes(const CycleFigures& figures) {
   if (figures.compression_takes_heat) {
     if (!notes.empty()) notes += "; ";
     notes += "the compression index is above the charge's isentropic exponent " + generalText(figures.charge_gamma, 6) +
-             " at T2: heat enters during compression, which Q does not count, so the efficiency is overstated";
+             " at T2: heat enters during compression" +
+             (figures.had() ? ", which Q does not count, so the efficiency is overstated" : "");
   }
   if (figures.kp_held) {
     if (!notes.empty()) notes += "; ";

@@ -51,6 +51,8 @@ TEST(PhiList, Refused) {
       {"1:2:0.1:3", "a range is FROM:TO:STEP"},
       {"1:x:0.1", "a range is FROM:TO:STEP, three numbers"},
       {"1:2:1e-9", "more than 100000 ratios"},
+      {"1:1.00000000000001:1e-16",
+       "the range takes 1 more than once: its step 1e-16 is below the rounding of its values to 15 significant digits"},
       {"0.8,0,1.2", "ratios must be > 0"},
       {"-1", "ratios must be > 0"},
       {"1,,2", "'' is not a number"},
@@ -125,6 +127,8 @@ TEST(StudyValues, Refused) {
       {{"--expansion-index", "1.3,0.9"},
        "--expansion-index '1.3,0.9': 0.9: below 1: an expansion index is at least 1, the isothermal limit"},
       {{"--expansion-index", "1,"}, "--expansion-index '1,': '' is not a number"},
+      {{"--rpm", "3000,0.5"}, "--rpm '3000,0.5': 0.5: below 1: engine speeds are in rev/min"},
+      {{"--rpm", "0.5:3000:500"}, "--rpm '0.5:3000:500': 0.5: below 1: engine speeds are in rev/min"},
       // One value: as ever.
       {{"--temperature", "27"}, "--temperature '27': outside 100 to 2000: temperatures are in K"},
       {{"--compression-ratio", ""}, "--compression-ratio '': not a number"},
@@ -140,8 +144,15 @@ TEST(StudyValues, Refused) {
 // A range finds its own values without going through them all, however
 // its rounding to 15 digits folds them.
 TEST(StudyValues, RangesHoldTheirValuesOnly) {
-  for (const char* text : {"0.6:1.4:0.1", "250:400:25", "1:1.0000000001:1e-14", "1e-300:1e-299:1e-301",
-                           "1.7976931348623155e308:1.7976931348623157e308:5e291"}) {
+  const struct {
+    const char* text;
+    bool repeats;  // a step below half the doubles' spacing gives values again
+  } cases[] = {{"0.6:1.4:0.1", false},
+               {"250:400:25", false},
+               {"1:1.0000000001:1e-14", false},  // a step of one unit of the 15th digit
+               {"1e-300:1e-299:1e-301", false},
+               {"1.7976931348623155e308:1.7976931348623157e308:5e291", true}};
+  for (const auto& [text, repeats] : cases) {
     ValueList list;
     ASSERT_EQ(parseValueList(text, kInputPhi, list), "") << text;
     ASSERT_TRUE(list.isRange());
@@ -155,6 +166,7 @@ TEST(StudyValues, RangesHoldTheirValuesOnly) {
     }
     EXPECT_FALSE(list.contains(list[0] / 2));
     EXPECT_FALSE(list.contains(list[list.size() - 1] * 1.5));
+    EXPECT_EQ(list.repeated().has_value(), repeats) << text;
   }
 }
 

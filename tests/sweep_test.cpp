@@ -89,6 +89,13 @@ TEST(Options, Refused) {
       {{"--fuel", "PETROL", "--phi", "1", "-v"}, "unexpected argument '-v'"},
       {{"--fuel", "PETROL", "--phi"}, "--phi needs a value"},
       {{"--fuel", "PETROL", "--phi", "1:0.5:0.1"}, "--phi '1:0.5:0.1': TO must not be below FROM"},
+      // A step below the values' rounding to 15 digits, at once or from where the values grow past it.
+      {{"--fuel", "PETROL", "--phi", "1:1.00000000000001:1e-16"},
+       "--phi: the range takes 1 more than once: its step 1e-16 is below the rounding of its values to 15 significant "
+       "digits"},
+      {{"--fuel", "PETROL", "--phi", "1", "--compression-ratio", "9.99999999999:10.00000000001:9e-14"},
+       "--compression-ratio: the range takes 10.0000000000004 more than once: its step 9e-14 is below the rounding of "
+       "its values to 15 significant digits"},
       {{"--fuel", "PETROL", "--phi", "1", "--pressure", "1bar"}, "--pressure '1bar': not a number"},
       {{"--fuel", "PETROL", "--phi", "1", "--temperature", "0"}, "--temperature '0': must be > 0"},
       {{"--fuel", "PETROL", "--phi", "1", "--index=-1.3"}, "--index '-1.3': must be > 0"},
@@ -161,6 +168,10 @@ TEST(Options, Refused) {
       {{"--fuel", "PETROL", "--phi", "1", "--rpm", "nan"}, "--rpm 'nan': not a number"},
       {{"--fuel", "PETROL", "--phi", "1", "--rpm", "3000rpm"}, "--rpm '3000rpm': not a number"},
       {{"--fuel", "PETROL", "--phi", "1", "--rpm", "30000.01"}, "--rpm '30000.01': above 30000: engine speeds are in rev/min"},
+      // Below 1 rev/min, down to where the NO model's times overflow.
+      {{"--fuel", "PETROL", "--phi", "1", "--rpm", "0.999"}, "--rpm '0.999': below 1: engine speeds are in rev/min"},
+      {{"--fuel", "PETROL", "--phi", "1", "--rpm", "1e-160"}, "--rpm '1e-160': below 1: engine speeds are in rev/min"},
+      {{"--fuel", "PETROL", "--phi", "1", "--rpm", "5e-324"}, "--rpm '5e-324': below 1: engine speeds are in rev/min"},
       {{"--fuel", "PETROL", "--phi", "1", "--bore", "0.086"}, "--bore '0.086': below 1: lengths are in mm"},
       {{"--fuel", "PETROL", "--phi", "1", "--bore", "1001"}, "--bore '1001': above 1000: lengths are in mm"},
       {{"--fuel", "PETROL", "--phi", "1", "--stroke", "0"}, "--stroke '0': must be > 0"},
@@ -216,10 +227,10 @@ TEST(Options, EdgesAccepted) {
   EXPECT_EQ(valuesOf(largest.inputs[kInputRpm]), (std::vector<double>{30000.0}));
   EXPECT_EQ(largest.cycle.engine.stroke_mm, 4000.0);
   SweepOptions smallest;
-  ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--rpm", "0.5", "--bore", "1", "--stroke", "1.9", "--rod", "1"},
+  ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--rpm", "1", "--bore", "1", "--stroke", "1.9", "--rod", "1"},
                   smallest),
             "");
-  EXPECT_EQ(valuesOf(smallest.inputs[kInputRpm]), (std::vector<double>{0.5}));
+  EXPECT_EQ(valuesOf(smallest.inputs[kInputRpm]), (std::vector<double>{1.0}));
   EXPECT_EQ(smallest.cycle.engine.rod_mm, 1.0);
   SweepOptions just_longer;
   ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--stroke", "290", "--rod", "145.00001"}, just_longer), "");
