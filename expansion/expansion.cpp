@@ -4,12 +4,11 @@
 #include "expansion/expansion.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <utility>
 
+#include "text/numbers.h"
 
 namespace adiabat {
 
@@ -20,16 +19,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Ratio of heat capacities of the air-standard cycle the efficiency is set
 // beside. A constant of that comparison, not of the model's data: a plain double.
 constexpr double kAirStandardGamma = 1.4;
-
-// A number in the fewest digits that read back as it.
-std::string shortestText(double value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-}  // namespace
-
-namespace {
 
 // The air-standard efficiency with r^(1-g) already taken.
 double airStandardEfficiencyFrom(double r_power, double rc) {
@@ -228,9 +217,7 @@ std::string cycleNotes(const CycleFigures& figures) {
   std::string notes = cycleVerdictText(figures.verdict);
   if (figures.compression_takes_heat) {
     if (!notes.empty()) notes += "; ";
-    char gamma[32];
-    std::snprintf(gamma, sizeof gamma, "%.6g", figures.charge_gamma);
-    notes += std::string("the compression index is above the charge's isentropic exponent ") + gamma +
+    notes += "the compression index is above the charge's isentropic exponent " + generalText(figures.charge_gamma, 6) +
              " at T2: heat enters during compression" +
              (figures.had() ? ", which Q does not count, so the efficiency is overstated" : "");
   }

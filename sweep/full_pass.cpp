@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "text/numbers.h"
+
 namespace adiabat {
 
 namespace eq = equilibrium;
@@ -42,12 +44,14 @@ void takeNox(const engine::NoxFigures& figures, SweepRow& row) {
 
 }  // namespace
 
-void fullSweepPass(const Fuel& fuel, const CycleInputs& conditions, const SweepCycle& cycle, SweepRow& row, PvCycle* pv,
-                   SweepPassWatcher* watcher, SweepNoxReuse* reuse) {
+void fullSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, PvCycle* pv, SweepPassWatcher* watcher,
+                   SweepNoxReuse* reuse) {
+  const CycleInputs& conditions = spec.conditions;
+  const SweepCycle& cycle = spec.cycle;
   // State 2 as the other rows have it: the pass's charge and compression.
   CycleState state;
   static_cast<CycleInputs&>(state) = conditions;
-  state.phi = row.phi;
+  state.phi = spec.phi;
   state.dissociation = false;
   prepareCharge(state, fuel.properties);
   compressCharge(state);
@@ -127,9 +131,11 @@ void fullSweepPass(const Fuel& fuel, const CycleInputs& conditions, const SweepC
   if (watcher) watcher->finished(state, row, cycle.on ? &figures : nullptr, &full);
 }
 
-SweepRow rowAtSpeed(const SweepRow& row, const SweepNoxReuse& reuse, double rpm) {
+SweepRow rowAtSpeed(const RowSpec& spec, const SweepRow& row, const SweepNoxReuse& reuse) {
+  const double rpm = spec.cycle.engine.rpm;
   SweepRow out = row;
-  out.inputs[kInputRpm] = rpm;
+  out.fuel = spec.fuel;
+  out.inputs = spec.inputs;
   out.rpm = rpm;
   if (reuse.nox_computed) {
     out.notes = reuse.notes;

@@ -6,9 +6,10 @@
 
 namespace adiabat {
 
-// Fills row (phi, products and cycle set; not too rich) and pv if given.
+// The row of `spec` into `row` (its phi, products and cycle set; not too
+// rich), and pv if given.
 // With `reuse`, keeps what rowAtSpeed needs.
-void fullSweepPass(const Fuel& fuel, const CycleInputs& conditions, const SweepCycle& cycle, SweepRow& row, PvCycle* pv,
-                   SweepPassWatcher* watcher, SweepNoxReuse* reuse = nullptr);
+void fullSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, PvCycle* pv, SweepPassWatcher* watcher,
+                   SweepNoxReuse* reuse = nullptr);
 
 }  // namespace adiabat

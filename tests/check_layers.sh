@@ -11,31 +11,32 @@ cd "$root" || exit 2
 # The folders a layer's sources may include from.
 declare -A allowed=(
   [model]="model"
+  [text]="text"
   [numeric]="numeric"
   [gas]="gas model"
-  [console]="console"
+  [console]="console text"
   [chemistry]="chemistry gas numeric model"
   [equilibrium]="equilibrium gas numeric model"
   [kinetics]="kinetics equilibrium gas model"
   [engine]="engine kinetics equilibrium gas model"
-  [fuel]="fuel chemistry console model"
+  [fuel]="fuel chemistry console text model"
   [pass]="pass gas chemistry model"
   [messages]="messages chemistry console model"
   [dialogue]="dialogue pass messages fuel chemistry console model"
-  [expansion]="expansion pass equilibrium chemistry gas model"
-  [sweep]="sweep expansion engine kinetics equilibrium pass messages fuel chemistry gas console model"
-  [table]="table sweep expansion pass fuel chemistry console model"
-  [plot]="plot sweep expansion chemistry model"
-  [trace]="trace table sweep expansion pass messages fuel engine kinetics equilibrium gas chemistry console model"
-  [sweep_main]="sweep_main trace plot table sweep expansion pass messages fuel chemistry console model"
+  [expansion]="expansion pass equilibrium chemistry gas text model"
+  [sweep]="sweep expansion engine kinetics equilibrium pass messages fuel chemistry gas console text model"
+  [table]="table sweep expansion pass fuel chemistry console text model"
+  [plot]="plot sweep expansion chemistry text model"
+  [trace]="trace table sweep expansion pass messages fuel engine kinetics equilibrium gas chemistry console text model"
+  [sweep_main]="sweep_main trace plot table sweep expansion pass messages fuel chemistry console text model"
 )
 # Single headers a layer includes beyond its graph, as "LAYER HEADER"; none today.
 exceptions=()
 
 # The layers, lowest first: a layer may use only itself and layers before it,
 # so that no include runs up and the graph has no cycle.
-layers=(model numeric gas console chemistry equilibrium kinetics engine fuel pass messages dialogue expansion sweep
-  table plot trace sweep_main)
+layers=(model text numeric gas console chemistry equilibrium kinetics engine fuel pass messages dialogue expansion
+  sweep table plot trace sweep_main)
 
 failed=0
 declare -A position=()

@@ -96,5 +96,17 @@ run sw30 $S "$empty" --fuel PETROL --phi 0.7:1.3:0.05 --dissociation all --cycle
 run sw31 $S "$empty" --fuel METHANE --phi 1 --dissociation full --cycle --rpm 500:30000:2500 --bore 70 --stroke 90 --rod 150 --csv -
 run sw32 $S "$empty" --fuel PETROL --phi 1 --dissociation all --frozen --expansion-index 1.25 --trace 1 --csv t.csv
 run sw33 $S "$empty" --fuel PROPANE --phi 0.7 --dissociation all --cycle --temperature 150,1500 --compression-ratio 20 --csv -
+# Studies, the full products, NO at several speeds, blends.
+run st1 $S "$empty" --fuel PETROL,METHANE --pressure 0.8,1.2 --compression-ratio 6:10:2 --index 1.3,1.35 \
+  --phi 0.7:1.3:0.1 --dissociation all --cycle --csv t.csv --svg p.svg --pv pv.svg \
+  --pv-select compression_ratio=8 --trace 1 --trace-select P1_bar=1.2 --trace-file tr.txt
+run st2 $S "$empty" --fuel PETROL --temperature 300:400:50 --expansion-index 1.2,1.3 --phi 0.8:1.2:0.2 \
+  --dissociation all --csv t.csv --svg p.svg --x T1_K --pv pv.svg
+run st3 $S "$empty" --fuel METHANE --rpm 1000,3000,6000,3000 --phi 0.7:1.3:0.05 --dissociation full --cycle \
+  --bore 80 --stroke 90 --rod 150 --csv t.csv --svg p.svg --pv pv.svg --trace 1 --trace-file tr.txt
+run st4 $S "$empty" --fuel E10,E85 --blend PETROL:70,METHANOL:30 --phi 0.8:1.2:0.1 --dissociation all \
+  --frozen --csv t.csv --svg p.svg --pv pv.svg
+run st5 $S "$empty" --fuel ETHANOL --fuel-file heptane.trel --phi 0.6,1,1.4,1,5 --mode pressure \
+  --dissociation full --cycle --rpm 2000:4000:1000 --csv t.csv --svg p.svg --pv pv.svg --pv-phi 1
 echo "$runs runs, $diffs differ"
 [ $diffs = 0 ]

@@ -10,6 +10,7 @@
 #include "engine/nox.h"
 #include "kinetics/nitric_oxide.h"
 #include "table/csv.h"
+#include "text/numbers.h"
 
 namespace adiabat {
 
@@ -471,12 +472,11 @@ std::string cycleOpeningLines(const CycleState& s, const CycleFigures& f) {
   return t;
 }
 
-std::string traceFullPass(const Fuel& fuel, const CycleInputs& conditions, double phi, const SweepCycle& cycle,
-                          SweepRow* row) {
-  FullTrace trace(fuel, conditions, cycle);
-  SweepRow result = sweepPass(fuel, conditions, phi, Products::full, cycle, nullptr, &trace);
+std::string traceFullPass(const Fuel& fuel, const RowSpec& spec, SweepRow* row) {
+  FullTrace trace(fuel, spec.conditions, spec.cycle);
+  SweepRow result = sweepPass(fuel, spec, nullptr, &trace);
   if (result.too_rich) trace.finished(CycleState{}, result, nullptr, nullptr);
-  std::string text = trace.text(phi);
+  std::string text = trace.text(spec.phi);
   if (row) *row = std::move(result);
   return text;
 }
