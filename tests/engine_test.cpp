@@ -388,6 +388,25 @@ TEST(NoxRow, MissingFiguresAreNotNumbersWithANote) {
   const NoxRow past = noxRow(wide.path, wide.V2, 2.0, engine, 1e6);
   EXPECT_EQ(past.status, Status::noSolution);
   EXPECT_EQ(past.note, "NO not computed: state 3 is at or past bottom dead centre (V3 >= V1), no expansion stroke");
+  // A rate that is not finite at a node of the path (a state not a number,
+  // or one that overflowed): the march is refused, no count is made of it.
+  for (double bad : {std::nan(""), HUGE_VAL}) {
+    SCOPED_TRACE(bad);
+    NoxRow broken = noxRow(row.path, row.V2, 10.0, engine, row.W);
+    ASSERT_EQ(broken.status, Status::converged);
+    gas::State& node = broken.path.nodes[broken.path.nodes.size() / 2].gas;
+    node.n[gas::kO2] = bad;
+    node.n_total = bad;
+    broken.rates = rateNodes(broken.path);
+    for (double rpm : {engine.rpm, 1500.0}) {
+      const NoxFigures f = noxAtSpeed(broken, rpm);
+      EXPECT_EQ(f.status, Status::noSolution);
+      EXPECT_EQ(f.note, "NO not computed: the rate of NO is not finite on the expansion stroke");
+      EXPECT_TRUE(std::isnan(f.NO_exhaust_ppm) && std::isnan(f.NOx_g_per_kWh) && std::isnan(f.NO_freeze_deg));
+      EXPECT_FALSE(f.no.marched);
+      EXPECT_TRUE(f.no.n.empty());
+    }
+  }
   // No state 3.
   ExpansionPath unsolved = row.path;
   unsolved.state3.status = Status::notConverged;
