@@ -123,7 +123,7 @@ void fullSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, PvCycle
     if (pv) {
       pvStates(*pv, row, state, s3.P);
       if (row.valid) {
-        pv->expansion = expansionCurve(full.expansion);
+        pv->expansion = pvCurve(expansionCurve(full.expansion));
         if (pv->expansion.empty()) pv->valid = false;
       }
     }

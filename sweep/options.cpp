@@ -152,6 +152,17 @@ std::array<std::vector<double>, kStudyInputCount> pvChoice(const SweepOptions& o
   return choice;
 }
 
+double pvCycleCount(const SweepOptions& options) {
+  double count = static_cast<double>(options.fuels.size()) * static_cast<double>(options.products.count());
+  for (std::vector<double>& values : pvChoice(options)) {
+    // A missing value (NaN) last, and one with another.
+    std::sort(values.begin(), values.end(), [](double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); });
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    count *= static_cast<double>(std::unique(values.begin(), values.end(), same) - values.begin());
+  }
+  return count;
+}
+
 namespace {
 
 // What is wrong with a value that must be a number above 0, or "".
@@ -457,6 +468,12 @@ std::string checkTogether(const SweepOptions& options) {
            (table_there ? ", and the table goes there without --csv FILE" : "");
   if (!options.svg.empty() && rows > static_cast<double>(kMaxPlotRows))
     return "--svg: the plot keeps at most 1000000 rows, and the sweep has " + countText(rows);
+  if (!options.pv.empty()) {
+    const double cycles = pvCycleCount(options);
+    if (cycles > kMostPvCycles)
+      return "--pv: the P-V diagram draws at most " + countText(kMostPvCycles) + " cycles, and the study asks for " +
+             countText(cycles);
+  }
   return "";
 }
 

@@ -113,6 +113,14 @@ int plotAxis(const SweepOptions& options);
 // lowest, that one and its highest.
 std::array<std::vector<double>, kStudyInputCount> pvChoice(const SweepOptions& options);
 
+// The most cycles a P-V diagram draws (it keeps each with its expansion curve
+// until the last is had), as many as --pv-phi's ratios.
+constexpr double kMostPvCycles = 100000.0;
+
+// The cycles the P-V diagram of `options` draws: each point of pvChoice once
+// per fuel and products, however often the study visits it.
+double pvCycleCount(const SweepOptions& options);
+
 // Parses argv[1..argc-1]. Returns an empty string when the options are good,
 // else a one-line message naming the bad option or value.
 std::string parseSweepOptions(int argc, const char* const* argv, SweepOptions& options);

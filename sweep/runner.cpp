@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 
 namespace adiabat {
@@ -11,10 +12,6 @@ namespace {
 
 // Whether two values are one: a missing value (NaN) is one with another.
 bool sameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
-
-bool among(const std::vector<double>& values, double value) {
-  return std::any_of(values.begin(), values.end(), [&](double v) { return sameValue(v, value); });
-}
 
 bool samePoint(const RowInputs& a, const RowInputs& b) {
   return std::equal(a.begin(), a.end(), b.begin(), sameValue);
@@ -66,35 +63,55 @@ class SpeedReuse {
 };
 
 // The P-V diagram's cycles: the points pvChoice picks, each once per fuel and
-// products.
+// products. The chosen values are sorted and the drawn cycles kept in a set,
+// so that neither is searched through (a diagram may draw kMostPvCycles).
 class PvCycles {
  public:
   explicit PvCycles(const SweepOptions& options, bool on) : on_(on) {
-    if (on_) choice_ = pvChoice(options);
+    if (!on_) return;
+    choice_ = pvChoice(options);
+    for (std::vector<double>& values : choice_) std::sort(values.begin(), values.end(), valueBefore);
   }
   // Whether the point of `spec` is among the chosen ones, at any ratio.
   bool takesPoint(const RowSpec& spec) const {
     if (!on_) return false;
     for (int i = 0; i < kRowInputCount; ++i)
-      if (!among(choice_[i], spec.inputs[i])) return false;
+      if (!chosen(i, spec.inputs[i])) return false;
     return true;
   }
   // Whether the row of `spec` at a chosen point draws a cycle not drawn yet;
   // if so it is counted drawn.
   bool takes(const RowSpec& spec) {
-    if (!among(choice_[kInputPhi], spec.phi)) return false;
-    const bool done = std::any_of(drawn_.begin(), drawn_.end(), [&](const RowSpec& d) {
-      return d.phi == spec.phi && d.products == spec.products && d.fuel == spec.fuel &&
-             samePoint(d.inputs, spec.inputs);
-    });
-    if (!done) drawn_.push_back(spec);
-    return !done;
+    if (!chosen(kInputPhi, spec.phi)) return false;
+    Drawn drawn{};
+    std::copy(spec.inputs.begin(), spec.inputs.end(), drawn.point.begin());
+    drawn.point[kInputPhi] = spec.phi;
+    drawn.fuel = spec.fuel;
+    drawn.products = static_cast<int>(spec.products);
+    return drawn_.insert(drawn).second;
   }
 
  private:
+  // A missing value (NaN) after every number, and one with another.
+  static bool valueBefore(double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); }
+  bool chosen(int input, double value) const {
+    const std::vector<double>& values = choice_[input];
+    const auto at = std::lower_bound(values.begin(), values.end(), value, valueBefore);
+    return at != values.end() && sameValue(*at, value);
+  }
+  struct Drawn {
+    int fuel, products;
+    std::array<double, kStudyInputCount> point;
+    bool operator<(const Drawn& other) const {
+      if (fuel != other.fuel) return fuel < other.fuel;
+      if (products != other.products) return products < other.products;
+      return std::lexicographical_compare(point.begin(), point.end(), other.point.begin(), other.point.end(),
+                                          valueBefore);
+    }
+  };
   bool on_;
   std::array<std::vector<double>, kStudyInputCount> choice_{};
-  std::vector<RowSpec> drawn_;
+  std::set<Drawn> drawn_;
 };
 
 }  // namespace

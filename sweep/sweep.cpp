@@ -84,6 +84,13 @@ void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double 
   pv.constant_pressure = state.constant_pressure;
 }
 
+std::vector<PvPoint> pvCurve(const std::vector<ExpansionPoint>& curve) {
+  std::vector<PvPoint> points;
+  points.reserve(curve.size());
+  for (const ExpansionPoint& point : curve) points.push_back({point.V, point.P});
+  return points;
+}
+
 RowSpec rowSpec(const CycleInputs& conditions, double phi, Products products, const SweepCycle& cycle) {
   RowSpec spec;
   spec.inputs[kInputPressure] = conditions.P1 / kPascalPerBar;
@@ -160,7 +167,7 @@ SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPass
     if (pv) {
       pvStates(*pv, row, state, state.P3);
       if (row.valid) {
-        pv->expansion = expansionCurve(six);
+        pv->expansion = pvCurve(expansionCurve(six));
         if (pv->expansion.empty()) pv->valid = false;
       }
     }

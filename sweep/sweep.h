@@ -115,8 +115,14 @@ struct SweepRow {
   std::string notes;
 };
 
+// A point of a P-V cycle's expansion curve.
+struct PvPoint {
+  double V = 0.0, P = 0.0;  // m^3, Pa
+};
+
 // One closed cycle of the P-V diagram: states 1 to 4 and the expansion
-// curve between states 3 and 4 (empty when the row is not valid).
+// curve between states 3 and 4 (empty when the row is not valid), its
+// volumes and pressures only (a diagram keeps every cycle until it is drawn).
 struct PvCycle {
   std::string fuel;  // the fuel's name, for the legend
   int fuel_index = 0;  // which of the run's fuels, from 0
@@ -130,7 +136,7 @@ struct PvCycle {
   double V3 = 0.0, P3 = 0.0;  // V3 is V2 at constant volume
   double compression_index = 0.0;
   bool constant_pressure = false;
-  std::vector<ExpansionPoint> expansion;  // V3 to V4 = V1
+  std::vector<PvPoint> expansion;  // V3 to V4 = V1
 };
 
 // What a full row computed, for a trace: the fuel as a formula, the charge
@@ -219,6 +225,9 @@ void judgeCoolerEnd(SweepRow& row);
 // A P-V cycle's states 1 to 3 and verdict from its row and pass, P3 the
 // end of combustion's pressure in Pa.
 void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double P3);
+
+// An expansion curve's volumes and pressures, for a P-V cycle.
+std::vector<PvPoint> pvCurve(const std::vector<ExpansionPoint>& curve);
 
 // Gathers the solver's trouble as notes instead of printing it. A rejected
 // root is replaced as in the dialogue, without the pause. A watcher, if any,

@@ -296,15 +296,16 @@ Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& ou
   return sink.finish();
 }
 
-// The traced passes, each run again with every step watched.
+// The traced passes, each run again with every step watched and written as
+// it is had (a blank line between two), so that only one is held at a time.
 void writeTrace(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& outputs) {
   if (!options.trace_phi) return;
-  std::string text;
+  bool first = true;
   forEachTracedRow(options, fuels.size(), [&](const RowSpec& spec) {
-    if (!text.empty()) text += "\n";
-    text += tracePass(fuels[static_cast<std::size_t>(spec.fuel)], spec);
+    const std::string text = (first ? "" : "\n") + tracePass(fuels[static_cast<std::size_t>(spec.fuel)], spec);
+    first = false;
+    write(outputs, outputs.trace(), text);
   });
-  write(outputs, outputs.trace(), text);
 }
 
 void writePlots(const SweepOptions& options, const std::vector<Fuel>& fuels, const Drawn& drawn,
