@@ -28,10 +28,11 @@ class StudySink {
 };
 
 // Runs every row of the study of `options` over `fuels` (one per
-// options.fuels, as loaded) into `sink`. A full row at a point's second and
-// later engine speeds takes the first speed's crank path, with only NO
-// computed again: the same row.
-void runStudy(const SweepOptions& options, std::vector<Fuel>& fuels, StudySink& sink);
+// options.fuels, as loaded) into `sink`. A point's engine speeds are run
+// together: its full row at the first speed computes NO at the further speeds
+// too, on its crank path, and their full rows take it: the same rows.
+// Returns the passes run (sweepPass), which such rows take none of.
+std::size_t runStudy(const SweepOptions& options, std::vector<Fuel>& fuels, StudySink& sink);
 
 // Goes through a study's points, fuel by fuel, in nesting order: `visit`
 // gets each point's spec (pointSpec: the ratio and the products left).

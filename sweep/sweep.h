@@ -190,14 +190,27 @@ inline double inputValue(const SweepRow& row, int input) { return input == kInpu
 // gives a row with a note only. With `pv`, the pass's cycle for the P-V
 // diagram; with a watcher, every step of it. A row depends on its own spec
 // only: no solution starts from another row's.
-// With `reuse`, a full row with NO keeps in it what rowAtSpeed needs.
+// With `reuse`, a full row with NO keeps in it what noAtSpeed and rowAtSpeed need.
 SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr,
                    SweepNoxReuse* reuse = nullptr);
 
+// A full row's NO at another engine speed: the cells and the note a row at
+// that speed takes.
+struct SpeedNo {
+  double NO_exhaust_ppm = CycleFigures::kNone;
+  double NOx_g_per_kWh = CycleFigures::kNone;
+  double NO_freeze_deg = CycleFigures::kNone;
+  std::string note;
+};
+
+// NO at `rpm` on the crank path a full row kept (reuse.nox_computed).
+SpeedNo noAtSpeed(const SweepNoxReuse& reuse, double rpm);
+
 // The row sweepPass gives for `spec`, from `row`, a full row with NO at the
-// same point but another engine speed, and what it kept: only NO is computed
+// same point but another engine speed, its notes before NO's and its NO at
+// the speed of `spec` (null when the row computed none): only NO is computed
 // again, on the same crank path, so the row is the same byte for byte.
-SweepRow rowAtSpeed(const RowSpec& spec, const SweepRow& row, const SweepNoxReuse& reuse);
+SweepRow rowAtSpeed(const RowSpec& spec, const SweepRow& row, const std::string& notes, const SpeedNo* no);
 
 // The fuel as the full equilibrium takes it: its atoms, calorific value,
 // molar mass and vapour energy polynomial.
