@@ -352,6 +352,11 @@ std::string takeTraceFile(const std::string& value, SweepOptions& options) {
   return takeOutput(value, options.trace_file);
 }
 
+std::string takeQuiet(const std::string&, SweepOptions& options) {
+  options.quiet = true;
+  return "";
+}
+
 const char kUsageHead[] =
     "Usage: adiabat-sweep (--fuel NAMES | --fuel-file PATH | --blend SHARES)...\n"
     "                     --phi RATIOS [options]\n"
@@ -532,6 +537,8 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
       {"--trace-select", nullptr, "NAME=VALUE,...", takeTraceSelect, nullptr,
        "the traced passes by their other\ninputs (as --pv-select)"},
       {"--trace-file", nullptr, "FILE", takeTraceFile, nullptr, "the trace to FILE instead"},
+      {"--quiet", nullptr, nullptr, takeQuiet, nullptr,
+       "no progress line on standard error (on a terminal, a\nstudy of two seconds or more shows its rows done, the\nrate and the time left)"},
       {"--help", "-h", nullptr, takeHelp, nullptr, "print this text and exit", nullptr, nullptr, true},
       {"--version", nullptr, nullptr, takeVersion, nullptr, "print the version and exit", nullptr, nullptr, true},
   };

@@ -84,6 +84,7 @@ struct SweepOptions {
   std::optional<double> trace_phi;  // the ratio traced step by step
   StudySelection trace_select;      // the traced passes by their other inputs
   std::string trace_file;           // empty: the trace goes to standard output
+  bool quiet = false;               // no progress line on a terminal
   bool help = false;
   bool version = false;
 

@@ -16,6 +16,7 @@
 #include "table/csv.h"
 #include "sweep/options.h"
 #include "sweep/output.h"
+#include "sweep/progress.h"
 #include "plot/pv.h"
 #include "plot/text.h"
 #include "plot/sweep_plot.h"
@@ -62,6 +63,7 @@ struct Outputs {
 [[noreturn]] void fail(int status, const std::string& message, Outputs* outputs = nullptr) {
   if (outputs)
     for (Output& output : outputs->list) output.file.discard();
+  eraseProgress();
   std::fprintf(stderr, "adiabat-sweep: %s\n", message.c_str());
   std::exit(status);
 }
@@ -217,7 +219,7 @@ std::vector<Fuel> loadFuels(const SweepOptions& options) {
 // Each file is written under a temporary name beside it and takes its
 // place only when all are complete.
 void openOutputs(Outputs& outputs) {
-  removeTemporariesOnSignals();
+  removeTemporariesOnSignals(eraseProgress);
   for (Output& output : outputs.list) {
     if (!output.wanted()) continue;
     if (output.standard()) {
@@ -249,12 +251,21 @@ CsvTable csvTable(const SweepOptions& options, const std::vector<Fuel>& fuels) {
   return table;
 }
 
+// Whether the run shows its progress on standard error: a terminal, with no
+// output on a terminal beside it.
+bool showsProgress(const SweepOptions& options, Outputs& outputs) {
+  int descriptors[4];
+  int count = 0;
+  for (Output& output : outputs.list) descriptors[count++] = output.file.stream() ? fileno(output.file.stream()) : -1;
+  return progressWanted(options.quiet, descriptors, count);
+}
+
 // Takes the rows as they come: the table goes out in chunks, the plots keep
 // what they draw.
 class RunSink final : public StudySink {
  public:
-  RunSink(const SweepOptions& options, const std::vector<Fuel>& fuels, Outputs& outputs)
-      : outputs_(outputs), table_(csvTable(options, fuels)), csv_(outputs.csv().wanted()),
+  RunSink(const SweepOptions& options, const std::vector<Fuel>& fuels, Outputs& outputs, Progress& progress)
+      : outputs_(outputs), progress_(progress), table_(csvTable(options, fuels)), csv_(outputs.csv().wanted()),
         svg_(outputs.svg().wanted()), pv_(outputs.pv().wanted()) {
     if (svg_) drawn_.rows.reserve(static_cast<std::size_t>(options.rows()));
     csv_text_ = sweepCsvHeader(table_);
@@ -270,6 +281,7 @@ class RunSink final : public StudySink {
       }
     }
     if (svg_) drawn_.rows.push_back(std::move(row));
+    progress_.step();
   }
   bool takesPvCycles() const override { return pv_; }
   void pvCycle(PvCycle&& cycle) override { drawn_.pv_cycles.push_back(std::move(cycle)); }
@@ -283,6 +295,7 @@ class RunSink final : public StudySink {
  private:
   static constexpr std::size_t kCsvChunk = 1 << 16;
   Outputs& outputs_;
+  Progress& progress_;
   const CsvTable table_;
   const bool csv_, svg_, pv_;
   std::string csv_text_;
@@ -290,21 +303,26 @@ class RunSink final : public StudySink {
 };
 
 // Every row; the table goes out as its rows come, the plots need them all.
-Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& outputs) {
-  RunSink sink(options, fuels, outputs);
+Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& outputs, bool progress_shown) {
+  Progress progress(progress_shown, "rows", options.rows());
+  RunSink sink(options, fuels, outputs, progress);
   runStudy(options, fuels, sink);
   return sink.finish();
 }
 
 // The traced passes, each run again with every step watched and written as
 // it is had (a blank line between two), so that only one is held at a time.
-void writeTrace(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& outputs) {
+void writeTrace(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& outputs, bool progress_shown) {
   if (!options.trace_phi) return;
+  double passes = 0.0;
+  if (progress_shown) forEachTracedRow(options, fuels.size(), [&](const RowSpec&) { ++passes; });
+  Progress progress(progress_shown, "traced passes", passes);
   bool first = true;
   forEachTracedRow(options, fuels.size(), [&](const RowSpec& spec) {
     const std::string text = (first ? "" : "\n") + tracePass(fuels[static_cast<std::size_t>(spec.fuel)], spec);
     first = false;
     write(outputs, outputs.trace(), text);
+    progress.step();
   });
 }
 
@@ -342,6 +360,7 @@ void commit(Outputs& outputs) {
   // Said at once, so that a run held by another process (any that can read
   // the folder can lock it) is not a silent hang.
   const auto waiting = [](const std::string& folder) {
+    eraseProgress();
     std::fprintf(stderr, "adiabat-sweep: waiting for another run to put its files in '%s'\n", folder.c_str());
   };
   std::vector<std::string> folders;
@@ -365,8 +384,9 @@ int main(int argc, char** argv) {
     resolveOutputs(options, outputs);
     std::vector<Fuel> fuels = loadFuels(options);
     openOutputs(outputs);
-    const Drawn drawn = runRows(options, fuels, outputs);
-    writeTrace(options, fuels, outputs);
+    const bool progress = showsProgress(options, outputs);
+    const Drawn drawn = runRows(options, fuels, outputs, progress);
+    writeTrace(options, fuels, outputs, progress);
     writePlots(options, fuels, drawn, outputs);
     commit(outputs);
   } catch (const std::bad_alloc&) {

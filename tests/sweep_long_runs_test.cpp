@@ -1,5 +1,7 @@
 // Long runs of adiabat-sweep: a trace far larger than the memory the run may
-// take is written as it goes.
+// take is written as it goes, and the progress line on a terminal (a
+// pseudo-terminal here, whose other end the test reads to the end): shown
+// only there, never in an output, and erased before what follows it.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -142,6 +144,15 @@ Outcome launch(const ScratchFolder& folder, const Launch& how) {
   return outcome;
 }
 
+// Whether `text` ends where an erase of the line leaves it: a return, only
+// blanks, a return.
+bool endsErased(const std::string& text) {
+  if (text.size() < 3 || text.back() != '\r') return false;
+  const std::size_t start = text.rfind('\r', text.size() - 2);
+  return start != std::string::npos && start + 2 < text.size() &&
+         text.find_first_not_of(' ', start + 1) == text.size() - 1;
+}
+
 // A trace of some 25,800 points (about 400 MB) under an address-space limit
 // of 200 MB: the run holds one pass's trace at a time.
 TEST(SweepLongRuns, ATraceFarBeyondTheMemoryIsWrittenAsItGoes) {
@@ -155,6 +166,105 @@ TEST(SweepLongRuns, ATraceFarBeyondTheMemoryIsWrittenAsItGoes) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(readWhole(folder.file("table.csv")).substr(0, 5), "fuel,");
+}
+
+// The same run with its progress on a terminal and without it gives the same
+// files; the line says how far the rows and the traced passes have come, and
+// is erased at the end. Not a terminal, --quiet or an output on the terminal:
+// no line at all.
+TEST(SweepLongRuns, ProgressOnATerminalOnlyAndNeverInTheOutputs) {
+  const std::vector<std::string> args = {"--fuel", "PETROL,METHANE", "--phi", "0.6:1.4:0.01", "--compression-ratio",
+                                         "6,9", "--rpm", "2000,5000", "--dissociation", "all", "--cycle",
+                                         "--csv", "table.csv", "--svg", "plot.svg", "--pv", "pv.svg", "--trace", "1",
+                                         "--trace-file", "trace.txt"};
+  const char* files[] = {"table.csv", "plot.svg", "pv.svg", "trace.txt", "out.txt"};
+  std::vector<std::string> plain;
+  {
+    ScratchFolder folder;
+    Launch how;
+    how.args = args;
+    const Outcome run = launch(folder, how);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");  // not a terminal: no line
+    for (const char* file : files) plain.push_back(readWhole(folder.file(file)));
+  }
+  ASSERT_GT(plain[0].size(), 1000u);
+  {
+    ScratchFolder folder;
+    Launch how;
+    how.args = args;
+    how.terminal = true;
+    const Outcome run = launch(folder, how);
+    EXPECT_EQ(run.status, 0) << run.terminal;
+    for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(readWhole(folder.file(files[i])), plain[i]) << files[i];
+    // 2 fuels, 2 ratios, 2 speeds, 81 ratios, 3 products; 2 fuels, 2 ratios, 2 speeds, 3 products traced.
+    EXPECT_NE(run.terminal.find("\radiabat-sweep: 1 of 1944 rows (0%), "), std::string::npos) << run.terminal;
+    EXPECT_NE(run.terminal.find("\radiabat-sweep: 1 of 24 traced passes (4%), "), std::string::npos) << run.terminal;
+    EXPECT_NE(run.terminal.find(" left"), std::string::npos);
+    EXPECT_TRUE(endsErased(run.terminal)) << run.terminal;
+  }
+  for (const char* which : {"--quiet", "the table on the terminal"}) {
+    SCOPED_TRACE(which);
+    ScratchFolder folder;
+    Launch how;
+    how.args = {"--fuel", "PETROL", "--phi", "0.6:1.4:0.01", "--dissociation", "all", "--cycle"};
+    how.terminal = true;
+    if (which[0] == '-') {
+      how.args.insert(how.args.end(), {"--quiet", "--csv", "table.csv"});
+    } else {
+      how.output_on_terminal = true;
+    }
+    const Outcome run = launch(folder, how);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.terminal.find("adiabat-sweep"), std::string::npos) << run.terminal;
+  }
+}
+
+// Without the tests' setting the line waits a second: a short run shows none.
+TEST(SweepLongRuns, NoProgressForAShortStudy) {
+  ScratchFolder folder;
+  Launch how;
+  how.args = {"--fuel", "PETROL", "--phi", "0.6:1.4:0.1", "--csv", "table.csv"};
+  how.terminal = true;
+  how.progress_at_once = false;
+  const Outcome run = launch(folder, how);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.terminal, "");
+}
+
+// What follows the line starts on a clean line: a failed write's message, and
+// after an interrupt nothing but the erased line, the earlier table kept.
+TEST(SweepLongRuns, ProgressErasedBeforeAMessageAndOnAnInterrupt) {
+  {
+    ScratchFolder folder;
+    Launch how;
+    how.args = {"--fuel", "PETROL", "--phi", "0.5:1.5:0.0001", "--dissociation", "full", "--cycle", "--csv",
+                "/dev/full"};
+    how.terminal = true;
+    const Outcome run = launch(folder, how);
+    EXPECT_EQ(run.status, 1);
+    const std::string message = "adiabat-sweep: writing '/dev/full' failed: No space left on device\r\n";
+    ASSERT_GT(run.terminal.size(), message.size()) << run.terminal;
+    EXPECT_EQ(run.terminal.substr(run.terminal.size() - message.size()), message);
+    const std::string before = run.terminal.substr(0, run.terminal.size() - message.size());
+    EXPECT_NE(before.find("\radiabat-sweep: 1 of 10001 rows"), std::string::npos) << run.terminal;
+    EXPECT_TRUE(endsErased(before)) << run.terminal;
+  }
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    ScratchFolder folder;
+    writeWhole(folder.file("table.csv"), "earlier table\n");
+    Launch how;
+    how.args = {"--fuel", "PETROL", "--phi", "0.5:1.5:0.00001", "--dissociation", "all", "--cycle", "--csv",
+                "table.csv"};
+    how.terminal = true;
+    how.signal_number = signal_number;
+    how.signal_when = " rows (";
+    const Outcome run = launch(folder, how);
+    EXPECT_EQ(run.signal, signal_number);
+    EXPECT_TRUE(endsErased(run.terminal)) << run.terminal;
+    EXPECT_EQ(readWhole(folder.file("table.csv")), "earlier table\n");
+  }
 }
 
 }  // namespace
