@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace adiabat {
@@ -13,6 +14,12 @@ namespace {
 // Whether two values are one: a missing value (NaN) is one with another.
 bool sameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
+// The bytes a text takes beyond its string: none while it is short enough
+// to be held in place.
+std::size_t heapBytes(const std::string& text) {
+  return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
+}
+
 // A point's engine speeds, run together. rpm is the input just outside the
 // ratio, so the study gives a point's rows at its first speed, ratio by
 // ratio, then again at each further speed. The full row at the first speed is
@@ -20,14 +27,22 @@ bool sameValue(double a, double b) { return a == b || (std::isnan(a) && std::isn
 // further speed; a further speed's full row is then the first speed's with
 // that NO, the same row its own pass gives. What a point keeps per ratio is
 // that row and NO's three cells and note per further speed, never a crank
-// path.
+// path, and only for as many ratios as `bytes` hold: the rows at the ratios
+// beyond run their own passes at every speed, so that the time grows
+// smoothly with the ratios beyond the bound and the memory not at all.
 class SpeedReuse {
  public:
-  SpeedReuse(const SweepOptions& options, std::size_t ratios)
+  SpeedReuse(const SweepOptions& options, std::size_t ratios, std::size_t bytes)
       : on_(options.inputs[kInputRpm].size() > 1 && cycleComputesNo(options.cycle) && options.runs(Products::full)),
-        speeds_(options.inputs[kInputRpm].size()), ratios_(ratios) {
+        speeds_(options.inputs[kInputRpm].size()) {
+    if (!on_) return;
     // The speeds as pointSpec gives them to the rows (several are given).
-    for (std::size_t k = 0; on_ && k < speeds_; ++k) rpms_.push_back(options.inputs[kInputRpm][k]);
+    for (std::size_t k = 0; k < speeds_; ++k) rpms_.push_back(options.inputs[kInputRpm][k]);
+    // Three quarters of the bytes for the kept rows' slots, the rest for
+    // their notes' text (most notes are short enough to be held in place).
+    const std::size_t per_ratio = sizeof(First) + (speeds_ - 1) * sizeof(SpeedNo);
+    ratios_ = std::min(ratios, bytes / 4 * 3 / per_ratio);
+    text_bytes_ = bytes - ratios_ * per_ratio;
   }
 
   // At each point, in the study's order: the first speed of a point forgets
@@ -38,11 +53,12 @@ class SpeedReuse {
     if (speed_ > 0) return;
     first_.assign(ratios_, First{});
     further_.assign(ratios_ * (speeds_ - 1), SpeedNo{});
+    text_used_ = 0;
   }
   // The full row of `spec` at ratio j, computed (`passes` counted) or made
   // from the first speed's.
   SweepRow row(Fuel& fuel, const RowSpec& spec, std::size_t j, PvCycle* pv, std::size_t& passes) {
-    if (on_ && speed_ > 0 && first_[j].kept && !pv) {
+    if (on_ && speed_ > 0 && j < ratios_ && first_[j].kept && !pv) {
       const First& first = first_[j];
       return rowAtSpeed(spec, first.row, first.notes, first.nox_computed ? &further_[slot(j, speed_)] : nullptr);
     }
@@ -50,7 +66,7 @@ class SpeedReuse {
     if (!on_) return sweepPass(fuel, spec, pv);
     SweepNoxReuse reuse;
     SweepRow row = sweepPass(fuel, spec, pv, nullptr, &reuse);
-    if (speed_ == 0 && reuse.kept) keep(j, row, reuse);
+    if (speed_ == 0 && j < ratios_ && reuse.kept) keep(j, row, reuse);
     return row;
   }
 
@@ -62,15 +78,26 @@ class SpeedReuse {
     std::string notes;  // before NO's
   };
   std::size_t slot(std::size_t j, std::size_t speed) const { return j * (speeds_ - 1) + speed - 1; }
-  // The first speed's row at ratio j, and NO at every further speed on its crank path.
+  // The first speed's row at ratio j, and NO at every further speed on its
+  // crank path, while their notes' text too fits in the bytes.
   void keep(std::size_t j, const SweepRow& row, const SweepNoxReuse& reuse) {
+    std::size_t text = heapBytes(row.notes) + heapBytes(reuse.notes);
+    if (text_used_ + text > text_bytes_) return;
+    std::vector<SpeedNo> at_speeds;
+    if (reuse.nox_computed)
+      for (std::size_t k = 1; k < speeds_; ++k) {
+        at_speeds.push_back(noAtSpeed(reuse, rpms_[k]));
+        text += heapBytes(at_speeds.back().note);
+      }
+    if (text_used_ + text > text_bytes_) return;
+    text_used_ += text;
     first_[j] = {true, reuse.nox_computed, row, reuse.notes};
-    if (!reuse.nox_computed) return;
-    for (std::size_t k = 1; k < speeds_; ++k) further_[slot(j, k)] = noAtSpeed(reuse, rpms_[k]);
+    for (std::size_t k = 1; k <= at_speeds.size(); ++k) further_[slot(j, k)] = std::move(at_speeds[k - 1]);
   }
 
   bool on_;
-  std::size_t speeds_, ratios_;
+  std::size_t speeds_, ratios_ = 0;  // the ratios that may be kept
+  std::size_t text_bytes_ = 0, text_used_ = 0;
   std::size_t points_ = 0, speed_ = 0;
   std::vector<double> rpms_;  // the point's speeds in turn
   std::vector<First> first_;
@@ -131,11 +158,11 @@ class PvCycles {
 
 }  // namespace
 
-std::size_t runStudy(const SweepOptions& options, std::vector<Fuel>& fuels, StudySink& sink) {
+std::size_t runStudy(const SweepOptions& options, std::vector<Fuel>& fuels, StudySink& sink, std::size_t reuse_bytes) {
   std::size_t passes = 0;
   const ValueList& phis = options.phis();
   const std::size_t phi_count = phis.size();
-  SpeedReuse reuse(options, phi_count);
+  SpeedReuse reuse(options, phi_count, reuse_bytes);
   PvCycles pv_cycles(options, sink.takesPvCycles());
   forEachPoint(options, fuels.size(), [&](RowSpec spec) {
     reuse.point();

@@ -92,9 +92,9 @@ TEST(StudyRunner, RowsInTheTablesOrderEachAsItsOwnPassGivesIt) {
           }
 }
 
-// A point's further speeds run no pass of their own, however many ratios it
-// has (1001 here): their full rows come from the first speed's, each the
-// row its own pass gives.
+// A point's further speeds run no pass of their own, whatever its number of
+// ratios (1001 here) up to what the reuse may keep: their full rows come from
+// the first speed's, each the row its own pass gives.
 TEST(StudyRunner, FurtherSpeedsRunNoPassAtAnyNumberOfRatios) {
   SweepOptions options;
   ASSERT_EQ(parse({"--fuel", "METHANE", "--phi", "0.5:1.5:0.001", "--rpm", "1000,2500,6000", "--dissociation", "full",
@@ -116,6 +116,22 @@ TEST(StudyRunner, FurtherSpeedsRunNoPassAtAnyNumberOfRatios) {
     spec.phi = row.phi;
     spec.products = Products::full;
     EXPECT_EQ(cells(row, true), cells(sweepPass(fuels[0], spec), true));
+  }
+  // What is kept bounded to some hundreds of ratios, then to none: the
+  // ratios beyond run their own passes at the further speeds, the same rows.
+  for (std::size_t bytes : {600 * (sizeof(SweepRow) + 2 * sizeof(SpeedNo) + 64), std::size_t{0}}) {
+    SCOPED_TRACE(bytes);
+    Kept bounded(false);
+    const std::size_t passes = runStudy(options, fuels, bounded, bytes);
+    if (bytes == 0) {
+      EXPECT_EQ(passes, 3003u);
+    } else {
+      EXPECT_GT(passes, 1001u);
+      EXPECT_LT(passes, 3003u);
+    }
+    ASSERT_EQ(bounded.rows.size(), kept.rows.size());
+    for (std::size_t i = 0; i < kept.rows.size(); ++i)
+      EXPECT_EQ(cells(bounded.rows[i], true), cells(kept.rows[i], true)) << i;
   }
 }
 
