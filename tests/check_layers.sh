@@ -25,14 +25,15 @@ declare -A allowed=(
   [table]="table sweep expansion pass fuel chemistry console text model"
   [plot]="plot sweep expansion chemistry text model"
   [trace]="trace table sweep expansion pass messages fuel kinetics equilibrium chemistry console text model"
-  [sweep_main]="sweep_main trace plot table sweep expansion pass messages fuel chemistry console text model"
+  [sweep_run]="sweep_run trace plot table sweep expansion pass messages fuel kinetics equilibrium chemistry console text model"
+  [sweep_main]="sweep_main sweep_run trace plot table sweep expansion pass messages fuel chemistry console text model"
 )
 # Single headers a layer includes beyond its graph, as "LAYER HEADER"; none today.
 exceptions=()
 
 failed=0
 declare -A used=()
-for layer in model text console chemistry equilibrium kinetics fuel pass messages dialogue expansion sweep table plot trace sweep_main; do
+for layer in model text console chemistry equilibrium kinetics fuel pass messages dialogue expansion sweep table plot trace sweep_run sweep_main; do
   while IFS= read -r file; do
     while IFS=: read -r line text; do
       header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1/' <<<"$text")
