@@ -27,13 +27,14 @@ declare -A allowed=(
   [trace]="trace table sweep expansion pass messages fuel kinetics equilibrium chemistry console text model"
   [sweep_run]="sweep_run trace plot table sweep expansion pass messages fuel kinetics equilibrium chemistry console text model"
   [sweep_main]="sweep_main sweep_run trace plot table sweep expansion pass messages fuel chemistry console text model"
+  [python]="python sweep_run trace plot table sweep expansion pass messages fuel kinetics equilibrium chemistry console text model"
 )
 # Single headers a layer includes beyond its graph, as "LAYER HEADER"; none today.
 exceptions=()
 
 failed=0
 declare -A used=()
-for layer in model text console chemistry equilibrium kinetics fuel pass messages dialogue expansion sweep table plot trace sweep_run sweep_main; do
+for layer in model text console chemistry equilibrium kinetics fuel pass messages dialogue expansion sweep table plot trace sweep_run sweep_main python; do
   while IFS= read -r file; do
     while IFS=: read -r line text; do
       header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1/' <<<"$text")
