@@ -7,6 +7,7 @@
 #include <chrono>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ namespace {
 // Runs go one at a time: the console layer that reads fuel data files keeps
 // its unit and handlers for the whole process. Taken with the GIL let go.
 std::mutex runs;
+
+// Whether this thread is inside a run: a study started from the progress
+// callback would wait for the run it is called from.
+thread_local bool in_run = false;
 
 // A run stopped from Python: Ctrl-C, or an exception of the progress
 // callback. The Python error is set.
@@ -91,7 +96,6 @@ class Watch final : public RowWatcher {
 
 // What a call asks of its run.
 struct Call {
-  const char* function;
   std::vector<std::string> arguments;
   bool table = false;            // the rows into a table
   bool memory = false;           // standard output into memory
@@ -115,6 +119,11 @@ SweepOptions parsed(const std::vector<std::string>& arguments) {
 }
 
 CallResult run(Call& call, SweepOptions options) {
+  if (in_run) throw std::runtime_error("adiabat: a study cannot start while another runs in this thread");
+  struct Inside {
+    Inside() { in_run = true; }
+    ~Inside() { in_run = false; }
+  } inside;
   CallResult result;
   std::unique_ptr<TableColumns> table;
   const double total = options.rows();
@@ -150,11 +159,6 @@ CallResult run(Call& call, SweepOptions options) {
   return result;
 }
 
-std::vector<std::string> arguments(const py::kwargs& kwargs, const std::vector<std::string>& own,
-                                   const char* function) {
-  return sweepArguments(kwargs, own, function);
-}
-
 py::object progressOf(const py::kwargs& kwargs) {
   if (!kwargs.contains("progress")) return py::none();
   py::object progress = kwargs["progress"];
@@ -178,7 +182,7 @@ void refuseOutputKeyword(const py::kwargs& kwargs, const char* function, const c
 }
 
 py::object sweep(const py::kwargs& kwargs) {
-  Call call{"sweep", arguments(kwargs, {"progress"}, "sweep"), true, false, progressOf(kwargs)};
+  Call call{sweepArguments(kwargs, {"progress"}, "sweep"), true, false, progressOf(kwargs)};
   return run(call, parsed(call.arguments)).table;
 }
 
@@ -186,7 +190,7 @@ py::object sweep(const py::kwargs& kwargs) {
 py::object drawing(const py::kwargs& kwargs, const char* function, const char* option) {
   refuseOutputKeyword(kwargs, function, option);
   const std::string file = fileOf(kwargs);
-  Call call{function, arguments(kwargs, {"progress", "file"}, function), false, file.empty(), progressOf(kwargs)};
+  Call call{sweepArguments(kwargs, {"progress", "file"}, function), false, file.empty(), progressOf(kwargs)};
   call.arguments.push_back(std::string(option) + "=" + (file.empty() ? kStandardOutputName : file));
   CallResult result = run(call, parsed(call.arguments));
   if (!file.empty()) return py::none();
@@ -199,7 +203,7 @@ py::object pv(const py::kwargs& kwargs) { return drawing(kwargs, "pv", "--pv"); 
 py::object trace(const py::kwargs& kwargs) {
   refuseOutputKeyword(kwargs, "trace", "--trace-file");
   const std::string file = fileOf(kwargs);
-  Call call{"trace", arguments(kwargs, {"progress", "file"}, "trace"), false, file.empty(), progressOf(kwargs)};
+  Call call{sweepArguments(kwargs, {"progress", "file"}, "trace"), false, file.empty(), progressOf(kwargs)};
   if (!file.empty()) call.arguments.push_back("--trace-file=" + file);
   // Without trace=, the study's one ratio.
   if (!kwargs.contains("trace") || kwargs["trace"].is_none()) {
@@ -230,7 +234,7 @@ py::array numbers(const std::vector<double>& values) {
 // The P-V diagram's cycles as arrays, each a dict.
 py::list pvCycles(const py::kwargs& kwargs) {
   refuseOutputKeyword(kwargs, "pv_cycles", "--pv");
-  Call call{"pv_cycles", arguments(kwargs, {"progress"}, "pv_cycles"), false, true, progressOf(kwargs)};
+  Call call{sweepArguments(kwargs, {"progress"}, "pv_cycles"), false, true, progressOf(kwargs)};
   call.arguments.push_back(std::string("--pv=") + kStandardOutputName);
   const CallResult result = run(call, parsed(call.arguments));
   py::list cycles;

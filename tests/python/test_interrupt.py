@@ -103,3 +103,12 @@ def test_progress_sees_every_row_counted():
     assert all(a[0] <= b[0] for a, b in zip(calls, calls[1:]))
     with pytest.raises(TypeError, match="progress= takes a callable"):
         adiabat.sweep(fuel="PETROL", phi=1, progress=3)
+
+
+def test_a_study_from_the_progress_callback_is_refused():
+    def progress(done, total):
+        adiabat.sweep(fuel="METHANE", phi=1)
+
+    with pytest.raises(RuntimeError, match="cannot start while another runs in this thread"):
+        adiabat.sweep(fuel="PETROL", phi=[0.8, 1], progress=progress)
+    assert len(adiabat.sweep(fuel="METHANE", phi=1)) == 2
