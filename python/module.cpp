@@ -79,7 +79,7 @@ class Watch final : public RowWatcher {
     if (PyErr_CheckSignals() != 0) throw Stopped{};
     if (progress_.is_none()) return;
     try {
-      progress_(done_, total_);
+      progress_(done_, static_cast<unsigned long long>(total_));
     } catch (py::error_already_set& error) {
       error.restore();
       throw Stopped{};
@@ -90,7 +90,7 @@ class Watch final : public RowWatcher {
   RowWatcher* table_ = nullptr;
   py::object progress_;
   double total_;
-  double done_ = 0.0;
+  unsigned long long done_ = 0;
   std::chrono::steady_clock::time_point last_;
 };
 
@@ -107,6 +107,13 @@ struct CallResult {
   std::string standard_output;
   std::vector<PvCycle> cycles;
 };
+
+// Bytes as str, those that are not UTF-8 as U+FFFD.
+py::object text(const std::string& bytes) {
+  PyObject* string = PyUnicode_DecodeUTF8(bytes.data(), static_cast<py::ssize_t>(bytes.size()), "replace");
+  if (!string) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(string);
+}
 
 SweepOptions parsed(const std::vector<std::string>& arguments) {
   std::vector<const char*> argv;
@@ -154,7 +161,8 @@ CallResult run(Call& call, SweepOptions options) {
   } catch (const Stopped&) {
     throw py::error_already_set();
   }
-  if (!call.progress.is_none()) call.progress(total, total);
+  if (!call.progress.is_none())
+    call.progress(static_cast<unsigned long long>(total), static_cast<unsigned long long>(total));
   if (table) result.table = table->result();
   return result;
 }
@@ -194,7 +202,7 @@ py::object drawing(const py::kwargs& kwargs, const char* function, const char* o
   call.arguments.push_back(std::string(option) + "=" + (file.empty() ? kStandardOutputName : file));
   CallResult result = run(call, parsed(call.arguments));
   if (!file.empty()) return py::none();
-  return py::str(result.standard_output);
+  return text(result.standard_output);
 }
 
 py::object plot(const py::kwargs& kwargs) { return drawing(kwargs, "plot", "--svg"); }
@@ -215,14 +223,7 @@ py::object trace(const py::kwargs& kwargs) {
   }
   CallResult result = run(call, parsed(call.arguments));
   if (!file.empty()) return py::none();
-  return py::str(result.standard_output);
-}
-
-// Bytes as str, those that are not UTF-8 as U+FFFD.
-py::object text(const std::string& bytes) {
-  PyObject* string = PyUnicode_DecodeUTF8(bytes.data(), static_cast<py::ssize_t>(bytes.size()), "replace");
-  if (!string) throw py::error_already_set();
-  return py::reinterpret_steal<py::object>(string);
+  return text(result.standard_output);
 }
 
 py::array numbers(const std::vector<double>& values) {

@@ -100,6 +100,7 @@ def test_progress_sees_every_row_counted():
     table = adiabat.sweep(fuel="PETROL", phi="0.6:1.4:0.01", dissociation="all", progress=lambda d, t: calls.append(
         (d, t)))
     assert calls[0] == (0, len(table)) and calls[-1] == (len(table), len(table))
+    assert all(type(d) is int and type(t) is int for d, t in calls)
     assert all(a[0] <= b[0] for a, b in zip(calls, calls[1:]))
     with pytest.raises(TypeError, match="progress= takes a callable"):
         adiabat.sweep(fuel="PETROL", phi=1, progress=3)
