@@ -640,7 +640,8 @@ TEST(SweepFiles, EachFileIsReplacedWholeOrNotAtAll) {
   writeWhole(folder.file("real.svg"), "earlier plot\n");
   chmod(folder.file("table.csv").c_str(), 0640);
   ASSERT_EQ(symlink("real.svg", folder.file("plot.svg").c_str()), 0);
-  const std::vector<std::string> big = {"--fuel", "PETROL", "--phi", "0.5:1.5:0.00002", "--csv", "table.csv",
+  // Long enough (400,002 rows, over a second on a fast machine) for the signal to come during it.
+  const std::vector<std::string> big = {"--fuel", "PETROL", "--phi", "0.5:1.5:0.000005", "--csv", "table.csv",
                                         "--svg", "plot.svg"};
   // A bad plot name, and interrupts during the run: both files as they were,
   // no temporary file left.
@@ -712,7 +713,8 @@ TEST(SweepFiles, TheEarlierFileSurvives) {
     all.insert(all.end(), tail.begin(), tail.end());
     return all;
   };
-  const std::string big = "0.5:1.5:0.00002";
+  // Long enough (400,002 rows, over a second on a fast machine) for a signal to come during it.
+  const std::string big = "0.5:1.5:0.000005";
   struct Case {
     std::string name;
     std::vector<std::string> args;
@@ -756,7 +758,8 @@ TEST(SweepFiles, TheEarlierFileSurvives) {
        "earlier table\n"},
       {"a file size limit", args({big, "--csv", "table.csv", "--svg", "plot.svg"}), -1, SIGXFSZ, "", "earlier table\n",
        "earlier plot\n", false, 0, false, 1 << 20},
-      {"a CPU time limit", args({"0.5:1.5:0.00002", "--fuel", "METHANE,PROPANE", "--csv", "table.csv", "--svg", "plot.svg"}),
+      // About two seconds of CPU time on a fast machine, beyond the limit's one.
+      {"a CPU time limit", args({"0.5:1.5:0.000007", "--fuel", "METHANE,PROPANE", "--csv", "table.csv", "--svg", "plot.svg"}),
        -1, SIGXCPU, "", "earlier table\n", "earlier plot\n", false, 0, false, 0, 1},
   };
   if (!sanitized())
