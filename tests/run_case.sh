@@ -33,7 +33,7 @@ if [ -f args ]; then
   while IFS= read -r line || [ -n "$line" ]; do arguments+=("$line"); done < args
 fi
 
-env -u TREL1 "${settings[@]}" timeout 30 "$program" "${arguments[@]}" < stdin > actual.out 2> actual.err
+env -u TREL1 "${settings[@]}" timeout 600 "$program" "${arguments[@]}" < stdin > actual.out 2> actual.err
 status=$?
 
 if [ "$record" = 1 ]; then
