@@ -124,7 +124,7 @@ std::string parsePhiList(const std::string& text, std::vector<double>& phis);
 // Returns an empty string, or what is wrong.
 std::string parseProductsList(const std::string& text, ProductsChoice& products);
 
-// An option as the parser, the usage text, the manual page and the README
+// An option as the parser, the usage text, the manual page and docs/sweep.md
 // know it.
 struct SweepOptionSpec {
   const char* name;        // "--fuel"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's example session is a whole-program case: the answers it lists,
 # fed to the program, give exactly the output it shows (each shown line is
-# the record indented by four blanks; blank records keep their blank).
+# the record indented by four blanks; blank records keep their blank), and
+# its one-line scripted session feeds those answers.
 #
 #   check_readme_session.sh PROGRAM README
 set -u
@@ -24,6 +25,11 @@ awk '
 # the paragraph that follows it.
 sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' "$work/block1" >"$work/answers"
 sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' "$work/block2" >"$work/expected"
+# The one-line script the README gives feeds the same answers.
+script=$(sed -n "s/^    printf '\\(.*\\)' | build\\/adiabat\$/\\1/p" "$readme")
+[ -n "$script" ] || { echo "the README's scripted session is missing"; exit 1; }
+printf '%b' "$script" >"$work/scripted"
+cmp -s "$work/answers" "$work/scripted" || { echo "the README's scripted session feeds other answers than its example"; exit 1; }
 "$program" <"$work/answers" >"$work/actual" 2>"$work/err"
 status=$?
 failed=0

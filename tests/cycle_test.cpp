@@ -215,7 +215,7 @@ TEST(Combustion, EndStateThatIsNotPhysicalIsReported) {
 
 // Built-in fuels from phi 0.5 to 3.0, both modes, with and without
 // dissociation: an end state that nothing was reported about lies between 0
-// and 4000 K. The flagged passes are the README's figure: 92 of the 980, all
+// and 4000 K. The flagged passes are docs/accuracy.md's figure: 92 of the 980, all
 // at phi 2.3 or richer.
 TEST(Combustion, UnreportedEndStatesLieInTheModelsRange) {
   int passes = 0, flagged = 0;

@@ -52,7 +52,7 @@ TEST(Fuel, EveryLibraryFuelIsPlausible) {
   }
 }
 
-// Files as the README writes them (heptane, hydrogen) are accepted; free-form
+// Files as docs/fuels.md writes them (heptane, hydrogen) are accepted; free-form
 // or whole numbers, read by the fixed columns, and data no fuel can have are
 // refused with their reason.
 TEST(Fuel, ImplausibleDataAreRefusedWithTheirReason) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -561,40 +562,84 @@ TEST(Options, SeveralFuelsAndTheCycle) {
   EXPECT_FALSE(few.tableWritten());  // the trace has standard output
 }
 
-// Every option of the table is described in the manual page, under a tag of
-// its own, and in the README's table of options; an option that turns on
-// another says so in its help.
-TEST(Options, EachIsInTheManualPageAndTheReadme) {
+// Every option of the table is described in the manual page, under a tag,
+// and in exactly one row of the option tables of the README and
+// docs/; neither names an option the table does not have. An option that
+// turns on another says so in its help.
+TEST(Options, EachIsInTheManualPageAndOnceInTheDocs) {
   const std::string source = ADIABAT_SOURCE_DIR;
+  std::set<std::string> known;
+  for (const SweepOptionSpec& option : sweepOptionTable()) {
+    known.insert(option.name);
+    if (option.short_name) known.insert(option.short_name);
+  }
+  // The options each tag of the page's OPTIONS section names, as typed.
   std::istringstream man(adiabat_test::readWhole(source + "/man/adiabat-sweep.1.in"));
-  std::vector<std::string> tags;  // the lines after .TP
+  std::vector<std::set<std::string>> tags;
   std::string line, previous;
+  bool in_options = false;
+  const std::regex escaped_name("((?:\\\\-)+[a-z](?:[a-z0-9]|\\\\-)*)");
   while (std::getline(man, line)) {
-    if (previous == ".TP") tags.push_back(line);
+    if (line.rfind(".SH", 0) == 0) in_options = line == ".SH OPTIONS";
+    if (in_options && previous == ".TP" && std::regex_match(line, std::regex("^\\.B[IR]? .*"))) {
+      std::set<std::string> names;
+      for (std::sregex_iterator it(line.begin(), line.end(), escaped_name), end; it != end; ++it)
+        names.insert(std::regex_replace(it->str(1), std::regex("\\\\-"), "-"));
+      tags.push_back(names);
+    }
     previous = line;
   }
-  std::istringstream readme(adiabat_test::readWhole(source + "/README.md"));
-  std::string table;  // the rows of the README's table of adiabat-sweep's options
-  bool in_table = false;
-  while (std::getline(readme, line)) {
-    if (line == "| Option | Meaning | Default |") in_table = true;
-    else if (in_table && line.rfind("|", 0) != 0) break;
-    else if (in_table) table += line + "\n";
+  // The options each row of an option table names: its first cell's code spans.
+  std::vector<std::string> files = {source + "/README.md"};
+  for (const auto& entry : std::filesystem::directory_iterator(source + "/docs"))
+    if (entry.path().extension() == ".md") files.push_back(entry.path().string());
+  std::sort(files.begin() + 1, files.end());
+  struct Row {
+    std::string file;
+    std::set<std::string> names;
+  };
+  std::vector<Row> rows;
+  const std::regex option_name("`(-{1,2}[a-z][a-z0-9-]*)");
+  for (const std::string& file : files) {
+    std::istringstream text(adiabat_test::readWhole(file));
+    bool in_table = false;
+    while (std::getline(text, line)) {
+      if (line == "| Option | Meaning | Default |") {
+        in_table = true;
+      } else if (in_table && line.rfind("|", 0) != 0) {
+        in_table = false;
+      } else if (in_table && line.rfind("|---", 0) != 0) {
+        const std::string cell = line.substr(1, line.find(" | ") - 1);
+        Row row{file.substr(source.size() + 1), {}};
+        for (std::sregex_iterator it(cell.begin(), cell.end(), option_name), end; it != end; ++it)
+          row.names.insert(it->str(1));
+        rows.push_back(row);
+      }
+    }
   }
   ASSERT_FALSE(tags.empty());
-  ASSERT_FALSE(table.empty());
+  ASSERT_FALSE(rows.empty());
+  for (const std::string& name : known) {
+    EXPECT_TRUE(std::any_of(tags.begin(), tags.end(), [&](const std::set<std::string>& t) { return t.count(name); }))
+        << name << " has no tag in man/adiabat-sweep.1.in";
+    int count = 0;
+    std::string where;
+    for (const Row& row : rows)
+      if (row.names.count(name)) {
+        ++count;
+        where += " " + row.file;
+      }
+    EXPECT_EQ(count, 1) << name << " is not in exactly one row of the option tables of README.md and docs/ (rows in:" << where << ")";
+  }
+  for (const std::set<std::string>& tag : tags)
+    for (const std::string& name : tag)
+      EXPECT_TRUE(known.count(name)) << name << " has a tag in man/adiabat-sweep.1.in but is no option";
+  for (const Row& row : rows) {
+    EXPECT_FALSE(row.names.empty()) << "a row of the option table in " << row.file << " names no option";
+    for (const std::string& name : row.names)
+      EXPECT_TRUE(known.count(name)) << name << " is in the option table of " << row.file << " but is no option";
+  }
   for (const SweepOptionSpec& option : sweepOptionTable()) {
-    std::vector<std::string> names = {option.name};
-    if (option.short_name) names.push_back(option.short_name);
-    for (const std::string& name : names) {
-      // In the page every '-' is "\-"; the name ends where no letter or '\' follows.
-      const std::string escaped = std::regex_replace(name, std::regex("-"), "\\\\-");
-      const std::regex tag("^\\.B[IR]? (.* )?\"?" + escaped + "(?![\\w\\\\]).*");
-      EXPECT_TRUE(std::any_of(tags.begin(), tags.end(), [&](const std::string& t) { return std::regex_match(t, tag); }))
-          << name << " has no tag in man/adiabat-sweep.1.in";
-      EXPECT_TRUE(std::regex_search(table, std::regex("`" + name + "[` ]")))
-          << name << " is not in the README's table of options";
-    }
     if (option.implies) {
       EXPECT_NE(std::string(option.help).find(std::string("implies ") + option.implies), std::string::npos)
           << option.name;
