@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,6 +45,16 @@ class ScratchFolder {
   std::string path_;
 };
 
+long millisecondsSince(const timespec& start) {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+// A run that outlives this is taken for a hang and killed: a guard only, far
+// beyond what any run takes on a slow, busy machine.
+constexpr long kHangMs = 600000;
+
 // Runs the program with standard input from a pipe that gets `script` in
 // pieces of `piece` bytes, each once the program has taken the one before.
 // Once standard output holds `signal_after` bytes (when > 0; the handlers
@@ -70,12 +81,21 @@ Outcome runScripted(const ScratchFolder& folder, const std::string& script, std:
   }
   close(input[0]);
   signal(SIGPIPE, SIG_IGN);
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  auto hung = [&] {
+    if (millisecondsSince(start) <= kHangMs) return false;
+    ADD_FAILURE() << "killed as hung";
+    kill(child, SIGKILL);
+    return true;
+  };
   int out_fd = -1;
-  while ((out_fd = open(out.c_str(), O_RDONLY)) < 0) usleep(1000);
+  while ((out_fd = open(out.c_str(), O_RDONLY)) < 0 && !hung()) usleep(1000);
   std::size_t written = 0;
   int status = 0;
   bool ended = false;
   for (;;) {
+    if (out_fd < 0 || hung()) break;
     if (signal_after > 0 && lseek(out_fd, 0, SEEK_END) >= signal_after) {
       kill(child, signal_number);
       break;
@@ -96,7 +116,7 @@ Outcome runScripted(const ScratchFolder& folder, const std::string& script, std:
   }
   close(input[1]);
   if (!ended) waitpid(child, &status, 0);
-  close(out_fd);
+  if (out_fd >= 0) close(out_fd);
   Outcome run;
   run.out = readWhole(out);
   run.err = readWhole(err);
