@@ -463,7 +463,8 @@ std::string cycleNotes(const CycleFigures& figures) {
     char gamma[32];
     std::snprintf(gamma, sizeof gamma, "%.6g", figures.charge_gamma);
     notes += std::string("the compression index is above the charge's isentropic exponent ") + gamma +
-             " at T2: heat enters during compression, which Q does not count, so the efficiency is overstated";
+             " at T2: heat enters during compression" +
+             (figures.had() ? ", which Q does not count, so the efficiency is overstated" : "");
   }
   if (figures.kp_held) {
     if (!notes.empty()) notes += "; ";

@@ -137,7 +137,9 @@ CycleFigures cycleFigures(const CycleState& state, const FuelProperties& fuel, c
                           bool combustion_valid, const ExpansionOptions& options = {},
                           ExpansionObserver* observer = nullptr);
 
-// The verdict's text and the note of Kp held below the table, "; "-separated; empty when there is nothing to say.
+// The verdict's text, the note of a compression that takes in heat (the
+// efficiency it overstates named only where there is one) and the note of Kp
+// held below the table, "; "-separated; empty when there is nothing to say.
 std::string cycleNotes(const CycleFigures& figures);
 
 }  // namespace adiabat

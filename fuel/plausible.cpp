@@ -45,10 +45,10 @@ double vapourHeatCapacity(const double e[4], double T) {
 std::string implausibleFuel(const Fuel& whole) {
   const FuelProperties& fuel = whole.properties;
   const double* e = whole.e;
-  const double c = fuel.carbon_atoms, h = fuel.hydrogen_atoms;
-  if (!std::isfinite(c) || !std::isfinite(h) || !std::isfinite(fuel.lcv))
+  const double c = fuel.carbon_atoms, h = fuel.hydrogen_atoms, o = fuel.oxygen_atoms;
+  if (!std::isfinite(c) || !std::isfinite(h) || !std::isfinite(o) || !std::isfinite(fuel.lcv))
     return "an atom count or the calorific value is not a number";
-  if (c < 0.0 || h < 0.0) return "a negative atom count";
+  if (c < 0.0 || h < 0.0 || o < 0.0) return "a negative atom count";
   if (c == 0.0 && h == 0.0) return "no carbon and no hydrogen";
   const double heat = fuel.molar_mass * fuel.lcv / fuel.stoich_o2;
   if (!(heat >= kLowestHeatPerOxygen && heat <= kHighestHeatPerOxygen))
@@ -65,7 +65,8 @@ std::string implausibleFuel(const Fuel& whole) {
 std::string fuelFileValues(const Fuel& fuel) {
   const FuelProperties& p = fuel.properties;
   return "carbon " + number(p.carbon_atoms) + " (columns 1-6), hydrogen " + number(p.hydrogen_atoms) +
-         " (columns 7-12), LCV " + number(p.lcv) + " kJ/kg (columns 13-18) on the first line; e0..e3 " +
+         " (columns 7-12), LCV " + number(p.lcv) + " kJ/kg (columns 13-18), oxygen " + number(p.oxygen_atoms) +
+         " (columns 29-38) on the first line; e0..e3 " +
          number(fuel.e[0]) + ", " + number(fuel.e[1]) + ", " + number(fuel.e[2]) + ", " + number(fuel.e[3]) +
          " (columns 1-10, 11-20, 21-30, 31-40) on the second";
 }

@@ -177,6 +177,7 @@ void fullSweepPass(Fuel& fuel, const CycleInputs& conditions, const SweepCycle& 
     if (state.constant_pressure) row.expansion_ratio = s3.V / state.V2;
     row.n_products = s3.n_total;
     takeFractions(s3, row);
+    judgeCoolerEnd(row);
   }
 
   CycleFigures figures;

@@ -21,6 +21,16 @@ constexpr double kMostDefaultCycles = 6.0;
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
+// What is wrong with a range that takes a value again, or "".
+std::string repeatText(const ValueList& values) {
+  const std::optional<double> again = values.repeated();
+  if (!again) return "";
+  char text[32];
+  const std::string value(text, std::to_chars(text, text + sizeof text, *again).ptr);
+  return "the range takes " + value + " more than once: its step " + shortNumber(values.step()) +
+         " is below the rounding of its values to 15 significant digits";
+}
+
 // A count of rows: whole up to the most --max-rows takes, else in six digits.
 std::string countText(double count) {
   if (count <= kHighestMaxRows) return std::to_string(static_cast<unsigned long long>(count));
@@ -65,6 +75,7 @@ std::string parsePhiList(const std::string& text, std::vector<double>& phis) {
   const std::string why = parseValueList(text, kInputPhi, values);
   if (!why.empty()) return why;
   if (values.count() > static_cast<double>(kMaxRatios)) return "more than 100000 ratios";
+  if (std::string why = repeatText(values); !why.empty()) return why;
   for (std::size_t i = 0; i < values.size(); ++i) phis.push_back(values[i]);
   return "";
 }
@@ -397,6 +408,9 @@ std::string checkTogether(const SweepOptions& options) {
   if (rows > options.max_rows)
     return "the study has " + countText(rows) + " rows, more than " + countText(options.max_rows) +
            ": --max-rows N allows more";
+  for (int i = 0; i < kStudyInputCount; ++i)
+    if (std::string why = repeatText(options.inputs[i]); !why.empty())
+      return std::string(studyInputs()[i].option) + ": " + why;
   if ((!options.pv_phis.empty() || options.pv_log || options.pv_select.any()) && options.pv.empty())
     return std::string(!options.pv_phis.empty() ? "--pv-phi" : options.pv_log ? "--pv-log" : "--pv-select") +
            " needs --pv";
@@ -472,7 +486,7 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
       {"--frozen", nullptr, nullptr, takeFrozen, "--cycle",
        "expansion at the end of combustion's composition\n(implies --cycle); shifting equilibrium without it"},
       {"--rpm", nullptr, "N", takeInput<kInputRpm>, nullptr,
-       "engine speed, rev/min, above 0, at most 30000 (3000),\nor a range or list as --phi's; the engine gives NO of\n"
+       "engine speed, rev/min, 1 to 30000 (3000),\nor a range or list as --phi's; the engine gives NO of\n"
        "full rows with an isentropic shifting --cycle"},
       {"--bore", nullptr, "MM", takeBore, nullptr, "cylinder bore, mm, 1 to 1000 (86)"},
       {"--stroke", nullptr, "MM", takeStroke, nullptr, "piston stroke, mm, 1 to 4000 (86)"},

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -80,6 +82,28 @@ bool stickyForbids(const std::string& folder, const OutputPath& file) {
   struct stat status;
   if (stat(folder.empty() ? "." : folder.c_str(), &status) != 0) return false;
   return (status.st_mode & S_ISVTX) != 0 && status.st_uid != me;
+}
+
+// What a failure to make a temporary file in `folder` means for the output:
+// a folder that the user may not write, or that exists and still answers "no
+// such file" (/proc does), takes no new file.
+int temporaryFailure(int error, const std::string& folder, bool exists) {
+  struct stat status;
+  const bool there = error == ENOENT && stat(folder.empty() ? "." : folder.c_str(), &status) == 0 &&
+                     S_ISDIR(status.st_mode);
+  if (exists && (error == EACCES || error == EPERM || there)) return kFolderTakesNoNewFile;
+  return there ? kFolderTakesNoFile : error;
+}
+
+// An exclusive lock on the file, waited for (`waiting` told first when
+// another process holds it): false when its file system takes none.
+bool lockWaiting(int fd, const std::string& name, void (*waiting)(const std::string& folder)) {
+  int result = flock(fd, LOCK_EX | LOCK_NB);
+  if (result == 0) return true;
+  if (errno == EWOULDBLOCK && waiting) waiting(name);
+  while ((result = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+  }
+  return result == 0;
 }
 
 mode_t newFileMode() {
@@ -193,7 +217,7 @@ int OutputFile::open(const OutputPath& path) {
     SignalsHeld held(SignalScope::kEvery);  // the temporary file is listed before a signal can remove it
     std::string name = folder + ".adiabat-sweep-XXXXXX";
     fd = mkostemp(&name[0], O_CLOEXEC);
-    if (fd < 0) return path.exists && (errno == EACCES || errno == EPERM) ? kFolderTakesNoNewFile : errno;
+    if (fd < 0) return temporaryFailure(errno, folder, path.exists);
     temporary_ = name;
     target_ = path.real;
     for (int slot = 0; slot < kTemporarySlots && slot_ < 0; ++slot) {
@@ -259,6 +283,45 @@ int OutputFile::commit() {
   return 0;
 }
 
+std::string OutputFile::renameFolder() const { return temporary_.empty() ? std::string() : folderOf(target_); }
+
+FolderLocks::FolderLocks(const std::vector<std::string>& folders, void (*waiting)(const std::string& folder)) {
+  struct Folder {
+    dev_t device;
+    ino_t inode;
+    int descriptor;
+    std::string name;
+  };
+  std::vector<Folder> open;
+  for (const std::string& name : folders) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat status;
+    if (fd < 0) continue;
+    if (fstat(fd, &status) != 0) {
+      ::close(fd);
+      continue;
+    }
+    open.push_back({status.st_dev, status.st_ino, fd, name});
+  }
+  // One order for every run, so that two runs naming their folders in other
+  // orders never each hold one the other waits for; a folder named twice is
+  // locked once (a second lock of it would wait for the first).
+  std::sort(open.begin(), open.end(), [](const Folder& a, const Folder& b) {
+    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+  });
+  for (std::size_t i = 0; i < open.size(); ++i) {
+    const bool again = i > 0 && open[i].device == open[i - 1].device && open[i].inode == open[i - 1].inode;
+    if (!again && lockWaiting(open[i].descriptor, open[i].name, waiting))
+      held_.push_back(open[i].descriptor);
+    else
+      ::close(open[i].descriptor);
+  }
+}
+
+FolderLocks::~FolderLocks() {
+  for (int fd : held_) ::close(fd);
+}
+
 void OutputFile::discard() {
   if (slot_ >= 0) temporaries[slot_].store(nullptr);
   slot_ = -1;
@@ -270,6 +333,7 @@ std::string outputFailureText(int failure) {
   if (failure == kFolderTakesNoNewFile)
     return "its folder takes no new file, and a file is only ever replaced whole: write it elsewhere";
   if (failure == kStickyFolder) return "another user's file in a sticky folder cannot be replaced";
+  if (failure == kFolderTakesNoFile) return "its folder takes no new file: write it elsewhere";
   return std::strerror(failure);
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace adiabat {
 
@@ -33,6 +34,9 @@ constexpr int kFolderTakesNoNewFile = -1;
 // Its answer for a file in a sticky folder that another user owns: the
 // rename at the end would fail.
 constexpr int kStickyFolder = -2;
+// Its answer for a new file in a folder that takes none (a virtual file
+// system's, such as /proc, which answers "no such file").
+constexpr int kFolderTakesNoFile = -3;
 
 // What an answer of OutputFile::open means.
 std::string outputFailureText(int failure);
@@ -62,7 +66,8 @@ class OutputFile {
   // the program's own descriptors is written where it stands. A file the user
   // may not write, one whose folder takes no new file and one the rename
   // could not replace are refused. Every descriptor is close-on-exec. 0, or
-  // the errno of the failure (or kFolderTakesNoNewFile, kStickyFolder).
+  // the errno of the failure (or kFolderTakesNoNewFile, kStickyFolder,
+  // kFolderTakesNoFile).
   int open(const OutputPath& path);
   // Standard output, written directly.
   void openStandardOutput();
@@ -82,6 +87,9 @@ class OutputFile {
   int close();
   // Renames the temporary file into place. 0, or the errno.
   int commit();
+  // The folder commit() renames into ("/dir/"); empty when the output is
+  // written where it stands.
+  std::string renameFolder() const;
   // Removes the temporary file, if there is one.
   void discard();
 
@@ -92,6 +100,26 @@ class OutputFile {
   std::string target_;
   int slot_ = -1;          // in the list of temporaries removed on a signal
   int error_ = 0;
+};
+
+// Exclusive advisory locks (flock) on the folders a run's files are renamed
+// into, so that the renames of two runs never interleave: every run takes
+// them in one order, by device and inode, before its first rename and keeps
+// them until after its last. The lock is the folder's own: no file is made
+// for it. A folder the runner may not read, or whose file system takes no
+// lock, is passed over (its files are then renamed unlocked, as before).
+class FolderLocks {
+ public:
+  // Locks each folder once, waiting while another process holds it;
+  // `waiting`, if given, is told of each folder it waits for, before it waits.
+  explicit FolderLocks(const std::vector<std::string>& folders,
+                       void (*waiting)(const std::string& folder) = nullptr);
+  FolderLocks(const FolderLocks&) = delete;
+  FolderLocks& operator=(const FolderLocks&) = delete;
+  ~FolderLocks();
+
+ private:
+  std::vector<int> held_;
 };
 
 // The handled signals (console/signals.h's table, each unless it was ignored

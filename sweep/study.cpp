@@ -48,6 +48,7 @@ std::string checkExpansionIndex(double m) {
 
 std::string checkRpm(double rpm) {
   if (rpm <= 0.0) return "must be > 0";
+  if (rpm < kLowestRpm) return "below 1: engine speeds are in rev/min";
   if (rpm > kHighestRpm) return "above 30000: engine speeds are in rev/min";
   return "";
 }
@@ -156,6 +157,24 @@ std::vector<double> ValueList::distinct() const {
   std::sort(values.begin(), values.end());
   values.erase(std::unique(values.begin(), values.end()), values.end());
   return values;
+}
+
+std::optional<double> ValueList::repeated() const {
+  if (!range_) return std::nullopt;
+  const std::size_t n = size();
+  // Below step / 1.1e-14 two values differ by more than their rounding to 15
+  // digits (each moves by at most 5e-15 of itself) and the sums' (4.4e-16):
+  // the first of those that may not is where to start.
+  const double start = std::floor((step_ / 1.1e-14 - from_) / step_);
+  std::size_t i = 0;
+  if (start > 0.0) i = start < static_cast<double>(n) ? static_cast<std::size_t>(start) : n;
+  if (i >= n) return std::nullopt;
+  for (double previous = (*this)[i]; ++i < n;) {
+    const double value = (*this)[i];
+    if (!(value > previous)) return value;
+    previous = value;
+  }
+  return std::nullopt;
 }
 
 std::string parseValueList(const std::string& text, StudyInput input, ValueList& values) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,9 +38,12 @@ enum StudyInput : int {
 constexpr int kRowInputCount = kInputPhi;
 using RowInputs = std::array<double, kRowInputCount>;
 
-// The engine speed of a sweep without --rpm, and the highest it takes
-// (beyond any reciprocating engine's), rev/min.
+// The engine speed of a sweep without --rpm, the lowest it takes (no engine
+// turns slower; far below it, near 1e-155, the NO model's times leave the
+// range of a double) and the highest (beyond any reciprocating engine's),
+// rev/min.
 constexpr double kSweepPresetRpm = 3000.0;
+constexpr double kLowestRpm = 1.0;
 constexpr double kHighestRpm = 30000.0;
 
 // What the passes of one point of a study start from: the answers, the
@@ -107,6 +111,11 @@ class ValueList {
   bool contains(double value) const;
   // The values in order, each once (a range's are in order already).
   std::vector<double> distinct() const;
+  // The first value a range takes again, its step being below their rounding
+  // to 15 digits; nothing when each value is above the one before (a list
+  // keeps its repeats as given). It goes through the values where the step
+  // may be that small, so a study's size is checked first.
+  std::optional<double> repeated() const;
 
  private:
   std::vector<double> listed_;

@@ -69,6 +69,14 @@ void takeCycleFigures(SweepRow& row, const CycleFigures& figures) {
   if (!notes.empty()) row.notes += (row.notes.empty() ? "" : "; ") + notes;
 }
 
+void judgeCoolerEnd(SweepRow& row) {
+  if (!row.valid || !(row.T3 < row.T2)) return;
+  row.valid = false;
+  row.notes += std::string(row.notes.empty() ? "" : "; ") + "the end of combustion is cooler than its start (T3 = " +
+               shortNumber(row.T3) + " K, T2 = " + shortNumber(row.T2) +
+               " K): the reaction takes in heat, which no combustion does";
+}
+
 void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double P3) {
   pv.valid = row.valid;
   pv.notes = row.notes;
@@ -131,6 +139,7 @@ SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Produc
   row.n_products = state.n_products;
   row.x_products = state.x_products;
   row.notes = report.notes(state.T3);
+  judgeCoolerEnd(row);
 
   CycleFigures figures;
   if (cycle.on) {

@@ -200,6 +200,11 @@ double stoichiometricAirFuelRatio(const FuelProperties& fuel);
 // its verdict's note after the row's own.
 void takeCycleFigures(SweepRow& row, const CycleFigures& figures);
 
+// A valid row whose combustion ends cooler than it began (T3 < T2, as a very
+// rich alcohol's full equilibrium does: its products hold more energy than
+// the charge) becomes not valid, noted: no combustion takes in heat.
+void judgeCoolerEnd(SweepRow& row);
+
 // A P-V cycle's states 1 to 3 and verdict from its row and pass, P3 the
 // end of combustion's pressure in Pa.
 void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double P3);

@@ -428,8 +428,20 @@ void writePlots(const SweepOptions& options, const std::vector<Fuel>& fuels, con
 }
 
 // Every output written out and closed, then each file put in its place, with
-// the handled signals held so that the files of one run go in together.
+// the handled signals held so that the files of one run go in together, and
+// their folders locked so that another run's files do not go in among them
+// (waited for before the signals are held: another run's renames may take a
+// while on a slow file system).
 void commit(Outputs& outputs) {
+  // Said at once, so that a run held by another process (any that can read
+  // the folder can lock it) is not a silent hang.
+  const auto waiting = [](const std::string& folder) {
+    std::fprintf(stderr, "adiabat-sweep: waiting for another run to put its files in '%s'\n", folder.c_str());
+  };
+  std::vector<std::string> folders;
+  for (Output& output : outputs.list)
+    if (std::string folder = output.file.renameFolder(); !folder.empty()) folders.push_back(folder);
+  const FolderLocks locks(folders, waiting);
   SignalsHeld held(SignalScope::kEvery);
   for (Output& output : outputs.list)
     if (output.wanted() && output.file.close() != 0) writeFailed(output.name(), output.file.error(), &outputs);

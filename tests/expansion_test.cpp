@@ -429,6 +429,16 @@ TEST(Expansion, CompressionIndexAboveTheChargeExponentIsNoted) {
   EXPECT_TRUE(f.compression_takes_heat);
   EXPECT_LT(f.charge_gamma, 1.45);
   EXPECT_NE(cycleNotes(f).find("isentropic exponent"), std::string::npos);
+  EXPECT_NE(cycleNotes(f).find("so the efficiency is overstated"), std::string::npos);
+  // A cycle without figures has no efficiency to overstate.
+  for (CycleVerdict none : {CycleVerdict::combustionNotValid, CycleVerdict::noExpansionStroke,
+                            CycleVerdict::endNotFound}) {
+    CycleFigures without = f;
+    without.verdict = none;
+    const std::string notes = cycleNotes(without);
+    EXPECT_NE(notes.find("at T2: heat enters during compression"), std::string::npos) << notes;
+    EXPECT_EQ(notes.find("efficiency"), std::string::npos) << notes;
+  }
 }
 
 // ------------------------------------------------ observer

@@ -68,6 +68,11 @@ TEST(Fuel, ImplausibleDataAreRefusedWithTheirReason) {
       {"whole numbers", "     8    18 44310", "-1.250E+04 3.378E+02-1.225E-01 1.943E-05", "heat release"},
       {"no atoms", "   0.0   0.044000.", "-1.250E+04 3.378E+02-1.225E-01 1.943E-05", "no carbon and no hydrogen"},
       {"negative carbon", "  -1.0   4.050000.", " 7.780E+03 4.130E+01-1.030E-02 1.350E-06", "negative atom count"},
+      // Octane's data with -0.5 oxygen atoms (and -50, its implied decimals).
+      {"negative oxygen", "   8.0  18.044300.  2.20E-07      -0.5", "-1.080E+04 3.540E+02-1.320E-01 2.120E-05",
+       "negative atom count"},
+      {"negative oxygen, whole", "   8.0  18.044300.  2.20E-07       -50", "-1.080E+04 3.540E+02-1.320E-01 2.120E-05",
+       "negative atom count"},
       {"zero LCV", "   8.0  18.0    0.", "-1.428E+04 3.860E+02-1.400E-01 2.220E-05", "heat release"},
       {"cv negative hot", "   8.0  18.044880.", "-1.428E+04 3.860E+02-1.400E-01 0.000E+00", "heat capacity"},
       {"cv negative cold", "   1.0   4.050144.", "-9.000E+04 4.130E+01 0.000E+00 0.000E+00", "heat capacity"},
@@ -90,8 +95,13 @@ TEST(Fuel, ImplausibleDataAreRefusedWithTheirReason) {
 TEST(Fuel, TheValuesReadAreNamedWithTheirColumns) {
   const Fuel fuel = fuelFromFile("8.0 18.0 44310.0 0.0", "-4.334E+04 4.596E+02 -2.055E-01 4.187E-05");
   EXPECT_EQ(fuelFileValues(fuel),
-            "carbon 8.018 (columns 1-6), hydrogen 0.0443 (columns 7-12), LCV 10 kJ/kg (columns 13-18) on the "
-            "first line; e0..e3 -43340, 459.6, -2.055, 14.187 (columns 1-10, 11-20, 21-30, 31-40) on the second");
+            "carbon 8.018 (columns 1-6), hydrogen 0.0443 (columns 7-12), LCV 10 kJ/kg (columns 13-18), oxygen 0 "
+            "(columns 29-38) on the first line; e0..e3 -43340, 459.6, -2.055, 14.187 (columns 1-10, 11-20, 21-30, "
+            "31-40) on the second");
+  const Fuel oxygen = fuelFromFile("   8.0  18.044300.  2.20E-07       -50", "-1.080E+04 3.540E+02-1.320E-01 2.120E-05");
+  EXPECT_NE(fuelFileValues(oxygen).find("kJ/kg (columns 13-18), oxygen -0.5 (columns 29-38) on the first line"),
+            std::string::npos)
+      << fuelFileValues(oxygen);
 }
 
 // ------------------------------------------------ the sweep's fuels and blends

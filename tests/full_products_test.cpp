@@ -195,6 +195,50 @@ TEST(FullRows, FailuresAreNotedNeverSilent) {
   }
 }
 
+// A very rich alcohol's full equilibrium holds more energy than its charge
+// (CH3OH -> CO + 2 H2 takes in heat): T3 falls below T2. Over the alcohols
+// and every products, both modes, phi 0.5 to 8 (METHANOL is never too rich:
+// its own oxygen turns its carbon into CO): every valid row ends hotter than
+// it began, and a full row that ends cooler is not valid and says so.
+TEST(FullRows, ACombustionEndingCoolerThanItBeganIsNotValid) {
+  SweepCycle cycle;
+  cycle.on = true;
+  int cooler = 0;
+  for (const char* name : {"METHANOL", "ETHANOL"}) {
+    Fuel fuel;
+    ASSERT_TRUE(takeSweepFuel(name, fuel));
+    for (bool constant_pressure : {false, true})
+      for (int quarters = 2; quarters <= 32; ++quarters)
+        for (Products products : kEveryProducts) {
+          const double phi = quarters / 4.0;
+          if (tooRich(fuel.properties, phi)) continue;
+          SCOPED_TRACE(describe(name, 5.0, constant_pressure, phi) + " " + productsWord(products));
+          const SweepRow row = sweepPass(fuel, conditions(5.0, constant_pressure), phi, products, cycle);
+          if (row.valid) {
+            EXPECT_GT(row.T3, row.T2);
+          } else if (products == Products::full && row.T3 < row.T2) {
+            // (The other products' rows this rich are not physical already.)
+            ++cooler;
+            EXPECT_NE(row.notes.find("the end of combustion is cooler than its start"), std::string::npos)
+                << row.notes;
+            EXPECT_TRUE(std::isnan(row.efficiency) && std::isnan(row.NO_exhaust_ppm)) << "a cycle on it";
+          }
+        }
+  }
+  EXPECT_GT(cooler, 0);
+  // The row: METHANOL at phi 6.5, constant volume, r 5, from 373 K.
+  Fuel methanol;
+  ASSERT_TRUE(takeSweepFuel("METHANOL", methanol));
+  const SweepRow row = sweepPass(methanol, sweepPresets(), 6.5, Products::full, cycle);
+  EXPECT_FALSE(row.valid);
+  EXPECT_EQ(row.notes.rfind("the end of combustion is cooler than its start (T3 = 583.617 K, T2 = 604.505 K): the "
+                            "reaction takes in heat, which no combustion does; no cycle: the end of combustion is not "
+                            "a sound state",
+                            0),
+            0u)
+      << row.notes;
+}
+
 // Over the built-in fuels, phi 0.5 to each one's richest accepted ratio by
 // 0.05, CR 6 to 12 and both modes, with the cycle: every full row converges
 // or says why it is not valid; on each valid one the peak lies below the

@@ -50,9 +50,13 @@ TEST(PhiList, RangesWhoseArithmeticOverflowsAreRefused) {
   // Next to the largest double the ratios stay finite: rounding to 15 digits
   // would overflow, so they stay as computed.
   std::vector<double> phis;
-  EXPECT_EQ(parsePhiList("1.7976931348623155e308:1.7976931348623157e308:5e291", phis), "");
+  EXPECT_EQ(parsePhiList("1.797693134862315e308:1.7976931348623155e308:1.99584030953472e292", phis), "");
   ASSERT_EQ(phis.size(), 4u);
   for (double phi : phis) EXPECT_TRUE(std::isfinite(phi));
+  // A step below half the doubles' spacing there gives each value again.
+  EXPECT_EQ(parsePhiList("1.7976931348623155e308:1.7976931348623157e308:5e291", phis),
+            "the range takes 1.7976931348623155e+308 more than once: its step 5e+291 is below the rounding of its "
+            "values to 15 significant digits");
   EXPECT_EQ(parsePhiList("1.7976931348623157e308", phis), "");
   EXPECT_EQ(phis, std::vector<double>{std::numeric_limits<double>::max()});
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -424,7 +425,8 @@ struct Failure {
 
 TEST(SweepProgram, ErrorsEndTheRunWithStatusTwo) {
   WorkDir dir({{"one.dat", "   2.0   6.0 26800  2.20E-07\n"},
-               {"letter.dat", "   2.0   6.047500.  2.20E-07\n-1.080E+04 3.54OE+02-1.320E-01 2.120E-05\n"}});
+               {"letter.dat", "   2.0   6.047500.  2.20E-07\n-1.080E+04 3.54OE+02-1.320E-01 2.120E-05\n"},
+               {"oxygen.dat", "   8.0  18.044300.  2.20E-07      -0.5\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n"}});
   const Failure cases[] = {
       {{"--fuel", "E15", "--phi", "1"},
        "adiabat-sweep: --fuel 'E15': unknown fuel (library: METHANE, PROPANE, OCTANE, PETROL, BENZENE, ETHANOL, "
@@ -433,6 +435,11 @@ TEST(SweepProgram, ErrorsEndTheRunWithStatusTwo) {
       {{"--fuel-file", "one.dat", "--phi", "1"}, "adiabat-sweep: fuel file 'one.dat': end-of-file during read\n"},
       {{"--fuel-file", "letter.dat", "--phi", "1"},
        "adiabat-sweep: fuel file 'letter.dat': input conversion error\n"},
+      {{"--fuel-file", "oxygen.dat", "--phi", "1"},
+       "adiabat-sweep: fuel file 'oxygen.dat': cannot describe a real fuel (a negative atom count): read carbon 8 "
+       "(columns 1-6), hydrogen 18 (columns 7-12), LCV 44300 kJ/kg (columns 13-18), oxygen -0.5 (columns 29-38) on "
+       "the first line; e0..e3 -10800, 354, -0.132, 2.12e-05 (columns 1-10, 11-20, 21-30, 31-40) on the second; the "
+       "fields are in fixed columns, see adiabat-sweep(1)\n"},
       {{"--fuel", "PETROL", "--phi", "1.4:0.6:0.1"}, "adiabat-sweep: --phi '1.4:0.6:0.1': TO must not be below FROM\n"},
       {{"--fuel", "PETROL", "--phi", "0.8,0"}, "adiabat-sweep: --phi '0.8,0': ratios must be > 0\n"},
       {{"--fuel", "PETROL", "--phi", "1", "--verbose"}, "adiabat-sweep: unknown option '--verbose'\n"},
@@ -443,8 +450,22 @@ TEST(SweepProgram, ErrorsEndTheRunWithStatusTwo) {
        "adiabat-sweep: the study has 12 rows, more than 11: --max-rows N allows more\n"},
       {{"--fuel", "PETROL", "--phi", "1", "--csv", "no-such-dir/out.csv"},
        "adiabat-sweep: --csv 'no-such-dir/out.csv': No such file or directory\n"},
+      // A file of /proc the user may write: its folder takes no new file
+      // (EACCES to a user, "no such file" to root).
+      {{"--fuel", "PETROL", "--phi", "1", "--csv", "/proc/self/comm"},
+       "adiabat-sweep: --csv '/proc/self/comm': its folder takes no new file, and a file is only ever replaced whole: "
+       "write it elsewhere\n"},
   };
-  for (const Failure& c : cases) {
+  std::vector<Failure> all(std::begin(cases), std::end(cases));
+  // Root may write any file, and hears "no such file" from /proc for a new one.
+  if (geteuid() == 0) {
+    all.push_back({{"--fuel", "PETROL", "--phi", "1", "--csv", "/proc/version"},
+                   "adiabat-sweep: --csv '/proc/version': its folder takes no new file, and a file is only ever "
+                   "replaced whole: write it elsewhere\n"});
+    all.push_back({{"--fuel", "PETROL", "--phi", "1", "--svg", "/proc/new.svg"},
+                   "adiabat-sweep: --svg '/proc/new.svg': its folder takes no new file: write it elsewhere\n"});
+  }
+  for (const Failure& c : all) {
     RunResult result = run(ADIABAT_SWEEP_PROGRAM, c.args, dir.path());
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.out, "") << c.err;

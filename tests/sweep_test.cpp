@@ -66,6 +66,8 @@ TEST(PhiList, Refused) {
       {"1:2:0.1:3", "a range is FROM:TO:STEP"},
       {"1:x:0.1", "a range is FROM:TO:STEP, three numbers"},
       {"1:2:1e-9", "more than 100000 ratios"},
+      {"1:1.00000000000001:1e-16",
+       "the range takes 1 more than once: its step 1e-16 is below the rounding of its values to 15 significant digits"},
       {"0.8,0,1.2", "ratios must be > 0"},
       {"-1", "ratios must be > 0"},
       {"1,,2", "'' is not a number"},
@@ -159,6 +161,8 @@ TEST(StudyValues, Refused) {
       {{"--expansion-index", "1.3,0.9"},
        "--expansion-index '1.3,0.9': 0.9: below 1: an expansion index is at least 1, the isothermal limit"},
       {{"--expansion-index", "1,"}, "--expansion-index '1,': '' is not a number"},
+      {{"--rpm", "3000,0.5"}, "--rpm '3000,0.5': 0.5: below 1: engine speeds are in rev/min"},
+      {{"--rpm", "0.5:3000:500"}, "--rpm '0.5:3000:500': 0.5: below 1: engine speeds are in rev/min"},
       // One value: as ever.
       {{"--temperature", "27"}, "--temperature '27': outside 100 to 2000: temperatures are in K"},
       {{"--compression-ratio", ""}, "--compression-ratio '': not a number"},
@@ -174,8 +178,15 @@ TEST(StudyValues, Refused) {
 // A range finds its own values without going through them all, however
 // its rounding to 15 digits folds them.
 TEST(StudyValues, RangesHoldTheirValuesOnly) {
-  for (const char* text : {"0.6:1.4:0.1", "250:400:25", "1:1.0000000001:1e-14", "1e-300:1e-299:1e-301",
-                           "1.7976931348623155e308:1.7976931348623157e308:5e291"}) {
+  const struct {
+    const char* text;
+    bool repeats;  // a step below half the doubles' spacing gives values again
+  } cases[] = {{"0.6:1.4:0.1", false},
+               {"250:400:25", false},
+               {"1:1.0000000001:1e-14", false},  // a step of one unit of the 15th digit
+               {"1e-300:1e-299:1e-301", false},
+               {"1.7976931348623155e308:1.7976931348623157e308:5e291", true}};
+  for (const auto& [text, repeats] : cases) {
     ValueList list;
     ASSERT_EQ(parseValueList(text, kInputPhi, list), "") << text;
     ASSERT_TRUE(list.isRange());
@@ -189,6 +200,7 @@ TEST(StudyValues, RangesHoldTheirValuesOnly) {
     }
     EXPECT_FALSE(list.contains(list[0] / 2));
     EXPECT_FALSE(list.contains(list[list.size() - 1] * 1.5));
+    EXPECT_EQ(list.repeated().has_value(), repeats) << text;
   }
 }
 
@@ -368,6 +380,13 @@ TEST(Options, Refused) {
       {{"--fuel", "PETROL", "--phi", "1", "-v"}, "unexpected argument '-v'"},
       {{"--fuel", "PETROL", "--phi"}, "--phi needs a value"},
       {{"--fuel", "PETROL", "--phi", "1:0.5:0.1"}, "--phi '1:0.5:0.1': TO must not be below FROM"},
+      // A step below the values' rounding to 15 digits, at once or from where the values grow past it.
+      {{"--fuel", "PETROL", "--phi", "1:1.00000000000001:1e-16"},
+       "--phi: the range takes 1 more than once: its step 1e-16 is below the rounding of its values to 15 significant "
+       "digits"},
+      {{"--fuel", "PETROL", "--phi", "1", "--compression-ratio", "9.99999999999:10.00000000001:9e-14"},
+       "--compression-ratio: the range takes 10.0000000000004 more than once: its step 9e-14 is below the rounding of "
+       "its values to 15 significant digits"},
       {{"--fuel", "PETROL", "--phi", "1", "--pressure", "1bar"}, "--pressure '1bar': not a number"},
       {{"--fuel", "PETROL", "--phi", "1", "--temperature", "0"}, "--temperature '0': must be > 0"},
       {{"--fuel", "PETROL", "--phi", "1", "--index=-1.3"}, "--index '-1.3': must be > 0"},
@@ -440,6 +459,10 @@ TEST(Options, Refused) {
       {{"--fuel", "PETROL", "--phi", "1", "--rpm", "nan"}, "--rpm 'nan': not a number"},
       {{"--fuel", "PETROL", "--phi", "1", "--rpm", "3000rpm"}, "--rpm '3000rpm': not a number"},
       {{"--fuel", "PETROL", "--phi", "1", "--rpm", "30000.01"}, "--rpm '30000.01': above 30000: engine speeds are in rev/min"},
+      // Below 1 rev/min, down to where the NO model's times overflow.
+      {{"--fuel", "PETROL", "--phi", "1", "--rpm", "0.999"}, "--rpm '0.999': below 1: engine speeds are in rev/min"},
+      {{"--fuel", "PETROL", "--phi", "1", "--rpm", "1e-160"}, "--rpm '1e-160': below 1: engine speeds are in rev/min"},
+      {{"--fuel", "PETROL", "--phi", "1", "--rpm", "5e-324"}, "--rpm '5e-324': below 1: engine speeds are in rev/min"},
       {{"--fuel", "PETROL", "--phi", "1", "--bore", "0.086"}, "--bore '0.086': below 1: lengths are in mm"},
       {{"--fuel", "PETROL", "--phi", "1", "--bore", "1001"}, "--bore '1001': above 1000: lengths are in mm"},
       {{"--fuel", "PETROL", "--phi", "1", "--stroke", "0"}, "--stroke '0': must be > 0"},
@@ -495,10 +518,10 @@ TEST(Options, EdgesAccepted) {
   EXPECT_EQ(valuesOf(largest.inputs[kInputRpm]), (std::vector<double>{30000.0}));
   EXPECT_EQ(largest.engine.stroke_mm, 4000.0);
   SweepOptions smallest;
-  ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--rpm", "0.5", "--bore", "1", "--stroke", "1.9", "--rod", "1"},
+  ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--rpm", "1", "--bore", "1", "--stroke", "1.9", "--rod", "1"},
                   smallest),
             "");
-  EXPECT_EQ(valuesOf(smallest.inputs[kInputRpm]), (std::vector<double>{0.5}));
+  EXPECT_EQ(valuesOf(smallest.inputs[kInputRpm]), (std::vector<double>{1.0}));
   EXPECT_EQ(smallest.engine.rod_mm, 1.0);
   SweepOptions just_longer;
   ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--stroke", "290", "--rod", "145.00001"}, just_longer), "");
