@@ -2,10 +2,13 @@
 message (its line on standard error after "adiabat-sweep: "): ValueError,
 or OSError for a file the system would not open; nothing exits the
 interpreter, and no output file is touched."""
+import atexit
 import glob
 import os
 import re
 import shutil
+import subprocess
+import tempfile
 
 import pytest
 
@@ -19,10 +22,36 @@ SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 COMMAND_LINE_ONLY = re.compile(r"needs a value|takes no value|unexpected argument")
 
 
+# The case tables' cases, expanded into case folders as run_case.sh reads them.
+EXPANDED = tempfile.mkdtemp(prefix="adiabat-cases-")
+atexit.register(shutil.rmtree, EXPANDED, True)
+
+
+def case_folders():
+    """Every whole-program case folder of the command: those of
+    tests/sweep_cases/, and each adiabat-sweep case of tests/case_tables/
+    expanded by tests/case_table.sh."""
+    folders = sorted(glob.glob(os.path.join(SOURCE, "tests", "sweep_cases", "*")))
+    expander = os.path.join(SOURCE, "tests", "case_table.sh")
+    for table in sorted(glob.glob(os.path.join(SOURCE, "tests", "case_tables", "*"))):
+        if not os.path.exists(expander) or "." in os.path.basename(table):
+            continue
+        names = subprocess.run(["bash", expander, "names", table], capture_output=True, text=True, check=True)
+        for line in names.stdout.splitlines():
+            name, program = line.split()
+            if program != "adiabat-sweep":
+                continue
+            folder = os.path.join(EXPANDED, os.path.basename(table) + "." + name)
+            os.mkdir(folder)
+            subprocess.run(["bash", expander, "expand", table, name, folder], check=True)
+            folders.append(folder)
+    return folders
+
+
 def folder_cases():
     """The whole-program cases of the command that refuse their arguments."""
     found = []
-    for case in sorted(glob.glob(os.path.join(SOURCE, "tests", "sweep_cases", "*"))):
+    for case in case_folders():
         with open(os.path.join(case, "expected.status")) as status:
             if status.read().strip() == "0":
                 continue
@@ -31,6 +60,7 @@ def folder_cases():
         with open(os.path.join(case, "expected.err"), encoding="utf-8") as err:
             message = err.read()
         found.append(pytest.param(case, arguments, message, id=os.path.basename(case)))
+    assert found, "no refusal cases found"
     return found
 
 
