@@ -78,7 +78,7 @@ void BM_SweepRow(benchmark::State& bench, bool constant_pressure, bool dissociat
   const double ratios[] = {0.8, 0.9, 1.0, 1.1, 1.2};
   int next = 0;
   for (auto _ : bench) {
-    const SweepRow row = sweepPass(fuel, conditions, ratios[next], dissociation, cycle);
+    const SweepRow row = sweepPass(fuel, rowSpec(conditions, ratios[next], sixSpecies(dissociation), cycle));
     benchmark::DoNotOptimize(row.T4);
     next = next == 4 ? 0 : next + 1;
   }

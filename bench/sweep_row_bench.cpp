@@ -24,7 +24,7 @@ void BM_SweepRow(benchmark::State& bench, const char* name, bool constant_pressu
   cycle.on = cycle_on;
   int i = 0;
   for (auto _ : bench) {
-    const SweepRow row = sweepPass(fuel, conditions, 0.6 + 0.01 * i, products, cycle);
+    const SweepRow row = sweepPass(fuel, rowSpec(conditions, 0.6 + 0.01 * i, products, cycle));
     benchmark::DoNotOptimize(row.T3);
     benchmark::DoNotOptimize(row.efficiency);
     i = i == 80 ? 0 : i + 1;

@@ -1,7 +1,6 @@
 // Edit formats applied to their items: the format was parsed once (see
 // edit_format.h); each statement checks its items against it before it
 // writes or reads anything.
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "console/number_text.h"
 #include "console/output_buffer.h"
 #include "console/records_in.h"
+#include "text/numbers.h"
 
 namespace adiabat {
 
@@ -32,7 +32,7 @@ class Message {
   }
   Message& operator<<(int number) {
     char digits[16];
-    *std::to_chars(digits, digits + sizeof digits - 1, number).ptr = '\0';
+    *writeInteger(digits, digits + sizeof digits - 1, number) = '\0';
     return *this << digits;
   }
   [[noreturn]] void fail() {
@@ -142,12 +142,12 @@ void formatFixed(double value, int w, int d, char* field) {
   // Room for the digits of a field one wider than w: a leading "0" may be dropped.
   NumberText buffer;
   char* start = buffer.chars + 1;
-  std::to_chars_result result = std::to_chars(start, start + w + 1, std::fabs(value), std::chars_format::fixed, d);
-  if (result.ec != std::errc()) {
+  const char* end = writeFixed(start, start + w + 1, std::fabs(value), d);
+  if (!end) {
     std::memset(field, '*', static_cast<std::size_t>(w));
     return;
   }
-  int length = static_cast<int>(result.ptr - start);
+  int length = static_cast<int>(end - start);
   if (d == 0) start[length++] = '.';
   if (value < 0.0) {
     // Drop the optional zero before the point when only that makes it fit.
@@ -188,13 +188,11 @@ void formatExponent(double value, int w, int d, char* field) {
   } else {
     // "d.dddde+XX" needs at most d + 7 characters; a field narrower than
     // that holds asterisks.
-    std::to_chars_result result =
-        std::to_chars(mantissa, text + w + 1, std::fabs(value), std::chars_format::scientific, d);
-    if (result.ec != std::errc()) {
+    exponent_end = writeScientific(mantissa, text + w + 1, std::fabs(value), d);
+    if (!exponent_end) {
       std::memset(field, '*', static_cast<std::size_t>(w));
       return;
     }
-    exponent_end = result.ptr;
   }
   char* e = exponent_end - 1;
   while (*e != 'e') --e;

@@ -1,5 +1,4 @@
 // List output: records of up to 80 characters, texts and 24-character number fields.
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -7,6 +6,7 @@
 #include "console/console.h"
 #include "console/field_text.h"
 #include "console/output_buffer.h"
+#include "text/numbers.h"
 
 namespace adiabat {
 
@@ -35,7 +35,7 @@ void formatListNumber(double value, char field[kListNumberWidth]) {
   if (magnitude >= kFixedLow && magnitude < kFixedHigh) {
     // The 15 significant digits "d.dddddddddddddde+XX", placed around the
     // point as "%.*f" with 14 - XX decimals places them.
-    std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::scientific, 14);
+    writeScientific(digits, digits + sizeof digits, magnitude, 14);
     const int exponent = digits[17] == '-' ? -1 : (digits[18] - '0') * 10 + (digits[19] - '0');
     if (exponent < 0) {
       text[length++] = '0';
@@ -57,7 +57,7 @@ void formatListNumber(double value, char field[kListNumberWidth]) {
   }
   // 16 significant digits and a three-digit exponent: "d.ddddddddddddddde-XXX"
   // becomes "d.dddddddddddddddE-XXX".
-  const char* end = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::scientific, 15).ptr;
+  const char* end = writeScientific(digits, digits + sizeof digits, magnitude, 15);
   std::memcpy(text + length, digits, 17);
   length += 17;
   text[length++] = 'E';

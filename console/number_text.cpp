@@ -1,4 +1,5 @@
 #include "console/number_text.h"
+#include "text/numbers.h"
 
 #include <charconv>
 #include <cmath>
@@ -86,7 +87,7 @@ bool parseNumberText(const char* text, std::size_t length, int implied_decimals,
     result = std::numeric_limits<double>::infinity();
   } else if (kept > 0 && leading >= -325) {
     buffer[out++] = 'e';
-    char* end = std::to_chars(buffer + out, buffer + sizeof buffer, exponent).ptr;
+    char* end = writeInteger(buffer + out, buffer + sizeof buffer, exponent);
     if (std::from_chars(buffer, end, result, std::chars_format::scientific).ec == std::errc::result_out_of_range)
       result = leading > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }

@@ -1,8 +1,8 @@
 // Fuels blended by liquid volume, the sweep's library and its named blends.
 #include "fuel/blend.h"
+#include "text/numbers.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace adiabat {
 
@@ -13,11 +13,7 @@ double molarMass(const FuelEntry& entry) {
   return (entry.carbon_atoms * 12.0 + entry.hydrogen_atoms) + entry.oxygen_atoms * 16.0;
 }
 
-std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  return text;
-}
+std::string number(double value) { return generalText(value, 15); }
 
 }  // namespace
 

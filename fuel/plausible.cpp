@@ -1,8 +1,8 @@
 // Checks of a fuel's data against what a real fuel can be.
 #include "fuel/plausible.h"
+#include "text/numbers.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace adiabat {
 
@@ -30,11 +30,7 @@ double lowestHeatCapacity(const double e[4], double lo, double hi) {
   return lowest;
 }
 
-std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
-}
+std::string number(double value) { return generalText(value, 6); }
 
 }  // namespace
 

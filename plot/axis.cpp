@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 
 #include "plot/svg.h"
+#include "text/numbers.h"
 
 namespace adiabat {
 
@@ -118,10 +118,8 @@ std::string tickLabel(double value, double step) {
   // A tick far from 1 (only extreme values give one): in exponent form, with
   // the digits down to the step's.
   double digits = value == 0.0 ? 0.0 : std::floor(std::log10(std::fabs(value))) - step_power;
-  char label[64];
   const int precision = digits > 0.0 ? static_cast<int>(std::min(digits, 16.0)) : 0;
-  return std::string(label,
-                     std::to_chars(label, label + sizeof label, value, std::chars_format::scientific, precision).ptr);
+  return scientificText(value, precision);
 }
 
 std::string logTickLabel(double value) { return tickLabel(value, std::pow(10.0, std::floor(std::log10(value) + 1e-9))); }

@@ -8,6 +8,7 @@
 #include "plot/palette.h"
 #include "plot/svg.h"
 #include "plot/text.h"
+#include "text/numbers.h"
 
 namespace adiabat {
 

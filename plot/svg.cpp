@@ -1,10 +1,10 @@
 #include "plot/svg.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 #include "sweep/utf8.h"
+#include "text/numbers.h"
 
 namespace adiabat {
 
@@ -78,31 +78,11 @@ std::string xmlEscape(const std::string& text) {
   return out;
 }
 
-void appendFixed(std::string& out, double value, int decimals) {
-  char text[400];
-  std::to_chars_result result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  if (result.ec != std::errc()) {
-    // Wider than any coordinate or tick label: only a huge value gets here.
-    std::string wide(330 + static_cast<std::size_t>(decimals), '\0');
-    result = std::to_chars(&wide[0], &wide[0] + wide.size(), value, std::chars_format::fixed, decimals);
-    out.append(wide.data(), result.ptr);
-    return;
-  }
-  out.append(text, result.ptr);
-}
-
-std::string fixedText(double value, int decimals) {
-  std::string text;
-  appendFixed(text, value, decimals);
-  return text;
-}
-
 SvgWriter::Attribute::Attribute(const char* name, const char* value)
     : name(name), text(value), size(std::strlen(value)) {}
 
 SvgWriter::Attribute::Attribute(const char* name, double value) : name(name), text(nullptr) {
-  size = static_cast<std::size_t>(
-      std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 2).ptr - number);
+  size = static_cast<std::size_t>(writeFixed(number, number + sizeof number, value, 2) - number);
 }
 
 SvgWriter::SvgWriter(double width, double height, std::FILE* file) : file_(file) {

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// Coordinates and labels are written as text/numbers.h writes numbers
+// (fixedText, appendFixed), which the plots take from here.
+#include "text/numbers.h"
+
 namespace adiabat {
 
 // Text with the five XML special characters escaped, control characters
@@ -17,12 +21,6 @@ std::string xmlEscape(const std::string& text);
 // The length of the UTF-8 sequence at [p, end) when it is a character XML
 // allows, else 0.
 std::size_t xmlCharacterLength(const unsigned char* p, const unsigned char* end);
-
-// Appends a number with `decimals` decimals, as "%.*f" writes it in the C locale.
-void appendFixed(std::string& out, double value, int decimals);
-
-// The same, as a string.
-std::string fixedText(double value, int decimals);
 
 // Writes nested elements; attribute values and text are escaped. The
 // document goes to a file as it grows, when one is given.

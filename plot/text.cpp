@@ -1,11 +1,11 @@
 #include "plot/text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "plot/svg.h"
+#include "text/numbers.h"
 
 namespace adiabat {
 
@@ -116,9 +116,8 @@ void appendCount(std::string& out, const char* element, double count) {
   if (!(count != 0.0)) return;
   out += element;
   if (count == 1.0) return;
-  char text[32];
   const bool whole = count == std::floor(count) && std::fabs(count) < 1e15;
-  out.append(text, std::to_chars(text, text + sizeof text, count, std::chars_format::general, whole ? 15 : 6).ptr);
+  appendGeneral(out, count, whole ? 15 : 6);
 }
 
 }  // namespace

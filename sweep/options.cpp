@@ -1,5 +1,6 @@
 // Long options: "--name VALUE" or "--name=VALUE"; the last of repeated ones counts.
 #include "sweep/options.h"
+#include "text/numbers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -25,9 +26,7 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 std::string repeatText(const ValueList& values) {
   const std::optional<double> again = values.repeated();
   if (!again) return "";
-  char text[32];
-  const std::string value(text, std::to_chars(text, text + sizeof text, *again).ptr);
-  return "the range takes " + value + " more than once: its step " + shortNumber(values.step()) +
+  return "the range takes " + shortestText(*again) + " more than once: its step " + shortNumber(values.step()) +
          " is below the rounding of its values to 15 significant digits";
 }
 
@@ -51,11 +50,16 @@ double SweepOptions::rows() const {
   return count;
 }
 
-StudySetting SweepOptions::setting(const RowInputs& point) const {
-  StudySetting setting{conditions, cycle.expansion};
+RowSpec SweepOptions::pointSpec(int fuel, const RowInputs& point) const {
+  RowSpec spec;
+  spec.fuel = fuel;
+  spec.inputs = point;
+  spec.conditions = conditions;
+  spec.cycle = cycle;
+  spec.cycle.engine.rpm = kSweepPresetRpm;
   for (int i = 0; i < kRowInputCount; ++i)
-    if (given[i]) studyInputs()[i].apply(point[i], setting);
-  return setting;
+    if (given[i]) studyInputs()[i].apply(point[i], spec);
+  return spec;
 }
 
 int plotAxis(const SweepOptions& options) {
@@ -268,13 +272,13 @@ std::string takeLength(const std::string& value, double longest, double& into) {
 }
 
 std::string takeBore(const std::string& value, SweepOptions& options) {
-  return takeLength(value, kLongestBore, options.engine.bore_mm);
+  return takeLength(value, kLongestBore, options.cycle.engine.bore_mm);
 }
 std::string takeStroke(const std::string& value, SweepOptions& options) {
-  return takeLength(value, kLongestStroke, options.engine.stroke_mm);
+  return takeLength(value, kLongestStroke, options.cycle.engine.stroke_mm);
 }
 std::string takeRod(const std::string& value, SweepOptions& options) {
-  return takeLength(value, kLongestRod, options.engine.rod_mm);
+  return takeLength(value, kLongestRod, options.cycle.engine.rod_mm);
 }
 
 // An output's file name: not empty.
@@ -440,9 +444,10 @@ std::string checkTogether(const SweepOptions& options) {
     return "--rpm: several speeds need full rows with an isentropic shifting --cycle (--dissociation full or all, "
            "--cycle, neither --frozen nor --expansion-index)";
   // The crank turns only under a rod longer than itself, half the stroke.
-  if (!(options.engine.rod_mm > options.engine.stroke_mm / 2.0))
-    return "the connecting rod must be longer than half the stroke: --rod " + shortNumber(options.engine.rod_mm) +
-           " against --stroke " + shortNumber(options.engine.stroke_mm);
+  const engine::Engine& engine = options.cycle.engine;
+  if (!(engine.rod_mm > engine.stroke_mm / 2.0))
+    return "the connecting rod must be longer than half the stroke: --rod " + shortNumber(engine.rod_mm) +
+           " against --stroke " + shortNumber(engine.stroke_mm);
   // At most one output on standard output; without --csv the table goes there.
   const bool table_there = options.tableWritten() && options.csv.empty();
   int standard = (table_there || options.csv == kStandardOutputName) + (options.svg == kStandardOutputName) +

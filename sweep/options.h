@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kinetics/nitric_oxide.h"
+#include "engine/engine.h"
 #include "fuel/blend.h"
 #include "sweep/study.h"
 #include "sweep/sweep.h"
@@ -73,10 +73,10 @@ struct SweepOptions {
   std::string csv;  // empty: standard output, unless the trace goes there
   std::string svg;  // empty: no plot
   int x = -1;       // the plot's axis (StudyInput), or -1: plotAxis() chooses
-  SweepCycle cycle;  // on with --cycle, --expansion-index, --frozen or --pv; its index is an input
-  // For engine-out NO of full rows with the cycle: its bore, stroke and rod;
-  // its speed is each row's, from inputs[kInputRpm].
-  kinetics::Engine engine;
+  // On with --cycle, --expansion-index, --frozen or --pv; its index is an
+  // input. Its engine, for engine-out NO of full rows with the cycle: the
+  // bore, stroke and rod; its speed is each row's, from inputs[kInputRpm].
+  SweepCycle cycle;
   std::string pv;    // empty: no P-V diagram
   std::vector<double> pv_phis;  // the P-V diagram's ratios; empty: the default choice
   StudySelection pv_select;     // its rows by their other inputs too
@@ -97,8 +97,9 @@ struct SweepOptions {
   // The rows of the study: fuels, every input's values, the products. A
   // double, for a study beyond any count.
   double rows() const;
-  // The passes' setting at a point: the presets with the given inputs' values.
-  StudySetting setting(const RowInputs& point) const;
+  // The rows of fuel `fuel` at a point: the presets with the given inputs'
+  // values; the ratio and the products are left to each row.
+  RowSpec pointSpec(int fuel, const RowInputs& point) const;
 };
 
 // The plot's horizontal axis: --x, else the one input besides the ratio

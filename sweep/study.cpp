@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "sweep/sweep.h"
+#include "text/numbers.h"
 
 namespace adiabat {
 
@@ -55,12 +56,12 @@ std::string checkRpm(double rpm) {
 
 std::string checkPhi(double phi) { return phi <= 0.0 ? "ratios must be > 0" : ""; }
 
-void applyPressure(double bar, StudySetting& s) { s.conditions.P1 = pascalsFromBar(bar); }
-void applyTemperature(double T, StudySetting& s) { s.conditions.T1 = T; }
-void applyCompressionRatio(double r, StudySetting& s) { s.conditions.compression_ratio = r; }
-void applyIndex(double k, StudySetting& s) { s.conditions.compression_index = k; }
-void applyExpansionIndex(double m, StudySetting& s) { s.expansion.polytropic_index = m; }
-void applyRpm(double rpm, StudySetting& s) { s.rpm = rpm; }
+void applyPressure(double bar, RowSpec& s) { s.conditions.P1 = pascalsFromBar(bar); }
+void applyTemperature(double T, RowSpec& s) { s.conditions.T1 = T; }
+void applyCompressionRatio(double r, RowSpec& s) { s.conditions.compression_ratio = r; }
+void applyIndex(double k, RowSpec& s) { s.conditions.compression_index = k; }
+void applyExpansionIndex(double m, RowSpec& s) { s.cycle.expansion.polytropic_index = m; }
+void applyRpm(double rpm, RowSpec& s) { s.cycle.engine.rpm = rpm; }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -105,7 +106,7 @@ bool parseFiniteNumber(const std::string& text, double& value) {
 
 double asTyped(double value) {
   char text[40];
-  char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14).ptr;
+  char* end = writeScientific(text, text + sizeof text, value, 14);
   double rounded = value;
   // Near the largest double the rounding may overflow: the value stays.
   if (std::from_chars(text, end, rounded).ec != std::errc() || !std::isfinite(rounded)) return value;

@@ -9,9 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "expansion/expansion.h"
-#include "pass/pass.h"
-
 namespace adiabat {
 
 // The sweep's presets, each the double nearest the decimal as typed: the
@@ -46,14 +43,7 @@ constexpr double kSweepPresetRpm = 3000.0;
 constexpr double kLowestRpm = 1.0;
 constexpr double kHighestRpm = 30000.0;
 
-// What the passes of one point of a study start from: the answers, the
-// expansion and the engine speed (for NO), the ratio and the products left
-// to each row.
-struct StudySetting {
-  CycleInputs conditions;
-  ExpansionOptions expansion;
-  double rpm = kSweepPresetRpm;
-};
+struct RowSpec;
 
 struct StudyInputEntry {
   const char* name;    // for --x and the selections: the table's column, or expansion_index
@@ -66,8 +56,8 @@ struct StudyInputEntry {
   std::string (*check)(double value);
   // In a list or range, whether a bad value's message starts with the value.
   bool names_value;
-  // Puts a given value into the passes' setting; null for the ratio, which each row takes itself.
-  void (*apply)(double value, StudySetting& setting);
+  // Puts a given value into a row's answers or cycle; null for the ratio, which each row takes itself.
+  void (*apply)(double value, RowSpec& spec);
 };
 
 // Every input, by StudyInput.

@@ -1,7 +1,6 @@
 // One combustion pass per row, in the interactive program's order.
 #include "sweep/sweep.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "messages/messages.h"
@@ -9,6 +8,7 @@
 
 #include "chemistry/chemistry.h"
 #include "sweep/full_pass.h"
+#include "text/numbers.h"
 
 namespace adiabat {
 
@@ -22,12 +22,6 @@ double airMolarMass() { return single(kAirOxygenShare) * 32.0 + single(kAirNitro
 
 double stoichiometricAirFuelRatio(const FuelProperties& fuel) {
   return ((fuel.stoich_o2 * single(kAirPerOxygen)) * airMolarMass()) / fuel.molar_mass;
-}
-
-std::string shortNumber(double value) {
-  if (std::isnan(value)) return "NaN";
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr);
 }
 
 const char* productsWord(Products products) {
@@ -90,23 +84,38 @@ void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double 
   pv.constant_pressure = state.constant_pressure;
 }
 
-SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
-                   const SweepCycle& cycle, PvCycle* pv, SweepPassWatcher* watcher, SweepNoxReuse* reuse) {
+RowSpec rowSpec(const CycleInputs& conditions, double phi, Products products, const SweepCycle& cycle) {
+  RowSpec spec;
+  spec.inputs[kInputPressure] = conditions.P1 / kPascalPerBar;
+  spec.inputs[kInputTemperature] = conditions.T1;
+  spec.inputs[kInputCompressionRatio] = conditions.compression_ratio;
+  spec.inputs[kInputIndex] = conditions.compression_index;
+  spec.inputs[kInputExpansionIndex] = cycle.expansion.polytropic_index.value_or(CycleFigures::kNone);
+  spec.inputs[kInputRpm] = cycle.engine.rpm;
+  spec.conditions = conditions;
+  spec.cycle = cycle;
+  spec.phi = phi;
+  spec.products = products;
+  return spec;
+}
+
+SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPassWatcher* watcher, SweepNoxReuse* reuse) {
+  const CycleInputs& conditions = spec.conditions;
+  const SweepCycle& cycle = spec.cycle;
+  const double phi = spec.phi;
+  const Products products = spec.products;
   const bool dissociation = products == Products::six;
   SweepRow row;
-  row.inputs[kInputPressure] = conditions.P1 / kPascalPerBar;
-  row.inputs[kInputTemperature] = conditions.T1;
-  row.inputs[kInputCompressionRatio] = conditions.compression_ratio;
-  row.inputs[kInputIndex] = conditions.compression_index;
-  row.inputs[kInputExpansionIndex] = cycle.expansion.polytropic_index.value_or(CycleFigures::kNone);
-  row.inputs[kInputRpm] = cycle.engine.rpm;
+  row.fuel = spec.fuel;
+  row.inputs = spec.inputs;
   row.phi = phi;
   row.products = products;
   row.cycle = cycle.on;
   if (pv) {
     *pv = PvCycle{};
     pv->fuel = fuel.name;
-    pv->inputs = row.inputs;
+    pv->fuel_index = spec.fuel;
+    pv->inputs = spec.inputs;
     pv->phi = phi;
     pv->products = products;
   }
@@ -117,7 +126,7 @@ SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Produc
     return row;
   }
   if (products == Products::full) {
-    fullSweepPass(fuel, conditions, cycle, row, pv, watcher, reuse);
+    fullSweepPass(fuel, spec, row, pv, watcher, reuse);
     return row;
   }
   CycleInputs inputs = conditions;
@@ -143,12 +152,15 @@ SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Produc
 
   CycleFigures figures;
   if (cycle.on) {
-    figures = cycleFigures(state, fuel.properties, fuel.species, row.valid, cycle.expansion, watcher);
+    const CycleOf<SixSpeciesProducts> six =
+        cycleFigures(state, fuel.properties, sixSpeciesProducts(state, fuel.properties, fuel.species), stateThree(state),
+                     row.valid, cycle.expansion, watcher);
+    figures = six.figures;
     takeCycleFigures(row, figures);
     if (pv) {
       pvStates(*pv, row, state, state.P3);
       if (row.valid) {
-        pv->expansion = expansionCurve(expansionPath(state, fuel.properties, fuel.species, cycle.expansion));
+        pv->expansion = expansionCurve(six);
         if (pv->expansion.empty()) pv->valid = false;
       }
     }

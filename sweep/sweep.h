@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "equilibrium/combustion.h"
 #include "equilibrium/equilibrium.h"
+#include "equilibrium/expansion.h"
 #include "pass/pass.h"
 #include "expansion/expansion.h"
 #include "fuel/fuel.h"
-#include "kinetics/nitric_oxide.h"
+#include "engine/engine.h"
+#include "engine/nox.h"
 #include "sweep/study.h"
 
 namespace adiabat {
@@ -27,6 +30,9 @@ constexpr Products kEveryProducts[kProductsCount] = {Products::complete, Product
 // "no", "yes" or "full".
 const char* productsWord(Products products);
 
+// The six-species model's two settings: without or with dissociation.
+constexpr Products sixSpecies(bool dissociation) { return dissociation ? Products::six : Products::complete; }
+
 // The species of the full equilibrium beyond the six: OH, H, O, NO and N.
 constexpr int kMinorSpeciesCount = 5;
 using MinorFractions = std::array<double, kMinorSpeciesCount>;
@@ -37,8 +43,26 @@ constexpr const char* kMinorSpeciesNames[kMinorSpeciesCount] = {"OH", "H", "O", 
 struct SweepCycle {
   bool on = false;
   ExpansionOptions expansion;
-  kinetics::Engine engine;
+  engine::Engine engine;
 };
+
+// What a row is computed from, and nothing else: which of the run's fuels,
+// its point as the table shows it, the passes' answers and the rest of the
+// cycle there, the ratio and the products. The fuel itself is the caller's.
+struct RowSpec {
+  int fuel = 0;  // which of the run's fuels, from 0
+  // The inputs besides phi, by StudyInput, in the table's units (P1 in bar as given).
+  RowInputs inputs{};
+  // The answers at the point, P1 in Pa; their phi and dissociation are the row's below.
+  CycleInputs conditions;
+  SweepCycle cycle;  // with the point's expansion and engine speed
+  double phi = 0.0;
+  Products products = Products::complete;
+};
+
+// A row at these answers and cycle, its inputs theirs (P1 / 1e5 bar), of
+// the run's first fuel.
+RowSpec rowSpec(const CycleInputs& conditions, double phi, Products products, const SweepCycle& cycle = {});
 
 // Whether a full row with this cycle computes engine-out NO: the NO model
 // follows the shifting isentrope, so only with the isentropic, shifting
@@ -117,17 +141,14 @@ struct FullPass {
   equilibrium::CombustionStart start;  // where the combustion's search started
   equilibrium::Combustion combustion;
   std::string combustion_note;  // why state 3 was not found, or empty
-  bool expanded = false;  // the path and the end below were computed
-  equilibrium::ExpansionPath path;
-  equilibrium::ExpansionEnd end;
-  // With a polytropic expansion: the isentropic one's end and work from state
-  // 3, against which the polytrope is judged.
-  equilibrium::ExpansionEnd isentropic_end;
+  // With the cycle: the expansion, its end and with a polytrope the
+  // isentrope's, and the figures.
+  CycleOf<equilibrium::FullProducts> expansion;
   // Engine-out NO (cycleComputesNo and a state 4 found): the crank path and
   // the figures at the row's speed.
   bool nox_computed = false;
-  kinetics::NoxRow nox;
-  kinetics::NoxFigures nox_figures;
+  engine::NoxRow nox;
+  engine::NoxFigures nox_figures;
 };
 
 // What a full row with NO keeps to give itself at another engine speed: its
@@ -135,7 +156,7 @@ struct FullPass {
 struct SweepNoxReuse {
   bool kept = false;          // a full row with the cycle: it may be reused
   bool nox_computed = false;  // its NO was computed: nox holds the path
-  kinetics::NoxRow nox;
+  engine::NoxRow nox;
   std::string notes;          // the row's notes before NO's
 };
 
@@ -159,28 +180,18 @@ class SweepPassWatcher : public PassObserver, public ExpansionObserver {
 // A row's value of an input (StudyInput), phi included.
 inline double inputValue(const SweepRow& row, int input) { return input == kInputPhi ? row.phi : row.inputs[input]; }
 
-// One pass at the conditions' fixed answers with the given ratio and
-// products, and with `cycle` on the rest of the cycle. A ratio too rich for
-// the fuel gives a row with a note only. With `pv`, the pass's cycle for the
-// P-V diagram; with a watcher, every step of it. A row depends on its own
-// inputs only: no solution starts from another row's. The row's inputs are
-// the conditions' (P1 / 1e5 bar): a caller that knows P1 as given in bar puts
-// it in their place.
+// The row of `spec`, of `fuel` (the spec's). A ratio too rich for the fuel
+// gives a row with a note only. With `pv`, the pass's cycle for the P-V
+// diagram; with a watcher, every step of it. A row depends on its own spec
+// only: no solution starts from another row's.
 // With `reuse`, a full row with NO keeps in it what rowAtSpeed needs.
-SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
-                   const SweepCycle& cycle = {}, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr,
+SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr,
                    SweepNoxReuse* reuse = nullptr);
 
-// The row sweepPass gives at engine speed `rpm`, from `row`, a full row with
-// NO at another speed, and what it kept: only NO is computed again, on the
-// same crank path, so the row is the same byte for byte.
-SweepRow rowAtSpeed(const SweepRow& row, const SweepNoxReuse& reuse, double rpm);
-
-// The same with the six-species model's two settings: without or with dissociation.
-inline SweepRow sweepPass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
-                          const SweepCycle& cycle = {}, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr) {
-  return sweepPass(fuel, conditions, phi, dissociation ? Products::six : Products::complete, cycle, pv, watcher);
-}
+// The row sweepPass gives for `spec`, from `row`, a full row with NO at the
+// same point but another engine speed, and what it kept: only NO is computed
+// again, on the same crank path, so the row is the same byte for byte.
+SweepRow rowAtSpeed(const RowSpec& spec, const SweepRow& row, const SweepNoxReuse& reuse);
 
 // The fuel as the full equilibrium takes it: its atoms, calorific value,
 // molar mass and vapour energy polynomial.
@@ -208,9 +219,6 @@ void judgeCoolerEnd(SweepRow& row);
 // A P-V cycle's states 1 to 3 and verdict from its row and pass, P3 the
 // end of combustion's pressure in Pa.
 void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double P3);
-
-// A number in six significant digits, for notes and titles.
-std::string shortNumber(double value);
 
 // Gathers the solver's trouble as notes instead of printing it. A rejected
 // root is replaced as in the dialogue, without the pause. A watcher, if any,

@@ -1,9 +1,6 @@
 // adiabat-sweep: the end of combustion, and if asked the whole ideal cycle,
 // over a range of equivalence ratios: a CSV table, and an SVG plot, a P-V
 // diagram and a step-by-step trace when asked.
-#include <algorithm>
-#include <array>
-#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +19,10 @@
 #include "plot/pv.h"
 #include "plot/text.h"
 #include "plot/sweep_plot.h"
+#include "sweep/runner.h"
 #include "sweep/sweep.h"
 #include "trace/trace.h"
+#include "text/numbers.h"
 
 namespace {
 
@@ -96,7 +95,6 @@ std::string blendDisplayName(const std::vector<BlendShare>& shares) {
   return name;
 }
 
-// "PETROL", "PETROL and METHANE", "A, B and C".
 // The fuels as the plots name them: a file's by its base name and formula.
 std::vector<std::string> plotNames(const SweepOptions& options, const std::vector<Fuel>& fuels) {
   std::vector<FuelNaming> naming;
@@ -107,6 +105,7 @@ std::vector<std::string> plotNames(const SweepOptions& options, const std::vecto
   return fuelDisplayNames(naming);
 }
 
+// "PETROL", "PETROL and METHANE", "A, B and C".
 std::string fuelNames(const std::vector<std::string>& plot_names) {
   std::string names;
   for (std::size_t i = 0; i < plot_names.size(); ++i)
@@ -143,86 +142,6 @@ std::string expansionText(const SweepOptions& options) {
                          ? "polytropic expansion, index " + valuesText(options.inputs[kInputExpansionIndex])
                          : std::string("isentropic expansion");
   return text + (options.cycle.expansion.frozen ? ", frozen composition" : "");
-}
-
-// Whether two values are one: a missing value (NaN) is one with another.
-bool sameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
-
-bool among(const std::vector<double>& values, double value) {
-  return std::any_of(values.begin(), values.end(), [&](double v) { return sameValue(v, value); });
-}
-
-bool samePoint(const RowInputs& a, const RowInputs& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), sameValue);
-}
-
-// The most ratios whose full rows a point keeps for its other engine speeds:
-// the crank paths of a point's ratios are held together.
-constexpr std::size_t kMostReusedRatios = 1000;
-
-// The full rows of a point at its first engine speed, by ratio, which its
-// other speeds take with only NO computed again (rpm is the input just
-// outside the ratio, so a point's speeds come one after another).
-class SpeedReuse {
- public:
-  SpeedReuse(const SweepOptions& options, std::size_t ratios)
-      : on_(options.inputs[kInputRpm].size() > 1 && cycleComputesNo(options.cycle) &&
-            options.runs(Products::full) && ratios <= kMostReusedRatios),
-        ratios_(ratios) {}
-
-  // At each point: forgets the rows of another point.
-  void point(std::size_t fuel, const RowInputs& inputs) {
-    if (!on_) return;
-    RowInputs other = inputs;
-    other[kInputRpm] = held_inputs_[kInputRpm];
-    if (!kept_.empty() && fuel == held_fuel_ && samePoint(other, held_inputs_)) return;
-    kept_.assign(ratios_, Kept{});
-    held_fuel_ = fuel;
-    held_inputs_ = inputs;
-  }
-  // The full row at ratio j, computed or taken from the point's first speed.
-  SweepRow row(Fuel& fuel, const CycleInputs& conditions, double phi, std::size_t j, const SweepCycle& cycle,
-               PvCycle* pv) {
-    if (!on_) return sweepPass(fuel, conditions, phi, Products::full, cycle, pv);
-    Kept& kept = kept_[j];
-    if (kept.reuse.kept && !pv) return rowAtSpeed(kept.row, kept.reuse, cycle.engine.rpm);
-    SweepNoxReuse reuse;
-    SweepRow row = sweepPass(fuel, conditions, phi, Products::full, cycle, pv, nullptr, &reuse);
-    if (!kept.reuse.kept) kept = {row, std::move(reuse)};
-    return row;
-  }
-
- private:
-  struct Kept {
-    SweepRow row;
-    SweepNoxReuse reuse;
-  };
-  bool on_;
-  std::size_t ratios_;
-  std::vector<Kept> kept_;
-  std::size_t held_fuel_ = 0;
-  RowInputs held_inputs_{};
-};
-
-// Goes through a study's points, fuel by fuel, in nesting order: `visit`
-// gets the fuel's index, the point's inputs and the passes' setting.
-template <typename Visit>
-void forEachPoint(const SweepOptions& options, std::size_t fuels, Visit visit) {
-  std::array<std::size_t, kRowInputCount> sizes{};
-  for (int i = 0; i < kRowInputCount; ++i) sizes[i] = options.inputs[i].size();
-  for (std::size_t f = 0; f < fuels; ++f) {
-    std::array<std::size_t, kRowInputCount> at{};
-    do {
-      RowInputs point;
-      for (int i = 0; i < kRowInputCount; ++i) point[i] = options.inputs[i][at[i]];
-      const StudySetting setting = options.setting(point);
-      SweepCycle cycle = options.cycle;
-      cycle.expansion = setting.expansion;
-      cycle.engine = options.engine;
-      cycle.engine.rpm = setting.rpm;
-      visit(f, point, setting.conditions, cycle);
-    } while (nextPoint(at, sizes));
-  }
 }
 
 // Parses the arguments; --help and --version are answered here.
@@ -316,10 +235,8 @@ struct Drawn {
   std::vector<PvCycle> pv_cycles;
 };
 
-// Every pass: fuel by fuel, through the study's points in nesting order,
-// ratio by ratio, products by products (no, yes, full). The table goes out as
-// its rows come; the plot needs them all.
-Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& outputs) {
+// The table's columns that describe the run: the fuels' names and data, the mode, the cycle.
+CsvTable csvTable(const SweepOptions& options, const std::vector<Fuel>& fuels) {
   CsvTable table;
   for (const Fuel& fuel : fuels) {
     table.fuels.push_back(fuel.label);
@@ -329,75 +246,63 @@ Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& ou
   }
   table.constant_pressure = options.conditions.constant_pressure;
   table.cycle = options.cycle.on;
-
-  Output& csv = outputs.csv();
-  const bool svg = outputs.svg().wanted();
-  const bool pv_wanted = outputs.pv().wanted();
-  const std::array<std::vector<double>, kStudyInputCount> pv_choice =
-      pv_wanted ? pvChoice(options) : std::array<std::vector<double>, kStudyInputCount>{};
-  Drawn drawn;
-  if (svg) drawn.rows.reserve(static_cast<std::size_t>(options.rows()));
-  constexpr std::size_t kCsvChunk = 1 << 16;
-  std::string csv_text = sweepCsvHeader(table);
-  csv_text.reserve(kCsvChunk + 4096);
-  const ValueList& phis = options.phis();
-  const std::size_t phi_count = phis.size();
-  SpeedReuse reuse(options, phi_count);
-  forEachPoint(options, fuels.size(), [&](std::size_t f, const RowInputs& point, const CycleInputs& conditions,
-                                          const SweepCycle& cycle) {
-    reuse.point(f, point);
-    bool pv_point = pv_wanted;
-    for (int i = 0; i < kRowInputCount && pv_point; ++i) pv_point = among(pv_choice[i], point[i]);
-    for (std::size_t j = 0; j < phi_count; ++j) {
-      const double phi = phis[j];
-      for (Products products : kEveryProducts) {
-        if (!options.runs(products)) continue;
-        // The P-V diagram's cycles: each chosen point once per fuel and products.
-        PvCycle* pv = nullptr;
-        if (pv_point && among(pv_choice[kInputPhi], phi)) {
-          const bool done = std::any_of(drawn.pv_cycles.begin(), drawn.pv_cycles.end(), [&](const PvCycle& c) {
-            return c.phi == phi && c.products == products && c.fuel_index == static_cast<int>(f) &&
-                   samePoint(c.inputs, point);
-          });
-          if (!done) pv = &drawn.pv_cycles.emplace_back();
-        }
-        SweepRow row = products == Products::full ? reuse.row(fuels[f], conditions, phi, j, cycle, pv)
-                                                  : sweepPass(fuels[f], conditions, phi, products, cycle, pv);
-        row.inputs = point;
-        if (pv) {
-          pv->fuel_index = static_cast<int>(f);
-          pv->inputs = point;
-        }
-        row.fuel = static_cast<int>(f);
-        if (csv.wanted()) {
-          appendCsvRow(csv_text, row, table);
-          if (csv_text.size() >= kCsvChunk) {
-            write(outputs, csv, csv_text);
-            csv_text.clear();
-          }
-        }
-        if (svg) drawn.rows.push_back(std::move(row));
-      }
-    }
-  });
-  if (csv.wanted()) write(outputs, csv, csv_text);
-  return drawn;
+  return table;
 }
 
-// The passes at the traced ratio (and the points --trace-select names), each
-// run again with every step watched.
+// Takes the rows as they come: the table goes out in chunks, the plots keep
+// what they draw.
+class RunSink final : public StudySink {
+ public:
+  RunSink(const SweepOptions& options, const std::vector<Fuel>& fuels, Outputs& outputs)
+      : outputs_(outputs), table_(csvTable(options, fuels)), csv_(outputs.csv().wanted()),
+        svg_(outputs.svg().wanted()), pv_(outputs.pv().wanted()) {
+    if (svg_) drawn_.rows.reserve(static_cast<std::size_t>(options.rows()));
+    csv_text_ = sweepCsvHeader(table_);
+    csv_text_.reserve(kCsvChunk + 4096);
+  }
+
+  void row(SweepRow&& row) override {
+    if (csv_) {
+      appendCsvRow(csv_text_, row, table_);
+      if (csv_text_.size() >= kCsvChunk) {
+        write(outputs_, outputs_.csv(), csv_text_);
+        csv_text_.clear();
+      }
+    }
+    if (svg_) drawn_.rows.push_back(std::move(row));
+  }
+  bool takesPvCycles() const override { return pv_; }
+  void pvCycle(PvCycle&& cycle) override { drawn_.pv_cycles.push_back(std::move(cycle)); }
+
+  // The rest of the table written; what the plots draw.
+  Drawn finish() {
+    if (csv_) write(outputs_, outputs_.csv(), csv_text_);
+    return std::move(drawn_);
+  }
+
+ private:
+  static constexpr std::size_t kCsvChunk = 1 << 16;
+  Outputs& outputs_;
+  const CsvTable table_;
+  const bool csv_, svg_, pv_;
+  std::string csv_text_;
+  Drawn drawn_;
+};
+
+// Every row; the table goes out as its rows come, the plots need them all.
+Drawn runRows(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& outputs) {
+  RunSink sink(options, fuels, outputs);
+  runStudy(options, fuels, sink);
+  return sink.finish();
+}
+
+// The traced passes, each run again with every step watched.
 void writeTrace(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& outputs) {
   if (!options.trace_phi) return;
   std::string text;
-  forEachPoint(options, fuels.size(), [&](std::size_t f, const RowInputs& point, const CycleInputs& conditions,
-                                          const SweepCycle& cycle) {
-    for (int i = 0; i < kRowInputCount; ++i)
-      if (!options.trace_select.takes(i, point[i])) return;
-    for (Products products : kEveryProducts) {
-      if (!options.runs(products)) continue;
-      if (!text.empty()) text += "\n";
-      text += tracePass(fuels[f], conditions, *options.trace_phi, products, cycle);
-    }
+  forEachTracedRow(options, fuels.size(), [&](const RowSpec& spec) {
+    if (!text.empty()) text += "\n";
+    text += tracePass(fuels[static_cast<std::size_t>(spec.fuel)], spec);
   });
   write(outputs, outputs.trace(), text);
 }

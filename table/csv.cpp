@@ -1,34 +1,20 @@
 #include "table/csv.h"
 
-#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "sweep/utf8.h"
+#include "text/numbers.h"
 
 namespace adiabat {
 
 namespace {
 
-constexpr int kNumberColumns = 20;  // T2 to x_N
-constexpr int kCycleColumns = 7;    // T4 to efficiency_air_standard
-
-void appendRoundTrip(std::string& out, double value) {
-  if (std::isnan(value)) {
-    out += "nan";  // whatever its sign bit
-    return;
-  }
-  if (value == 0.0) {
-    out += '0';  // -0 too
-    return;
-  }
-  char text[32];
-  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
 // `text` with every byte that is not part of well-formed UTF-8 written as
 // U+FFFD.
-std::string validUtf8(const std::string& text) {
+std::string validUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -61,38 +47,208 @@ void appendCsvField(std::string& out, const std::string& text) {
 
 // A text cell (a fuel's name or path, the notes): valid UTF-8, and a quote
 // before a first character that a spreadsheet would take for a formula.
-void appendCsvText(std::string& out, const std::string& text) {
+void appendCsvText(std::string& out, std::string_view text) {
   std::string cell = validUtf8(text);
   if (!cell.empty() && std::string_view("=+-@\t").find(cell[0]) != std::string_view::npos) cell.insert(0, 1, '\'');
   appendCsvField(out, cell);
 }
 
-void appendNumber(std::string& out, double value) {
-  out += ',';
-  appendRoundTrip(out, value);
+// A number column's cell when its row fills it: "nan" when the value is
+// not a number, or an empty cell where the column says so.
+void appendNumberCell(std::string& out, CellKind kind, double value, bool empty_if_none) {
+  if (empty_if_none && std::isnan(value)) return;
+  if (kind == CellKind::count) {
+    appendInteger(out, static_cast<int>(value));
+  } else {
+    appendRoundTrip(out, value);
+  }
 }
 
-// A number that a row may not have: empty when it is not a number.
-void appendNumberIfAny(std::string& out, double value) {
-  out += ',';
-  if (!std::isnan(value)) appendRoundTrip(out, value);
+using Rows = ColumnRows;
+using Kind = CellKind;
+
+// A number column: its name, unit, meaning, rows and value.
+constexpr CsvColumn number(const char* name, const char* unit, const char* meaning, Rows rows,
+                           double (*value)(const SweepRow&, const CsvFuelData&)) {
+  return {name, unit, meaning, rows, Kind::number, value, nullptr};
+}
+
+// A mole fraction of the products at state 3.
+template <int species>
+double sixFraction(const SweepRow& row, const CsvFuelData&) {
+  return row.x_products[species];
+}
+template <int minor>
+double minorFraction(const SweepRow& row, const CsvFuelData&) {
+  return row.x_minor[minor];
+}
+
+template <int input>
+double inputValue(const SweepRow& row, const CsvFuelData&) {
+  return row.inputs[input];
+}
+
+// Every column, in the table's order.
+constexpr CsvColumn kColumns[] = {
+    // The run's columns.
+    {"fuel", "", "the fuel: its name as given, its data file's path, or a blend's shares", Rows::every, Kind::text,
+     nullptr,
+     [](const SweepRow& row, const CsvTable& table) -> std::string_view {
+       const auto fuel = static_cast<std::size_t>(row.fuel);
+       return fuel < table.fuels.size() ? std::string_view(table.fuels[fuel]) : std::string_view();
+     }},
+    number("fuel_C", "atoms", "the fuel's carbon atoms as read", Rows::fuel_data,
+           [](const SweepRow&, const CsvFuelData& fuel) { return fuel.carbon_atoms; }),
+    number("fuel_H", "atoms", "the fuel's hydrogen atoms as read", Rows::fuel_data,
+           [](const SweepRow&, const CsvFuelData& fuel) { return fuel.hydrogen_atoms; }),
+    number("fuel_O", "atoms", "the fuel's oxygen atoms as read", Rows::fuel_data,
+           [](const SweepRow&, const CsvFuelData& fuel) { return fuel.oxygen_atoms; }),
+    number("fuel_LCV_kJ_kg", "kJ/kg", "the fuel's lower calorific value as read", Rows::fuel_data,
+           [](const SweepRow&, const CsvFuelData& fuel) { return fuel.lcv; }),
+    number("P1_bar", "bar", "the initial pressure (in a study the row's own)", Rows::every,
+           inputValue<kInputPressure>),
+    number("T1_K", "K", "the initial temperature", Rows::every, inputValue<kInputTemperature>),
+    number("compression_ratio", "", "the compression ratio r", Rows::every, inputValue<kInputCompressionRatio>),
+    number("index", "", "the polytropic compression index k", Rows::every, inputValue<kInputIndex>),
+    {"mode", "", "the combustion: volume or pressure", Rows::every, Kind::word, nullptr,
+     [](const SweepRow&, const CsvTable& table) -> std::string_view {
+       return table.constant_pressure ? "pressure" : "volume";
+     }},
+    // The pass's.
+    number("phi", "", "the equivalence ratio", Rows::every, [](const SweepRow& row, const CsvFuelData&) {
+      return row.phi;
+    }),
+    number("AFR_stoich", "kg/kg", "kg of air per kg of fuel at phi = 1", Rows::fuel_data,
+           [](const SweepRow&, const CsvFuelData& fuel) { return fuel.air_fuel_ratio; }),
+    number("AFR", "kg/kg", "the air-fuel ratio of the charge, AFR_stoich / phi", Rows::fuel_data,
+           [](const SweepRow& row, const CsvFuelData& fuel) { return fuel.air_fuel_ratio / row.phi; }),
+    number("lambda", "", "1 / phi", Rows::every, [](const SweepRow& row, const CsvFuelData&) {
+      return 1.0 / row.phi;
+    }),
+    {"dissociation", "", "the products: no, yes or full", Rows::every, Kind::word, nullptr,
+     [](const SweepRow& row, const CsvTable&) -> std::string_view { return productsWord(row.products); }},
+    number("T2_K", "K", "the temperature at the start of combustion (state 2)", Rows::computed,
+           [](const SweepRow& row, const CsvFuelData&) { return row.T2; }),
+    number("P2_bar", "bar", "the pressure at the start of combustion, as the dialogue shows it", Rows::computed,
+           [](const SweepRow& row, const CsvFuelData&) { return row.P2_bar; }),
+    number("T3_K", "K", "the temperature at the end of combustion (state 3)", Rows::computed,
+           [](const SweepRow& row, const CsvFuelData&) { return row.T3; }),
+    number("P3_bar", "bar", "the pressure at the end of combustion", Rows::computed,
+           [](const SweepRow& row, const CsvFuelData&) { return row.P3_bar; }),
+    number("V2_m3", "m^3", "the volume at the start of combustion", Rows::computed,
+           [](const SweepRow& row, const CsvFuelData&) { return row.V2; }),
+    number("V3_m3", "m^3", "the volume at the end of combustion (V2 at constant volume)", Rows::computed,
+           [](const SweepRow& row, const CsvFuelData&) { return row.V3; }),
+    number("expansion_ratio", "", "V3 / V2 of constant-pressure combustion", Rows::constant_pressure,
+           [](const SweepRow& row, const CsvFuelData&) { return row.expansion_ratio; }),
+    number("n_charge_kmol", "kmol", "the charge's amount per kmol of fuel", Rows::computed,
+           [](const SweepRow& row, const CsvFuelData&) { return row.n_charge; }),
+    number("n_products_kmol", "kmol", "the products' amount at state 3", Rows::computed,
+           [](const SweepRow& row, const CsvFuelData&) { return row.n_products; }),
+    number("x_CO2", "", "the products' mole fraction of CO2", Rows::computed, sixFraction<kCO2>),
+    number("x_CO", "", "of CO", Rows::computed, sixFraction<kCO>),
+    number("x_H2O", "", "of H2O", Rows::computed, sixFraction<kH2O>),
+    number("x_H2", "", "of H2", Rows::computed, sixFraction<kH2>),
+    number("x_O2", "", "of O2", Rows::computed, sixFraction<kO2>),
+    number("x_N2", "", "of N2", Rows::computed, sixFraction<kN2>),
+    number("x_OH", "", "of OH", Rows::full, minorFraction<0>),
+    number("x_H", "", "of H", Rows::full, minorFraction<1>),
+    number("x_O", "", "of O", Rows::full, minorFraction<2>),
+    number("x_NO", "", "of NO", Rows::full, minorFraction<3>),
+    number("x_N", "", "of N", Rows::full, minorFraction<4>),
+    {"newton_steps", "", "the Newton steps on the temperature", Rows::computed, Kind::count,
+     [](const SweepRow& row, const CsvFuelData&) { return static_cast<double>(row.newton_steps); }, nullptr},
+    // The rest of the cycle.
+    number("T4_K", "K", "the temperature at the end of expansion (state 4, V4 = V1)", Rows::cycle,
+           [](const SweepRow& row, const CsvFuelData&) { return row.T4; }),
+    number("P4_bar", "bar", "the pressure at the end of expansion", Rows::cycle,
+           [](const SweepRow& row, const CsvFuelData&) { return row.P4_bar; }),
+    number("W_net_J", "J", "the net work W34 + W23 - W12", Rows::cycle,
+           [](const SweepRow& row, const CsvFuelData&) { return row.W_net; }),
+    number("efficiency", "", "the fuel conversion efficiency W_net / Q", Rows::cycle,
+           [](const SweepRow& row, const CsvFuelData&) { return row.efficiency; }),
+    number("imep_bar", "bar", "the indicated mean effective pressure W_net / (V1 - V2)", Rows::cycle,
+           [](const SweepRow& row, const CsvFuelData&) { return row.imep_bar; }),
+    number("efficiency_otto", "", "the air-standard Otto cycle's at the same r, 1 - r^(1 - 1.4)", Rows::cycle,
+           [](const SweepRow& row, const CsvFuelData&) { return row.efficiency_otto; }),
+    number("efficiency_air_standard", "", "the matching air-standard cycle's: Otto, or Diesel at constant pressure",
+           Rows::cycle, [](const SweepRow& row, const CsvFuelData&) { return row.efficiency_air_standard; }),
+    // NO.
+    number("NO_ppm", "ppm", "NO at state 3, in parts per million of the wet gas", Rows::full,
+           [](const SweepRow& row, const CsvFuelData&) { return row.NO_ppm; }),
+    number("rpm", "rev/min", "the engine speed", Rows::engine,
+           [](const SweepRow& row, const CsvFuelData&) { return row.rpm; }),
+    number("NO_exhaust_ppm", "ppm", "engine-out NO at bottom dead centre, in ppm of the wet gas there", Rows::nox,
+           [](const SweepRow& row, const CsvFuelData&) { return row.NO_exhaust_ppm; }),
+    number("NOx_g_per_kWh", "g/kWh", "its mass as NO2 per kWh of W_net", Rows::nox,
+           [](const SweepRow& row, const CsvFuelData&) { return row.NOx_g_per_kWh; }),
+    number("NO_freeze_deg", "degrees", "the crank angle after which NO stays within 1 % of its final amount",
+           Rows::nox, [](const SweepRow& row, const CsvFuelData&) { return row.NO_freeze_deg; }),
+    // The verdict.
+    {"valid", "", "whether the row's numbers are a sound end state (and cycle): true or false", Rows::every,
+     Kind::word, nullptr,
+     [](const SweepRow& row, const CsvTable&) -> std::string_view { return row.valid ? "true" : "false"; }},
+    {"notes", "", "why a row is not valid, and what else was met", Rows::every, Kind::text, nullptr,
+     [](const SweepRow& row, const CsvTable&) -> std::string_view { return row.notes; }},
+};
+
+// What a row's cells are read from besides the row.
+struct RowContext {
+  const SweepRow& row;
+  const CsvTable& table;
+  bool fuel_known;
+  CsvFuelData fuel;
+  bool full;
+};
+
+// The cell of column I in the row with its separator, where the table has
+// the column: what the column says is settled when this is compiled.
+template <std::size_t I>
+void appendCell(std::string& out, const RowContext& at) {
+  constexpr CsvColumn column = kColumns[I];
+  if constexpr (column.rows == ColumnRows::cycle) {
+    if (!at.table.cycle) return;
+  }
+  if constexpr (I > 0) out += ',';
+  const SweepRow& row = at.row;
+  if constexpr (column.text != nullptr) {
+    const std::string_view text = column.text(row, at.table);
+    if constexpr (column.kind == CellKind::text)
+      appendCsvText(out, text);
+    else
+      out += text;
+  } else if constexpr (column.rows == ColumnRows::every) {
+    appendNumberCell(out, column.kind, column.number(row, at.fuel), false);
+  } else if constexpr (column.rows == ColumnRows::fuel_data) {
+    if (at.fuel_known) appendNumberCell(out, column.kind, column.number(row, at.fuel), false);
+  } else if constexpr (column.rows == ColumnRows::computed) {
+    if (!row.too_rich) appendNumberCell(out, column.kind, column.number(row, at.fuel), at.full);
+  } else if constexpr (column.rows == ColumnRows::constant_pressure) {
+    if (!row.too_rich && at.table.constant_pressure)
+      appendNumberCell(out, column.kind, column.number(row, at.fuel), at.full);
+  } else if constexpr (column.rows == ColumnRows::cycle) {
+    // The figures of a cycle that was had, sound or not: a state 4 was found.
+    if (!std::isnan(row.T4)) appendNumberCell(out, column.kind, column.number(row, at.fuel), false);
+  } else {  // full, engine, nox: where the figure is a number
+    appendNumberCell(out, column.kind, column.number(row, at.fuel), true);
+  }
+}
+
+template <std::size_t... I>
+void appendCells(std::string& out, const RowContext& at, std::index_sequence<I...>) {
+  (appendCell<I>(out, at), ...);
 }
 
 }  // namespace
 
 std::string sweepCsvHeader(const CsvTable& table) {
-  std::string header =
-      "fuel,fuel_C,fuel_H,fuel_O,fuel_LCV_kJ_kg,P1_bar,T1_K,compression_ratio,index,mode,"
-      "phi,AFR_stoich,AFR,lambda,dissociation,T2_K,P2_bar,T3_K,P3_bar,V2_m3,V3_m3,expansion_ratio,n_charge_kmol,n_products_kmol,"
-      "x_CO2,x_CO,x_H2O,x_H2,x_O2,x_N2,x_OH,x_H,x_O,x_NO,x_N,newton_steps,";
-  if (table.cycle) header += "T4_K,P4_bar,W_net_J,efficiency,imep_bar,efficiency_otto,efficiency_air_standard,";
-  return header + "NO_ppm,rpm,NO_exhaust_ppm,NOx_g_per_kWh,NO_freeze_deg,valid,notes\n";
-}
-
-std::string roundTrip(double value) {
-  std::string text;
-  appendRoundTrip(text, value);
-  return text;
+  std::string header;
+  for (const CsvColumn& column : csvColumns()) {
+    if (!hasColumn(table, column)) continue;
+    if (!header.empty()) header += ',';
+    header += column.name;
+  }
+  return header + '\n';
 }
 
 std::string csvField(const std::string& text) {
@@ -101,62 +257,17 @@ std::string csvField(const std::string& text) {
   return field;
 }
 
+const std::vector<CsvColumn>& csvColumns() {
+  static const std::vector<CsvColumn> columns(std::begin(kColumns), std::end(kColumns));
+  return columns;
+}
+
 void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table) {
-  const bool constant_pressure = table.constant_pressure;
   const std::size_t fuel = static_cast<std::size_t>(row.fuel);
-  if (fuel < table.fuels.size()) appendCsvText(out, table.fuels[fuel]);
   const bool fuel_known = fuel < table.fuel_data.size();
-  if (fuel_known) {
-    const CsvFuelData& data = table.fuel_data[fuel];
-    for (double value : {data.carbon_atoms, data.hydrogen_atoms, data.oxygen_atoms, data.lcv})
-      appendNumber(out, value);
-  } else {
-    out += ",,,,";
-  }
-  for (int input : {kInputPressure, kInputTemperature, kInputCompressionRatio, kInputIndex})
-    appendNumber(out, row.inputs[input]);
-  out += constant_pressure ? ",pressure," : ",volume,";
-  appendRoundTrip(out, row.phi);
-  if (fuel_known) {
-    const double stoichiometric = table.fuel_data[fuel].air_fuel_ratio;
-    for (double value : {stoichiometric, stoichiometric / row.phi}) appendNumber(out, value);
-  } else {
-    out += ",,";
-  }
-  appendNumber(out, 1.0 / row.phi);
-  out += ',';
-  out += productsWord(row.products);
-  // A full row whose state 3 was not found leaves its cells empty.
-  const bool full = row.products == Products::full;
-  void (*const number)(std::string&, double) = full ? appendNumberIfAny : appendNumber;
-  if (row.too_rich) {
-    out.append(kNumberColumns + 1, ',');  // the numbers and the step count
-  } else {
-    for (double value : {row.T2, row.P2_bar, row.T3, row.P3_bar, row.V2, row.V3}) number(out, value);
-    out += ',';
-    if (constant_pressure && !(full && std::isnan(row.expansion_ratio))) appendRoundTrip(out, row.expansion_ratio);
-    number(out, row.n_charge);
-    number(out, row.n_products);
-    for (int k = kCO2; k <= kN2; ++k) number(out, row.x_products[k]);
-    for (double x : row.x_minor) appendNumberIfAny(out, x);
-    char steps[16];
-    out += ',';
-    out.append(steps, std::to_chars(steps, steps + sizeof steps, row.newton_steps).ptr);
-  }
-  if (table.cycle) {
-    // The figures of a cycle that was had, sound or not: a state 4 was found.
-    if (!std::isnan(row.T4)) {
-      for (double value : {row.T4, row.P4_bar, row.W_net, row.efficiency, row.imep_bar, row.efficiency_otto,
-                           row.efficiency_air_standard})
-        appendNumber(out, value);
-    } else {
-      out.append(kCycleColumns, ',');
-    }
-  }
-  for (double value : {row.NO_ppm, row.rpm, row.NO_exhaust_ppm, row.NOx_g_per_kWh, row.NO_freeze_deg})
-    appendNumberIfAny(out, value);
-  out += row.valid ? ",true," : ",false,";
-  appendCsvText(out, row.notes);
+  const RowContext at{row, table, fuel_known, fuel_known ? table.fuel_data[fuel] : CsvFuelData{},
+                      row.products == Products::full};
+  appendCells(out, at, std::make_index_sequence<std::size(kColumns)>());
   out += '\n';
 }
 

@@ -61,8 +61,8 @@ TEST(FullRows, StartFromTheOtherRowsState2AndMeetTheirBalances) {
         SCOPED_TRACE(describe(name, 8.0, constant_pressure, phi));
         Fuel fuel;
         ASSERT_TRUE(takeLibraryFuel(name, fuel));
-        const SweepRow full = sweepPass(fuel, conditions(8.0, constant_pressure), phi, Products::full);
-        const SweepRow yes = sweepPass(fuel, conditions(8.0, constant_pressure), phi, Products::six);
+        const SweepRow full = sweepPass(fuel, rowSpec(conditions(8.0, constant_pressure), phi, Products::full));
+        const SweepRow yes = sweepPass(fuel, rowSpec(conditions(8.0, constant_pressure), phi, Products::six));
         ASSERT_TRUE(full.valid) << full.notes;
         EXPECT_EQ(full.products, Products::full);
         EXPECT_EQ(full.T2, yes.T2);
@@ -112,8 +112,8 @@ TEST(FullRows, CycleFiguresByTheOtherRowsFormulasAndVerdicts) {
   cycle.on = true;
   const double r = 8.0;
   const CycleInputs at = conditions(r, false);
-  const SweepRow full = sweepPass(fuel, at, 1.0, Products::full, cycle);
-  const SweepRow yes = sweepPass(fuel, at, 1.0, Products::six, cycle);
+  const SweepRow full = sweepPass(fuel, rowSpec(at, 1.0, Products::full, cycle));
+  const SweepRow yes = sweepPass(fuel, rowSpec(at, 1.0, Products::six, cycle));
   ASSERT_TRUE(full.valid) << full.notes;
   const eq::Amounts n3 = amountsOf(full);
   const double V1 = full.V2 * r;  // to rounding
@@ -138,7 +138,7 @@ TEST(FullRows, CycleFiguresByTheOtherRowsFormulasAndVerdicts) {
 
   SweepCycle frozen = cycle;
   frozen.expansion.frozen = true;
-  const SweepRow held = sweepPass(fuel, at, 1.0, Products::full, frozen);
+  const SweepRow held = sweepPass(fuel, rowSpec(at, 1.0, Products::full, frozen));
   ASSERT_TRUE(held.valid) << held.notes;
   EXPECT_EQ(held.T3, full.T3);
   EXPECT_LT(held.T4, full.T4);
@@ -148,8 +148,8 @@ TEST(FullRows, CycleFiguresByTheOtherRowsFormulasAndVerdicts) {
   for (double m : {1.1, 1.5}) {
     SweepCycle polytrope = cycle;
     polytrope.expansion.polytropic_index = m;
-    const SweepRow p_full = sweepPass(fuel, at, 1.0, Products::full, polytrope);
-    const SweepRow p_yes = sweepPass(fuel, at, 1.0, Products::six, polytrope);
+    const SweepRow p_full = sweepPass(fuel, rowSpec(at, 1.0, Products::full, polytrope));
+    const SweepRow p_yes = sweepPass(fuel, rowSpec(at, 1.0, Products::six, polytrope));
     EXPECT_EQ(p_full.valid, p_yes.valid) << m << " " << p_full.notes;
     EXPECT_EQ(p_full.valid, m > 1.3) << p_full.notes;
     EXPECT_NEAR(p_full.P4_bar, full.P3_bar * std::pow(1.0 / r, m), 1e-12 * p_full.P4_bar);
@@ -159,10 +159,10 @@ TEST(FullRows, CycleFiguresByTheOtherRowsFormulasAndVerdicts) {
   }
 
   // Constant pressure at so low a ratio that V3 passes V1: no stroke, as the others say.
-  const SweepRow wide = sweepPass(fuel, conditions(1.05, true), 1.0, Products::full, cycle);
+  const SweepRow wide = sweepPass(fuel, rowSpec(conditions(1.05, true), 1.0, Products::full, cycle));
   EXPECT_FALSE(wide.valid);
   EXPECT_TRUE(std::isnan(wide.T4));
-  EXPECT_EQ(wide.notes, sweepPass(fuel, conditions(1.05, true), 1.0, Products::six, cycle).notes);
+  EXPECT_EQ(wide.notes, sweepPass(fuel, rowSpec(conditions(1.05, true), 1.0, Products::six, cycle)).notes);
 }
 
 // A charge or an end of combustion beyond the data, and a ratio too rich:
@@ -185,7 +185,7 @@ TEST(FullRows, FailuresAreNotedNeverSilent) {
     CycleInputs at = conditions(c.r, false);
     at.T1 = c.T1;
     at.P1 = pascalsFromBar(50.0);
-    const SweepRow row = sweepPass(fuel, at, c.phi, Products::full, cycle);
+    const SweepRow row = sweepPass(fuel, rowSpec(at, c.phi, Products::full, cycle));
     SCOPED_TRACE(c.notes);
     EXPECT_FALSE(row.valid);
     EXPECT_EQ(row.notes.rfind(c.notes, 0), 0u) << row.notes;
@@ -213,7 +213,7 @@ TEST(FullRows, ACombustionEndingCoolerThanItBeganIsNotValid) {
           const double phi = quarters / 4.0;
           if (tooRich(fuel.properties, phi)) continue;
           SCOPED_TRACE(describe(name, 5.0, constant_pressure, phi) + " " + productsWord(products));
-          const SweepRow row = sweepPass(fuel, conditions(5.0, constant_pressure), phi, products, cycle);
+          const SweepRow row = sweepPass(fuel, rowSpec(conditions(5.0, constant_pressure), phi, products, cycle));
           if (row.valid) {
             EXPECT_GT(row.T3, row.T2);
           } else if (products == Products::full && row.T3 < row.T2) {
@@ -229,7 +229,7 @@ TEST(FullRows, ACombustionEndingCoolerThanItBeganIsNotValid) {
   // The row: METHANOL at phi 6.5, constant volume, r 5, from 373 K.
   Fuel methanol;
   ASSERT_TRUE(takeSweepFuel("METHANOL", methanol));
-  const SweepRow row = sweepPass(methanol, sweepPresets(), 6.5, Products::full, cycle);
+  const SweepRow row = sweepPass(methanol, rowSpec(sweepPresets(), 6.5, Products::full, cycle));
   EXPECT_FALSE(row.valid);
   EXPECT_EQ(row.notes.rfind("the end of combustion is cooler than its start (T3 = 583.617 K, T2 = 604.505 K): the "
                             "reaction takes in heat, which no combustion does; no cycle: the end of combustion is not "
@@ -257,8 +257,8 @@ TEST(FullRows, OverTheBuiltInFuelsConvergeAndLieBelowTheSixSpeciesPeak) {
       for (bool constant_pressure : {false, true})
         for (double phi : ratios(fuel)) {
           SCOPED_TRACE(describe(entry.name, r, constant_pressure, phi));
-          const SweepRow full = sweepPass(fuel, conditions(r, constant_pressure), phi, Products::full, cycle);
-          const SweepRow yes = sweepPass(fuel, conditions(r, constant_pressure), phi, Products::six, cycle);
+          const SweepRow full = sweepPass(fuel, rowSpec(conditions(r, constant_pressure), phi, Products::full, cycle));
+          const SweepRow yes = sweepPass(fuel, rowSpec(conditions(r, constant_pressure), phi, Products::six, cycle));
           ASSERT_FALSE(full.too_rich);
           ++rows;
           if (!full.valid) {

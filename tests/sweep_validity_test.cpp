@@ -45,7 +45,7 @@ TEST_P(ValidRows, AreAnEnginesCycles) {
           conditions.compression_ratio = r;
           conditions.constant_pressure = constant_pressure;
           const double phi = 0.5 + 0.05 * i;
-          const SweepRow row = sweepPass(fuel, conditions, phi, dissociation, cycle);
+          const SweepRow row = sweepPass(fuel, rowSpec(conditions, phi, sixSpecies(dissociation), cycle));
           ++rows;
           SCOPED_TRACE("r " + std::to_string(r) + (constant_pressure ? " pressure" : " volume") + " phi " +
                        std::to_string(phi) + (dissociation ? " with" : " without") + " dissociation: " + row.notes);

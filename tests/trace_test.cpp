@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "table/csv.h"
+#include "text/numbers.h"
 #include "trace/trace.h"
 
 namespace adiabat {
@@ -55,9 +56,9 @@ TEST_P(PassTrace, EndsOnTheTablesDigitsWithItsBalancesAndEveryStep) {
   SweepCycle cycle;
   cycle.on = true;
   SweepRow row;
-  const std::string trace = tracePass(fuel, conditions, c.phi, c.dissociation, cycle, &row);
+  const std::string trace = tracePass(fuel, rowSpec(conditions, c.phi, sixSpecies(c.dissociation), cycle), &row);
   // The same pass as the table's.
-  const SweepRow table = sweepPass(fuel, conditions, c.phi, c.dissociation, cycle);
+  const SweepRow table = sweepPass(fuel, rowSpec(conditions, c.phi, sixSpecies(c.dissociation), cycle));
   EXPECT_EQ(roundTrip(row.T3), roundTrip(table.T3));
 
   // The end state, section 4.
@@ -148,8 +149,8 @@ TEST_P(FullPassTrace, ShowsEveryEquilibriumAndEndsOnTheTablesDigits) {
   cycle.expansion.frozen = c.frozen;
   if (c.expansion_index > 0.0) cycle.expansion.polytropic_index = c.expansion_index;
   SweepRow row;
-  const std::string trace = tracePass(fuel, conditions, c.phi, Products::full, cycle, &row);
-  const SweepRow table = sweepPass(fuel, conditions, c.phi, Products::full, cycle);
+  const std::string trace = tracePass(fuel, rowSpec(conditions, c.phi, Products::full, cycle), &row);
+  const SweepRow table = sweepPass(fuel, rowSpec(conditions, c.phi, Products::full, cycle));
   EXPECT_EQ(roundTrip(row.T3), roundTrip(table.T3));
   EXPECT_NE(trace.find(", full equilibrium (eleven species)\n"), std::string::npos);
   const std::string number = "([-+0-9.e]+|nan|inf)";
@@ -213,7 +214,7 @@ TEST(PassTrace, ShowsTheDialoguesRecordsAsItPrintsThem) {
   conditions.T1 = 300.0;
   conditions.compression_ratio = 8.0;
   conditions.compression_index = 1.3;
-  const std::string trace = tracePass(fuel, conditions, 4.0, true, SweepCycle{});
+  const std::string trace = tracePass(fuel, rowSpec(conditions, 4.0, Products::six, SweepCycle{}));
   EXPECT_NE(trace.find("\n  |  ERROR IN PAREQ6\n  |  TEMP =   8459.81979492208      KP1 =  0.121377470016315      KP2 =\n"
                        "  |   0.201698747570070     \n  |  SOLN =  -2.79951621684674     \n"
                        "  |  A(1) TAKEN AS   0.990000009536743     \n"),

@@ -10,7 +10,7 @@ namespace adiabat {
 // The cycle's first lines in either trace: W12, Q and the Otto efficiency.
 std::string cycleOpeningLines(const CycleState& state, const CycleFigures& figures);
 
-std::string traceFullPass(Fuel& fuel, const CycleInputs& conditions, double phi, const SweepCycle& cycle,
-                          SweepRow* row);
+// The trace of the full row of `spec` (tracePass's).
+std::string traceFullPass(const Fuel& fuel, const RowSpec& spec, SweepRow* row);
 
 }  // namespace adiabat

@@ -1,14 +1,13 @@
 #include "trace/trace.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "chemistry/chemistry.h"
 #include "pass/pass_constants.h"
 #include "fuel/energy_terms.h"
 #include "table/csv.h"
 #include "trace/full_trace.h"
+#include "text/numbers.h"
 
 namespace adiabat {
 
@@ -19,15 +18,11 @@ std::string n(double value) { return roundTrip(value); }
 
 // A single-precision constant of the code as it is written: 0.21, not the
 // double it widens to.
-std::string held(float value) {
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
+std::string held(float value) { return shortestText(value); }
 
 // A constant in the exponent form it is written in: 3.8646e8.
 std::string exponentForm(double value) {
-  char text[32];
-  const std::string digits(text, std::to_chars(text, text + sizeof text, value, std::chars_format::scientific).ptr);
+  const std::string digits = shortestScientificText(value);
   const std::size_t e = digits.find('e');
   std::size_t power = e + 1;
   const bool negative = digits[power] == '-';
@@ -374,14 +369,12 @@ std::string Trace::text(double phi, bool dissociation) const {
 
 }  // namespace
 
-std::string tracePass(Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
-                      const SweepCycle& cycle, SweepRow* row) {
-  if (products == Products::full) return traceFullPass(fuel, conditions, phi, cycle, row);
-  const bool dissociation = products == Products::six;
-  Trace trace(fuel, cycle);
-  SweepRow result = sweepPass(fuel, conditions, phi, products, cycle, nullptr, &trace);
+std::string tracePass(const Fuel& fuel, const RowSpec& spec, SweepRow* row) {
+  if (spec.products == Products::full) return traceFullPass(fuel, spec, row);
+  Trace trace(fuel, spec.cycle);
+  SweepRow result = sweepPass(fuel, spec, nullptr, &trace);
   if (result.too_rich) trace.finished(CycleState{}, result, nullptr, nullptr);
-  std::string text = trace.text(phi, dissociation);
+  std::string text = trace.text(spec.phi, spec.products == Products::six);
   if (row) *row = std::move(result);
   return text;
 }

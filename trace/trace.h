@@ -18,13 +18,6 @@ namespace adiabat {
 // A full row's trace shows every equilibrium solution: the element
 // potentials' iterations, the amounts, and each reaction's equilibrium
 // constant against the amounts' quotient.
-std::string tracePass(Fuel& fuel, const CycleInputs& conditions, double phi, Products products,
-                      const SweepCycle& cycle, SweepRow* row = nullptr);
-
-// The same with the six-species model's two settings: without or with dissociation.
-inline std::string tracePass(Fuel& fuel, const CycleInputs& conditions, double phi, bool dissociation,
-                             const SweepCycle& cycle, SweepRow* row = nullptr) {
-  return tracePass(fuel, conditions, phi, dissociation ? Products::six : Products::complete, cycle, row);
-}
+std::string tracePass(const Fuel& fuel, const RowSpec& spec, SweepRow* row = nullptr);
 
 }  // namespace adiabat

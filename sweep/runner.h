@@ -1,0 +1,70 @@
+// The study runner: every row of a study, computed and handed on in the
+// table's order, with the P-V diagram's cycles when they are asked for. It
+// knows no file and no command line: a sink takes what it gives.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "fuel/fuel.h"
+#include "sweep/options.h"
+#include "sweep/study.h"
+#include "sweep/sweep.h"
+
+namespace adiabat {
+
+// Takes a study's rows as they come.
+class StudySink {
+ public:
+  virtual ~StudySink() = default;
+  // Each row in the table's order: fuel by fuel, through the study's points
+  // in nesting order, ratio by ratio, products by products (no, yes, full).
+  virtual void row(SweepRow&& row) = 0;
+  // Whether the P-V diagram's cycles (pvChoice) are computed.
+  virtual bool takesPvCycles() const { return false; }
+  // Each of them right after its row: every chosen point once per fuel and products.
+  virtual void pvCycle(PvCycle&& cycle) { static_cast<void>(cycle); }
+};
+
+// Runs every row of the study of `options` over `fuels` (one per
+// options.fuels, as loaded) into `sink`. A full row at a point's second and
+// later engine speeds takes the first speed's crank path, with only NO
+// computed again: the same row.
+void runStudy(const SweepOptions& options, std::vector<Fuel>& fuels, StudySink& sink);
+
+// Goes through a study's points, fuel by fuel, in nesting order: `visit`
+// gets each point's spec (pointSpec: the ratio and the products left).
+template <typename Visit>
+void forEachPoint(const SweepOptions& options, std::size_t fuels, Visit visit) {
+  std::array<std::size_t, kRowInputCount> sizes{};
+  for (int i = 0; i < kRowInputCount; ++i) sizes[i] = options.inputs[i].size();
+  for (std::size_t f = 0; f < fuels; ++f) {
+    std::array<std::size_t, kRowInputCount> at{};
+    do {
+      RowInputs point;
+      for (int i = 0; i < kRowInputCount; ++i) point[i] = options.inputs[i][at[i]];
+      visit(options.pointSpec(static_cast<int>(f), point));
+    } while (nextPoint(at, sizes));
+  }
+}
+
+// The rows --trace follows, in the table's order: at the traced ratio, at
+// the points --trace-select names, with every products run. Nothing without
+// --trace.
+template <typename Visit>
+void forEachTracedRow(const SweepOptions& options, std::size_t fuels, Visit visit) {
+  if (!options.trace_phi) return;
+  forEachPoint(options, fuels, [&](RowSpec spec) {
+    for (int i = 0; i < kRowInputCount; ++i)
+      if (!options.trace_select.takes(i, spec.inputs[i])) return;
+    spec.phi = *options.trace_phi;
+    for (Products products : kEveryProducts) {
+      if (!options.runs(products)) continue;
+      spec.products = products;
+      visit(spec);
+    }
+  });
+}
+
+}  // namespace adiabat

@@ -1,0 +1,146 @@
+// The study runner: rows in the table's order, each the row its own pass
+// gives (a point's later engine speeds too, which reuse the first one's crank
+// path), the P-V cycles once each after their rows, and the traced rows.
+#include <cstring>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fuel/blend.h"
+#include "sweep/options.h"
+#include "sweep/runner.h"
+#include "table/csv.h"
+#include "tests/sweep_options.h"
+
+namespace adiabat {
+namespace {
+
+using adiabat_test::parse;
+
+std::vector<Fuel> libraryFuels(const SweepOptions& options) {
+  std::vector<Fuel> fuels(options.fuels.size());
+  for (std::size_t i = 0; i < fuels.size(); ++i) EXPECT_TRUE(takeSweepFuel(options.fuels[i].name, fuels[i]));
+  return fuels;
+}
+
+// Keeps what the runner gives, and where each P-V cycle came: after how many rows.
+struct Kept final : StudySink {
+  explicit Kept(bool pv) : pv(pv) {}
+  void row(SweepRow&& row) override { rows.push_back(std::move(row)); }
+  bool takesPvCycles() const override { return pv; }
+  void pvCycle(PvCycle&& cycle) override {
+    cycles.push_back(std::move(cycle));
+    cycle_after.push_back(rows.size());
+  }
+  bool pv;
+  std::vector<SweepRow> rows;
+  std::vector<PvCycle> cycles;
+  std::vector<std::size_t> cycle_after;
+};
+
+// Every cell of a row, for comparing two rows whole.
+std::string cells(const SweepRow& row, bool cycle) {
+  CsvTable table;
+  table.fuels = {"A", "B"};
+  table.cycle = cycle;
+  std::string text;
+  appendCsvRow(text, row, table);
+  return text;
+}
+
+// Fuel by fuel, point by point in nesting order (r, then the engine speed),
+// ratio by ratio, products by products; the rows at a point's later speeds,
+// one given twice among them, are the rows their own passes give.
+TEST(StudyRunner, RowsInTheTablesOrderEachAsItsOwnPassGivesIt) {
+  SweepOptions options;
+  ASSERT_EQ(parse({"--fuel", "PETROL,METHANE", "--compression-ratio", "6,8", "--rpm", "2000,4500,2000", "--phi",
+                   "0.9,1.1", "--dissociation", "all", "--cycle"},
+                  options),
+            "");
+  std::vector<Fuel> fuels = libraryFuels(options);
+  Kept kept(false);
+  runStudy(options, fuels, kept);
+  ASSERT_EQ(kept.rows.size(), 72u);
+  EXPECT_TRUE(kept.cycles.empty());
+  std::size_t i = 0;
+  for (int f = 0; f < 2; ++f)
+    for (double r : {6.0, 8.0})
+      for (double rpm : {2000.0, 4500.0, 2000.0})
+        for (double phi : {0.9, 1.1})
+          for (Products products : kEveryProducts) {
+            const SweepRow& row = kept.rows[i++];
+            SCOPED_TRACE(testing::Message() << "row " << i);
+            EXPECT_EQ(row.fuel, f);
+            EXPECT_EQ(row.inputs[kInputCompressionRatio], r);
+            EXPECT_EQ(row.inputs[kInputRpm], rpm);
+            EXPECT_EQ(row.phi, phi);
+            EXPECT_EQ(row.products, products);
+            RowInputs point = row.inputs;
+            RowSpec spec = options.pointSpec(f, point);
+            spec.phi = phi;
+            spec.products = products;
+            const SweepRow alone = sweepPass(fuels[static_cast<std::size_t>(f)], spec);
+            EXPECT_EQ(cells(row, true), cells(alone, true));
+            if (products == Products::full) {
+              EXPECT_EQ(row.rpm, rpm);
+            }
+          }
+}
+
+// Each cycle the P-V diagram draws comes once per fuel, point, ratio and
+// products, right after its row, and only to a sink that takes them.
+TEST(StudyRunner, PvCyclesOnceEachAfterTheirRows) {
+  SweepOptions options;
+  ASSERT_EQ(parse({"--fuel", "PETROL,METHANE", "--phi", "0.9,1,0.9,1.2", "--pv-phi", "0.9,1", "--pv", "p.svg"},
+                  options),
+            "");
+  std::vector<Fuel> fuels = libraryFuels(options);
+  Kept kept(true);
+  runStudy(options, fuels, kept);
+  ASSERT_EQ(kept.rows.size(), 16u);
+  ASSERT_EQ(kept.cycles.size(), 8u);  // two fuels, two ratios, two products
+  std::set<std::tuple<int, double, Products>> seen;
+  for (std::size_t c = 0; c < kept.cycles.size(); ++c) {
+    const PvCycle& cycle = kept.cycles[c];
+    EXPECT_TRUE(seen.insert({cycle.fuel_index, cycle.phi, cycle.products}).second) << c;
+    const SweepRow& row = kept.rows[kept.cycle_after[c] - 1];
+    EXPECT_EQ(row.fuel, cycle.fuel_index);
+    EXPECT_EQ(row.phi, cycle.phi);
+    EXPECT_EQ(row.products, cycle.products);
+    EXPECT_EQ(std::memcmp(row.inputs.data(), cycle.inputs.data(), sizeof row.inputs), 0);  // NaN for the expansion index
+    EXPECT_EQ(cycle.fuel, fuels[static_cast<std::size_t>(row.fuel)].name);
+    EXPECT_FALSE(cycle.expansion.empty());
+  }
+  Kept rows_only(false);
+  runStudy(options, fuels, rows_only);
+  EXPECT_EQ(rows_only.rows.size(), 16u);
+  EXPECT_TRUE(rows_only.cycles.empty());
+}
+
+// The traced rows: the traced ratio at the selected points, every products run.
+TEST(StudyRunner, TracedRowsAtTheSelectedPoints) {
+  SweepOptions options;
+  ASSERT_EQ(parse({"--fuel", "PETROL,METHANE", "--compression-ratio", "6,8,10", "--phi", "0.8:1.2:0.1", "--trace",
+                   "1.1", "--trace-select", "compression_ratio=8", "--csv", "t.csv"},
+                  options),
+            "");
+  std::vector<std::tuple<int, double, double, Products>> traced;
+  forEachTracedRow(options, 2, [&](const RowSpec& spec) {
+    traced.emplace_back(spec.fuel, spec.inputs[kInputCompressionRatio], spec.phi, spec.products);
+    EXPECT_EQ(spec.conditions.compression_ratio, 8.0);
+  });
+  const std::vector<std::tuple<int, double, double, Products>> expected = {{0, 8.0, 1.1, Products::complete},
+                                                                           {0, 8.0, 1.1, Products::six},
+                                                                           {1, 8.0, 1.1, Products::complete},
+                                                                           {1, 8.0, 1.1, Products::six}};
+  EXPECT_EQ(traced, expected);
+  SweepOptions untraced;
+  ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1"}, untraced), "");
+  forEachTracedRow(untraced, 1, [](const RowSpec&) { ADD_FAILURE() << "a row traced without --trace"; });
+}
+
+}  // namespace
+}  // namespace adiabat
