@@ -445,7 +445,7 @@ std::string checkTogether(const SweepOptions& options) {
     return "--rpm: several speeds need full rows with an isentropic shifting --cycle (--dissociation full or all, "
            "--cycle, neither --frozen nor --expansion-index)";
   // The crank turns only under a rod longer than itself, half the stroke.
-  const kinetics::Engine& engine = options.cycle.engine;
+  const engine::Engine& engine = options.cycle.engine;
   if (!(engine.rod_mm > engine.stroke_mm / 2.0))
     return "the connecting rod must be longer than half the stroke: --rod " + shortNumber(engine.rod_mm) +
            " against --stroke " + shortNumber(engine.stroke_mm);
