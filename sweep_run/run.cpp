@@ -21,6 +21,10 @@ namespace adiabat {
 
 namespace {
 
+// Signals held for the rest of the process: the hold is never ended, and
+// stays reachable from here.
+SignalsHeld* signals_held_for_good = nullptr;
+
 [[noreturn]] void fail(const std::string& message, FailureKind kind = FailureKind::usage, int error = 0,
                        int status = kBadUsage) {
   throw RunFailure{status, message, kind, error};
@@ -133,7 +137,10 @@ void SweepRun::discard() {
   for (Output& output : outputs_) output.file.discard();
 }
 
-void SweepRun::keepSignalsHeld() { static_cast<void>(held_.release()); }
+void SweepRun::keepSignalsHeld() {
+  // A later hold can end: the mask it restores holds the signals still.
+  if (held_ && !signals_held_for_good) signals_held_for_good = held_.release();
+}
 
 std::string SweepRun::standardOutputText() const {
   for (const Output& output : outputs_)
