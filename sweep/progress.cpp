@@ -136,11 +136,8 @@ std::string timeLeftText(double seconds) {
   return text + " min";
 }
 
-bool progressWanted(bool quiet, const int* output_descriptors, int count) {
-  if (quiet || !isatty(STDERR_FILENO)) return false;
-  for (int i = 0; i < count; ++i)
-    if (output_descriptors[i] >= 0 && isatty(output_descriptors[i])) return false;
-  return true;
+bool progressWanted(bool quiet, bool output_on_terminal) {
+  return !quiet && !output_on_terminal && isatty(STDERR_FILENO);
 }
 
 double progressDelay() {

@@ -37,10 +37,9 @@ class ProgressMeter {
 std::string timeLeftText(double seconds);
 
 // Whether a progress line may be drawn on standard error: it is a terminal,
-// no output of the run is written to a terminal (it would mix with the line),
-// and --quiet is not given. `output_descriptors`: the outputs' open
-// descriptors, -1 for none.
-bool progressWanted(bool quiet, const int* output_descriptors, int count);
+// no output of the run is written to a terminal (it would mix with the
+// line), and --quiet is not given.
+bool progressWanted(bool quiet, bool output_on_terminal);
 
 // The seconds a study goes on before its progress is shown: 1, or the
 // environment's ADIABAT_SWEEP_PROGRESS_AFTER (a number of seconds, 0 or more;

@@ -87,7 +87,7 @@ void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double 
 std::vector<PvPoint> pvCurve(const std::vector<ExpansionPoint>& curve) {
   std::vector<PvPoint> points;
   points.reserve(curve.size());
-  for (const ExpansionPoint& point : curve) points.push_back({point.V, point.P});
+  for (const ExpansionPoint& point : curve) points.push_back({point.V, point.P, point.T});
   return points;
 }
 

@@ -117,12 +117,13 @@ struct SweepRow {
 
 // A point of a P-V cycle's expansion curve.
 struct PvPoint {
-  double V = 0.0, P = 0.0;  // m^3, Pa
+  double V = 0.0, P = 0.0, T = 0.0;  // m^3, Pa, K
 };
 
 // One closed cycle of the P-V diagram: states 1 to 4 and the expansion
 // curve between states 3 and 4 (empty when the row is not valid), its
-// volumes and pressures only (a diagram keeps every cycle until it is drawn).
+// volumes, pressures and temperatures only (a diagram keeps every cycle
+// until it is drawn).
 struct PvCycle {
   std::string fuel;  // the fuel's name, for the legend
   int fuel_index = 0;  // which of the run's fuels, from 0
@@ -239,7 +240,7 @@ void judgeCoolerEnd(SweepRow& row);
 // end of combustion's pressure in Pa.
 void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double P3);
 
-// An expansion curve's volumes and pressures, for a P-V cycle.
+// An expansion curve's volumes, pressures and temperatures, for a P-V cycle.
 std::vector<PvPoint> pvCurve(const std::vector<ExpansionPoint>& curve);
 
 // Gathers the solver's trouble as notes instead of printing it. A rejected
