@@ -78,6 +78,8 @@ def options(rng):
     if speeds and (cycle or pv) and not frozen:
         inputs += ["--rpm", "--rpm", "--rpm"]
     listed = set(rng.sample(inputs, rng.choice([0, 0, 0, 1, 2])))
+    if len(inputs) > 5 and rng.random() < 0.4:
+        listed.add("--rpm")
     if "--expansion-index" in listed:
         listed.discard("--rpm")
     cycle = cycle or "--rpm" in listed
@@ -151,7 +153,7 @@ def options(rng):
         if rng.random() < 0.3 and picked:
             args += ["--pv-select", picked]
     if (svg or (pv and "--pv" in args)) and listed and rng.random() < 0.5:
-        args += ["--x", rng.choice(axes)]
+        args += ["--x", "rpm" if "--rpm" in listed and rng.random() < 0.5 else rng.choice(axes)]
     if phis and rng.random() < 0.2:
         args += ["--trace", rng.choice(phis), "--trace-file", "trace.txt"]
         picked = selection()
