@@ -32,6 +32,8 @@ struct ExpansionPoint {
   double P = 0.0;  // Pa
   double T = 0.0;  // K
   Mixture products;
+  // J/K, where the expansion knows it (the full equilibrium's states); NaN elsewhere.
+  double S = std::numeric_limits<double>::quiet_NaN();
 };
 
 // Sees every temperature the search for a state on the expansion tries, with

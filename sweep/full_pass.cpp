@@ -2,6 +2,7 @@
 // expansion from the full equilibrium, the cycle's figures by the formulas
 // the other rows use.
 #include "sweep/full_pass.h"
+#include "sweep/ts_path.h"
 #include "text/numbers.h"
 
 #include <cmath>
@@ -49,6 +50,7 @@ ExpansionPoint pointOf(const eq::Equilibrium& state) {
   const int six[] = {eq::kCO2, eq::kCO, eq::kH2O, eq::kH2, eq::kO2, eq::kN2};
   for (int k = kCO2; k <= kN2; ++k) point.products.x[k] = state.n[six[k]] / state.n_total;
   point.products.n = state.n_total;
+  point.S = state.S;
   return point;
 }
 
@@ -207,6 +209,7 @@ void fullSweepPass(Fuel& fuel, const CycleInputs& conditions, const SweepCycle& 
       if (row.valid) {
         pv->expansion = fullExpansionCurve(full);
         if (pv->expansion.empty()) pv->valid = false;
+        takeTsPath(*pv, state, fuel);
       }
     }
   }

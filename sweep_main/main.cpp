@@ -1,10 +1,14 @@
 // adiabat-sweep: the end of combustion, and if asked the whole ideal cycle,
 // over a range of equivalence ratios: a CSV table, and an SVG plot, a P-V
 // diagram and a step-by-step trace when asked.
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -16,9 +20,11 @@
 #include "table/csv.h"
 #include "sweep/options.h"
 #include "sweep/output.h"
+#include "plot/cairo_canvas.h"
 #include "plot/pv.h"
-#include "plot/text.h"
+#include "plot/sweep_data.h"
 #include "plot/sweep_plot.h"
+#include "plot/text.h"
 #include "sweep/runner.h"
 #include "sweep/sweep.h"
 #include "trace/trace.h"
@@ -31,6 +37,8 @@ using namespace adiabat;
 constexpr int kBadUsage = 2;
 constexpr int kWriteFailed = 1;
 constexpr int kOutOfMemory = 1;
+// The most the plot's series may hold: a plot of many series at many points each is refused.
+constexpr double kMostPlotBytes = 1024.0 * 1048576.0;
 
 // An output of the run: its option, its name as given, where it goes, and
 // the file being written, whose temporary file goes when the run fails.
@@ -46,22 +54,51 @@ struct Output {
   std::string name() const { return standard() ? "standard output" : given; }
 };
 
-// The run's outputs, in the order they are checked, written and committed.
+// The run's outputs, in the order they are checked, written and committed:
+// the table, the plot, the P-V and T-s diagrams, the trace, then a file per
+// panel of --plot-each.
 struct Outputs {
-  Output list[4] = {{"--csv", "the table", "", {}, {}},
-                    {"--svg", "the plot", "", {}, {}},
-                    {"--pv", "the P-V diagram", "", {}, {}},
-                    {"--trace-file", "the trace", "", {}, {}}};
-  Output& csv() { return list[0]; }
-  Output& svg() { return list[1]; }
-  Output& pv() { return list[2]; }
-  Output& trace() { return list[3]; }
+  Outputs() {
+    for (const auto& [option, what] : {std::pair<const char*, const char*>{"--csv", "the table"},
+                                       {"--svg", "the plot"},
+                                       {"--pv", "the P-V diagram"},
+                                       {"--ts", "the T-s diagram"},
+                                       {"--trace-file", "the trace"}})
+      add(option, what);
+  }
+  Output& add(const char* option, const char* what) {
+    list.push_back(std::make_unique<Output>());
+    Output& output = *list.back();
+    output.option = option;
+    output.what = what;
+    return output;
+  }
+  std::vector<std::unique_ptr<Output>> list;
+  std::vector<std::string> panels;  // the names of --plot-each's files, from list[5] on
+  Output& csv() { return *list[0]; }
+  Output& svg() { return *list[1]; }
+  Output& pv() { return *list[2]; }
+  Output& ts() { return *list[3]; }
+  Output& trace() { return *list[4]; }
+  static constexpr std::size_t kFirstPanel = 5;
+
+  struct Iterator {
+    std::vector<std::unique_ptr<Output>>::iterator at;
+    Output& operator*() const { return **at; }
+    Iterator& operator++() {
+      ++at;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at != other.at; }
+  };
+  Iterator begin() { return {list.begin()}; }
+  Iterator end() { return {list.end()}; }
 };
 
 // Ends the run: the outputs' temporary files removed, if any, and the message.
 [[noreturn]] void fail(int status, const std::string& message, Outputs* outputs = nullptr) {
   if (outputs)
-    for (Output& output : outputs->list) output.file.discard();
+    for (auto& output : outputs->list) output->file.discard();
   std::fprintf(stderr, "adiabat-sweep: %s\n", message.c_str());
   std::exit(status);
 }
@@ -157,19 +194,103 @@ SweepOptions parseArguments(int argc, char** argv) {
   return options;
 }
 
+// The plot's axis, its series and panels, its size and its title.
+SweepPlotInfo plotInfo(const SweepOptions& options, const std::vector<std::string>& names) {
+  SweepPlotInfo info;
+  info.constant_pressure = options.conditions.constant_pressure;
+  info.cycle = options.cycle.on;
+  info.fuels = names;
+  info.x = plotAxis(options);
+  for (int i = 0; i < kStudyInputCount; ++i)
+    if (i != info.x && options.inputs[i].varies()) info.series.push_back({i, options.inputs[i].distinct()});
+  info.title = fuelNames(names) + ": " + conditionsText(options) +
+               (options.cycle.on ? "; " + expansionText(options) : "");
+  info.panels = options.plot;
+  info.figure = options.figure;
+  // Every row of every group lies at one of the axis's values.
+  const ValueList& along = options.inputs[info.x];
+  info.x_low = INFINITY;
+  info.x_high = -INFINITY;
+  if (along.isRange()) {
+    info.x_low = along[0];
+    info.x_high = along[along.size() - 1];
+  } else {
+    for (std::size_t i = 0; i < along.size(); ++i) {
+      info.x_low = std::min(info.x_low, along[i]);
+      info.x_high = std::max(info.x_high, along[i]);
+    }
+  }
+  return info;
+}
+
+// The groups of the plot: fuels times the combinations of the series' values.
+double plotGroups(const SweepOptions& options, const SweepPlotInfo& info) {
+  double groups = static_cast<double>(options.fuels.size());
+  for (const SweepPlotSeries& series : info.series) groups *= static_cast<double>(series.values.size());
+  return groups;
+}
+
+// The file --plot-each writes for a panel: DIR/NAME.svg, or .png or .pdf as --svg's name ends.
+std::string panelFile(const SweepOptions& options, const std::string& panel) {
+  const FigureFormat format = figureFormat(options.svg);
+  const char* extension = format == FigureFormat::png ? ".png" : format == FigureFormat::pdf ? ".pdf" : ".svg";
+  std::string folder = options.plot_each;
+  if (folder.back() != '/') folder += '/';
+  return folder + panel + extension;
+}
+
+// What the plots ask that the build or the rows cannot give: PNG and PDF
+// without cairo, a column the plot does not draw, more memory than the
+// series may take.
+void checkPlots(const SweepOptions& options, Outputs& outputs) {
+  for (const auto& [option, name] : {std::pair<const char*, const std::string*>{"--svg", &options.svg},
+                                     {"--pv", &options.pv}, {"--ts", &options.ts}}) {
+    const FigureFormat format = figureFormat(*name);
+    if (!name->empty() && format != FigureFormat::svg && !cairoBuilt())
+      fail(kBadUsage, std::string(option) + " '" + *name + "': " + formatName(format) +
+                          " needs cairo, which this build was made without (Debian: libcairo2-dev); a name "
+                          "that does not end in .png or .pdf is drawn as SVG");
+  }
+  if (options.svg.empty() && options.plot_each.empty()) return;
+  const SweepPlotInfo info = plotInfo(options, {});
+  std::vector<PanelChoice> panels;
+  const std::string why = choosePanels(options.plot, info.constant_pressure, info.cycle, panels);
+  if (!why.empty()) fail(kBadUsage, "--plot: " + why);
+  // Each series keeps at most a dozen points per pixel column, of about 24 bytes.
+  const double groups = plotGroups(options, info);
+  const double series = groups * options.products.count();
+  const double per_series = options.rows() / std::max(series, 1.0);
+  const double columns = sweepPlotColumns(info, 300.0 / 96.0);
+  const double bytes = series * static_cast<double>(plotQuantities().size()) * std::min(per_series, 12.0 * columns) * 24.0;
+  if (bytes > kMostPlotBytes)
+    fail(kBadUsage, "--svg: the plot would keep up to " + shortNumber(std::ceil(bytes / 1048576.0)) + " MB: " +
+                        shortNumber(series) + " series of " + shortNumber(per_series) +
+                        " points each; fewer values of the inputs besides the axis make fewer series");
+  if (!options.plot_each.empty()) {
+    const bool full = options.runs(Products::full);
+    const bool nox = full && cycleComputesNo(options.cycle);
+    for (const std::string& panel : sweepPanelFiles(info, full, nox, groups > 1.0))
+      outputs.panels.push_back(panelFile(options, panel));
+  }
+}
+
 // Where each output goes. Two names of one file would write one output over
 // another.
 void resolveOutputs(const SweepOptions& options, Outputs& outputs) {
   outputs.csv().given = options.tableWritten() ? (options.csv.empty() ? kStandardOutputName : options.csv) : "";
   outputs.svg().given = options.svg;
   outputs.pv().given = options.pv;
+  outputs.ts().given = options.ts;
+  for (const std::string& file : outputs.panels) outputs.add("--plot-each", "a panel").given = file;
   outputs.trace().given =
       options.trace_phi ? (options.trace_file.empty() ? kStandardOutputName : options.trace_file) : "";
-  for (Output& output : outputs.list)
+  for (Output& output : outputs)
     if (output.wanted()) output.path = output.standard() ? standardOutputPath() : resolveOutputPath(output.given);
-  for (Output& a : outputs.list)
-    for (Output& b : outputs.list) {
-      if (&a >= &b || !a.wanted() || !b.wanted() || !sameOutputFile(a.path, b.path)) continue;
+  for (std::size_t i = 0; i < outputs.list.size(); ++i)
+    for (std::size_t j = i + 1; j < outputs.list.size(); ++j) {
+      Output& a = *outputs.list[i];
+      Output& b = *outputs.list[j];
+      if (!a.wanted() || !b.wanted() || !sameOutputFile(a.path, b.path)) continue;
       if (a.standard() || b.standard()) {
         const Output& named = a.standard() ? b : a;
         fail(kBadUsage, std::string(named.option) + " '" + named.given + "' is the standard output " +
@@ -182,7 +303,7 @@ void resolveOutputs(const SweepOptions& options, Outputs& outputs) {
   for (const SweepFuelName& fuel : options.fuels) {
     if (!fuel.file) continue;
     const OutputPath input = resolveOutputPath(fuel.name);
-    for (Output& output : outputs.list)
+    for (Output& output : outputs)
       if (output.wanted() && sameOutputFile(output.path, input))
         fail(kBadUsage, std::string(output.option) + " '" + output.name() + "' is the fuel data file --fuel-file '" +
                             fuel.name + "'");
@@ -218,7 +339,7 @@ std::vector<Fuel> loadFuels(const SweepOptions& options) {
 // place only when all are complete.
 void openOutputs(Outputs& outputs) {
   removeTemporariesOnSignals();
-  for (Output& output : outputs.list) {
+  for (Output& output : outputs) {
     if (!output.wanted()) continue;
     if (output.standard()) {
       output.file.openStandardOutput();
@@ -228,10 +349,10 @@ void openOutputs(Outputs& outputs) {
   }
 }
 
-// What the plots draw: the rows (kept only for the sweep's plot) and the
-// P-V diagram's cycles.
+// What the plots draw: the sweep's series as the rows came (for --svg and
+// --plot-each) and the P-V diagram's cycles.
 struct Drawn {
-  std::vector<SweepRow> rows;
+  std::unique_ptr<SweepPlotData> plot;
   std::vector<PvCycle> pv_cycles;
 };
 
@@ -255,8 +376,13 @@ class RunSink final : public StudySink {
  public:
   RunSink(const SweepOptions& options, const std::vector<Fuel>& fuels, Outputs& outputs)
       : outputs_(outputs), table_(csvTable(options, fuels)), csv_(outputs.csv().wanted()),
-        svg_(outputs.svg().wanted()), pv_(outputs.pv().wanted()) {
-    if (svg_) drawn_.rows.reserve(static_cast<std::size_t>(options.rows()));
+        pv_(outputs.pv().wanted() || outputs.ts().wanted()) {
+    if (outputs.svg().wanted() || !options.plot_each.empty()) {
+      SweepPlotInfo info = plotInfo(options, plotNames(options, fuels));
+      const bool millimetres = info.figure.kind == FigureSpec::Kind::paper || info.figure.millimetres;
+      info.columns = sweepPlotColumns(info, millimetres ? 300.0 / 96.0 : 1.0);
+      drawn_.plot = std::make_unique<SweepPlotData>(info);
+    }
     csv_text_ = sweepCsvHeader(table_);
     csv_text_.reserve(kCsvChunk + 4096);
   }
@@ -269,7 +395,7 @@ class RunSink final : public StudySink {
         csv_text_.clear();
       }
     }
-    if (svg_) drawn_.rows.push_back(std::move(row));
+    if (drawn_.plot) drawn_.plot->add(row);
   }
   bool takesPvCycles() const override { return pv_; }
   void pvCycle(PvCycle&& cycle) override { drawn_.pv_cycles.push_back(std::move(cycle)); }
@@ -284,7 +410,7 @@ class RunSink final : public StudySink {
   static constexpr std::size_t kCsvChunk = 1 << 16;
   Outputs& outputs_;
   const CsvTable table_;
-  const bool csv_, svg_, pv_;
+  const bool csv_, pv_;
   std::string csv_text_;
   Drawn drawn_;
 };
@@ -307,28 +433,55 @@ void writeTrace(const SweepOptions& options, std::vector<Fuel>& fuels, Outputs& 
   write(outputs, outputs.trace(), text);
 }
 
+// Draws a figure onto its output in the format its name gives.
+template <typename Figure>
+void drawFigure(Figure& figure, Output& output) {
+  const std::unique_ptr<Canvas> canvas = figureCanvas(figureFormat(output.given), figure.size(), output.file.stream());
+  figure.draw(*canvas);
+  canvas->finish();
+  output.file.fail(canvas->writeError());
+}
+
+// The conditions every drawn cycle shares, and what the diagram draws beside them.
+std::string cyclesText(const SweepOptions& options) {
+  const std::array<std::vector<double>, kStudyInputCount> choice = pvChoice(options);
+  SweepOptions drawn = options;
+  for (int i = 0; i < kInputPhi; ++i) drawn.inputs[i] = ValueList(choice[i]);
+  return conditionsText(drawn) + "; " + expansionText(drawn);
+}
+
 void writePlots(const SweepOptions& options, const std::vector<Fuel>& fuels, const Drawn& drawn,
                 Outputs& outputs) {
   const std::vector<std::string> names = plotNames(options, fuels);
   if (Output& svg = outputs.svg(); svg.wanted()) {
-    SweepPlotInfo info;
-    info.constant_pressure = options.conditions.constant_pressure;
-    info.cycle = options.cycle.on;
-    info.fuels = names;
-    info.x = plotAxis(options);
-    for (int i = 0; i < kStudyInputCount; ++i)
-      if (i != info.x && options.inputs[i].varies()) info.series.push_back({i, options.inputs[i].distinct()});
-    info.title = fuelNames(names) + ": " + conditionsText(options) +
-                 (options.cycle.on ? "; " + expansionText(options) : "");
-    svg.file.fail(writeSweepSvg(drawn.rows, info, svg.file.stream()));
+    SweepFigure figure(*drawn.plot);
+    drawFigure(figure, svg);
   }
+  for (std::size_t i = 0; i < outputs.panels.size(); ++i) {
+    Output& panel = *outputs.list[Outputs::kFirstPanel + i];
+    const std::string file = outputs.panels[i];
+    const std::size_t slash = file.rfind('/'), dot = file.rfind('.');
+    SweepFigure figure(*drawn.plot, file.substr(slash + 1, dot - slash - 1));
+    drawFigure(figure, panel);
+  }
+  PvPlotInfo info;
+  info.log_axes = options.pv_log;
+  info.fuels = names;
+  info.subtitle = cyclesText(options);
+  info.volume_cm3 = options.pv_cm3;
+  const kinetics::Engine& engine = options.cycle.engine;
+  // The swept volume, cm^3: pi / 4 B^2 S with the bore and stroke in cm.
+  info.displacement_cm3 = 3.141592653589793 / 4.0 * (engine.bore_mm / 10.0) * (engine.bore_mm / 10.0) *
+                          (engine.stroke_mm / 10.0);
   if (Output& pv = outputs.pv(); pv.wanted()) {
-    PvPlotInfo info;
-    info.log_axes = options.pv_log;
-    info.fuels = names;
     info.title = "P-V diagram of the ideal fuel-air cycle: " + fuelNames(names);
-    info.subtitle = conditionsText(options) + "; " + expansionText(options);
-    pv.file.fail(writePvSvg(drawn.pv_cycles, info, pv.file.stream()));
+    PvFigure figure(drawn.pv_cycles, info);
+    drawFigure(figure, pv);
+  }
+  if (Output& ts = outputs.ts(); ts.wanted()) {
+    info.title = "T-s diagram of the ideal fuel-air cycle: " + fuelNames(names);
+    TsFigure figure(drawn.pv_cycles, info);
+    drawFigure(figure, ts);
   }
 }
 
@@ -344,13 +497,13 @@ void commit(Outputs& outputs) {
     std::fprintf(stderr, "adiabat-sweep: waiting for another run to put its files in '%s'\n", folder.c_str());
   };
   std::vector<std::string> folders;
-  for (Output& output : outputs.list)
+  for (Output& output : outputs)
     if (std::string folder = output.file.renameFolder(); !folder.empty()) folders.push_back(folder);
   const FolderLocks locks(folders, waiting);
   SignalsHeld held(SignalScope::kEvery);
-  for (Output& output : outputs.list)
+  for (Output& output : outputs)
     if (output.wanted() && output.file.close() != 0) writeFailed(output.name(), output.file.error(), &outputs);
-  for (Output& output : outputs.list)
+  for (Output& output : outputs)
     if (int failure = output.file.commit()) writeFailed(output.name(), failure, &outputs);
 }
 
@@ -361,6 +514,7 @@ int main(int argc, char** argv) {
   Outputs outputs;
   try {
     const SweepOptions options = parseArguments(argc, argv);
+    checkPlots(options, outputs);
     resolveOutputs(options, outputs);
     std::vector<Fuel> fuels = loadFuels(options);
     openOutputs(outputs);
