@@ -182,7 +182,7 @@ FigureLayout gridLayout(const LayoutRequest& request, double width, double heigh
   for (const LegendLabel& label : request.legend)
     widest = std::max(widest, 36.0 * s + textWidth(label.text, font, false));
   const double step = 20.0 * s;
-  double legend_width = std::min(widest + 16.0 * s, 0.34 * width);
+  double legend_width = std::min(widest + 30.0 * s, 0.34 * width);
   const bool right = width - legend_width >= 360.0 * s && !request.legend.empty();
   if (!right) legend_width = 0.0;
 

@@ -179,8 +179,10 @@ class SweepFigure::Impl {
       labels.push_back({LegendLabel::efficiency, "fuel conversion"});
       labels.push_back({LegendLabel::efficiency, airStandardName()});
     }
+    // With several groups the exhaust's NO is drawn in the full equilibrium's
+    // style, which the legend names already; alone it has a colour of its own.
     if (noxShown(true)) labels.push_back({LegendLabel::nox, "NO at state 3"});
-    if (noxShown(false)) labels.push_back({LegendLabel::nox, "exhaust NO"});
+    if (noxShown(false) && !data_.several()) labels.push_back({LegendLabel::nox, "exhaust NO"});
     return labels;
   }
 

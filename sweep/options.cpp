@@ -590,7 +590,7 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
        "its rows by their inputs (names as --x's;\na name twice takes either value)"},
       {"--pv-log", nullptr, nullptr, takePvLog, nullptr, "log-log axes for the P-V diagram"},
       {"--ts", nullptr, "FILE", takeTs, "--cycle",
-       "a T-s diagram of the P-V diagram's cycles (implies\n--cycle; PNG or PDF as --svg's)"},
+       "a T-s diagram of the P-V diagram's cycles\n(implies --cycle; PNG or PDF as --svg's)"},
       {"--trace", nullptr, "PHI", takeTrace, nullptr,
        "a step-by-step account of the passes at one swept ratio,\nto standard output (the table then only with "
        "--csv FILE)"},

@@ -27,6 +27,7 @@
 #include "plot/text.h"
 #include "sweep/runner.h"
 #include "sweep/sweep.h"
+#include "sweep/ts_path.h"
 #include "trace/trace.h"
 #include "text/numbers.h"
 
@@ -517,6 +518,12 @@ int main(int argc, char** argv) {
     checkPlots(options, outputs);
     resolveOutputs(options, outputs);
     std::vector<Fuel> fuels = loadFuels(options);
+    if (!options.ts.empty())
+      for (std::size_t i = 0; i < fuels.size(); ++i)
+        if (options.fuels[i].file || !options.fuels[i].blend.empty() || !vapourStandardEntropy(fuels[i].name))
+          fail(kBadUsage, "--ts: the T-s diagram needs the fuel vapour's standard entropy, which " +
+                              std::string(options.fuels[i].file ? "a fuel data file" : "a blend") +
+                              " does not give ('" + options.fuels[i].name + "'): library fuels only");
     openOutputs(outputs);
     const Drawn drawn = runRows(options, fuels, outputs);
     writeTrace(options, fuels, outputs);
