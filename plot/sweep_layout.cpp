@@ -1,5 +1,8 @@
 #include "plot/sweep_layout.h"
 
+#include "plot/svg.h"
+#include "plot/sweep_plot.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -285,6 +288,46 @@ FigureLayout layoutSweepFigure(const LayoutRequest& request) {
       return gridLayout(request, figure.width, figure.height, false);
   }
   return standardLayout(request, 1.0);
+}
+
+std::vector<std::string> sweepPanelFiles(const SweepPlotInfo& info, bool full_rows, bool nox_rows, bool several) {
+  std::vector<PanelChoice> panels;
+  if (!choosePanels(info.panels, info.constant_pressure, info.cycle, panels).empty()) return {};
+  std::vector<std::string> files;
+  for (const PanelChoice& choice : panels) {
+    if (choice.kind == PanelKind::nox && !choice.shown_always && !nox_rows) continue;
+    for (const PlannedPanel& panel : plannedPanels(choice, full_rows, several)) files.push_back(panel.file);
+  }
+  return files;
+}
+
+int sweepPlotColumns(const SweepPlotInfo& info, double pixels_per_unit) {
+  LayoutRequest request;
+  request.figure = info.figure;
+  request.title = info.title;
+  request.panels = {false};
+  request.kinds = {PanelKind::quantity};
+  const double width = layoutSweepFigure(request).canvas.width * pixels_per_unit;
+  return static_cast<int>(std::min(std::max(std::ceil(width), 1.0), 16384.0));
+}
+
+std::string sweepSvg(const std::vector<SweepRow>& rows, const SweepPlotInfo& info) {
+  SweepPlotData data(info, &rows);
+  for (const SweepRow& row : rows) data.add(row);
+  SweepFigure figure(data);
+  SvgWriter svg(figure.size(), nullptr);
+  figure.draw(svg);
+  return svg.finish();
+}
+
+int writeSweepSvg(const std::vector<SweepRow>& rows, const SweepPlotInfo& info, std::FILE* file) {
+  SweepPlotData data(info, &rows);
+  for (const SweepRow& row : rows) data.add(row);
+  SweepFigure figure(data);
+  SvgWriter svg(figure.size(), file);
+  figure.draw(svg);
+  svg.finish();
+  return svg.writeError();
 }
 
 }  // namespace adiabat
