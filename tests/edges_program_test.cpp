@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -84,11 +85,14 @@ struct Launch {
   rlim_t file_size = 0;                    // RLIMIT_FSIZE, bytes; 0: no limit
   rlim_t cpu_seconds = 0;                  // RLIMIT_CPU; 0: no limit
   bool own_session = true;                 // no controlling terminal
-  int kill_after_ms = 0;                   // SIGKILL then, when still running
-  // Sent when `when_file` exists (or, when it is empty, after `signal_after_ms`).
+  long long kill_after_reading = 0;        // SIGKILL once the program has read this many bytes
+  // Sent when `when_file` exists, or once the program has written into
+  // `when_pipe_written`: a pipe of one page made under that name, which is
+  // opened here to read and never read, so that a program writing more than
+  // a page waits in its write until the signal comes.
   int signal_number = 0;
   std::string when_file;
-  int signal_after_ms = 0;
+  std::string when_pipe_written;
 };
 
 struct Outcome {
@@ -96,6 +100,7 @@ struct Outcome {
   int status = -1;  // exit status, or -1 when a signal ended the process
   int signal = 0;
   long max_rss_kb = 0;
+  long cpu_ms = 0;  // user and system time
   pid_t pid = 0;
 };
 
@@ -105,8 +110,31 @@ long millisecondsSince(const timespec& start) {
   return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
+// The bytes a process has read, from /proc/PID/io; 0 when it cannot be read.
+long long bytesRead(pid_t pid) {
+  const std::string io = readWhole("/proc/" + std::to_string(pid) + "/io");
+  const std::size_t at = io.find("rchar: ");
+  return at == std::string::npos ? 0 : std::atoll(io.c_str() + at + 7);
+}
+
+// A run that outlives this is taken for a hang and killed: a guard only, far
+// beyond what any run takes on a slow, busy machine.
+constexpr long kHangMs = 600000;
+
 Outcome launch(const char* program, const Launch& how, const ScratchFolder& folder) {
   const std::string out_path = folder.file(".out"), err_path = folder.file(".err");
+  if (how.signal_number && how.when_file.empty() && how.when_pipe_written.empty()) {
+    ADD_FAILURE() << "a signal needs the event it waits for";
+    return Outcome{};
+  }
+  // Open to read before the program opens it to write, so neither waits.
+  int watched = -1;
+  const std::string watched_path = how.when_pipe_written.empty() ? "" : folder.file(how.when_pipe_written);
+  if (!watched_path.empty()) {
+    if (mkfifo(watched_path.c_str(), 0600) != 0) return Outcome{};
+    watched = open(watched_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (watched < 0 || fcntl(watched, F_SETPIPE_SZ, 4096) < 0) return Outcome{};
+  }
   int input[2] = {-1, -1};
   if (!how.input_file && !how.close_input && pipe(input) != 0) return Outcome{};
   int dead_pipe[2] = {-1, -1};
@@ -177,7 +205,7 @@ Outcome launch(const char* program, const Launch& how, const ScratchFolder& fold
   signal(SIGPIPE, SIG_IGN);
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
-  // Feed the input as the program takes it, and watch the clock.
+  // Feed the input as the program takes it, and watch for the events.
   std::size_t written = 0;
   bool signalled = false, killed = false;
   if (input[1] >= 0) fcntl(input[1], F_SETFL, O_NONBLOCK);
@@ -186,17 +214,20 @@ Outcome launch(const char* program, const Launch& how, const ScratchFolder& fold
   for (;;) {
     pid_t done = wait4(child, &status, WNOHANG, &usage);
     if (done == child) break;
-    long now = millisecondsSince(start);
-    if (how.signal_number && !signalled &&
-        (how.when_file.empty() ? now >= how.signal_after_ms : exists(folder.file(how.when_file)))) {
-      kill(child, how.signal_number);
-      signalled = true;
+    if (how.signal_number && !signalled) {
+      int waiting = 0;
+      if (how.when_file.empty() ? ioctl(watched, FIONREAD, &waiting) == 0 && waiting > 0
+                                : exists(folder.file(how.when_file))) {
+        kill(child, how.signal_number);
+        signalled = true;
+      }
     }
-    if (how.kill_after_ms && !killed && now >= how.kill_after_ms) {
+    if (how.kill_after_reading && !killed && bytesRead(child) >= how.kill_after_reading) {
       kill(child, SIGKILL);
       killed = true;
     }
-    if (now > 60000 && !killed) {  // a hang
+    if (!killed && millisecondsSince(start) > kHangMs) {
+      ADD_FAILURE() << "killed as hung";
       kill(child, SIGKILL);
       killed = true;
     }
@@ -217,12 +248,18 @@ Outcome launch(const char* program, const Launch& how, const ScratchFolder& fold
     if (!wrote) usleep(1000);
   }
   if (input[1] >= 0) close(input[1]);
+  if (watched >= 0) {
+    close(watched);
+    unlink(watched_path.c_str());
+  }
   Outcome run;
   run.out = how.output_file || how.close_output || how.output_to_closed_pipe ? "" : readWhole(out_path);
   run.err = readWhole(err_path);
   if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
   run.max_rss_kb = usage.ru_maxrss;
+  run.cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
   run.pid = child;
   unlink(out_path.c_str());
   unlink(err_path.c_str());
@@ -250,7 +287,7 @@ bool sanitized() {
 // memory a child it starts inherits).
 void feedPipe(const ScratchFolder& folder, const char* fifo, const std::string& text) {
   ASSERT_EQ(mkfifo(folder.file(fifo).c_str(), 0600), 0);
-  std::string command = "timeout 120 sh -c '(" + text + ") > " + folder.file(fifo) + "' &";
+  std::string command = "timeout 600 sh -c '(" + text + ") > " + folder.file(fifo) + "' &";
   ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
@@ -293,7 +330,7 @@ TEST(LongInput, AFuelDataFileLineOfHundredsOfMegabytes) {
 }
 
 // Endless input without a line end: the program reads on, within 300 MB of
-// address space, until it is killed.
+// address space, ten times that and more, until it is killed.
 TEST(LongInput, EndlessInputUnderAnAddressSpaceLimit) {
   if (sanitized()) GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
   ScratchFolder folder;
@@ -303,7 +340,7 @@ TEST(LongInput, EndlessInputUnderAnAddressSpaceLimit) {
   fuel_file.env["TREL1"] = "/dev/zero";
   for (Launch* how : {&console, &fuel_file}) {
     how->address_space = 300000 * 1024;
-    how->kill_after_ms = 1500;
+    how->kill_after_reading = 3000000LL * 1024;
     Outcome run = launch(ADIABAT_PROGRAM, *how, folder);
     EXPECT_EQ(run.signal, SIGKILL) << "status " << run.status << ": " << run.err;
     EXPECT_EQ(run.err, "");
@@ -421,13 +458,30 @@ TEST(Descriptors, ClosedStandardInputEndsTheRunAsAnEmptyOne) {
   EXPECT_EQ(run.err, "severe (24): end-of-file during read, unit -4, file stdin\n");
 }
 
+// Whether `event` comes, tried each millisecond; false only when the run
+// it waits on has hung.
+template <typename Event>
+bool waitUntil(Event event) {
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (!event()) {
+    if (millisecondsSince(start) > kHangMs) return false;
+    usleep(1000);
+  }
+  return true;
+}
+
 // The sweep, blocked on a fuel data file that is a pipe, and then on a plot
-// that is a pipe: its standard error is /dev/null, every file it opened is
-// close-on-exec.
+// that is a pipe of one page, full: its standard error is /dev/null, every
+// file it opened is close-on-exec.
 TEST(Descriptors, TheSweepsFilesAndClosedStandardError) {
   ScratchFolder folder;
   ASSERT_EQ(mkfifo(folder.file("fuel").c_str(), 0600), 0);
   ASSERT_EQ(mkfifo(folder.file("plot").c_str(), 0600), 0);
+  // Open to read before the sweep opens it, and not read until it is full.
+  int plot = open(folder.file("plot").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(plot, 0);
+  ASSERT_GE(fcntl(plot, F_SETPIPE_SZ, 4096), 0);
   pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.path().c_str()) != 0) _exit(126);
@@ -457,24 +511,21 @@ TEST(Descriptors, TheSweepsFilesAndClosedStandardError) {
     }
     return found;
   };
-  auto waitFor = [&](const std::string& target) {
-    for (int i = 0; i < 5000; ++i) {
-      if (descriptors().find(target) != std::string::npos) return;
-      usleep(1000);
-    }
-  };
   int fuel = open(folder.file("fuel").c_str(), O_WRONLY);
-  waitFor("fuel");
+  EXPECT_TRUE(waitUntil([&] { return descriptors().find("fuel") != std::string::npos; }));
   char error_target[4096] = {};
   EXPECT_GT(readlink((fds + "2").c_str(), error_target, sizeof error_target), 0);
   EXPECT_STREQ(error_target, "/dev/null");
   EXPECT_EQ(descriptors(), "fuel cloexec; ");
   ASSERT_EQ(write(fuel, kEthane, sizeof kEthane - 1), static_cast<ssize_t>(sizeof kEthane - 1));
   close(fuel);
-  waitFor("temporary");
-  usleep(100000);  // the sweep waits in the plot's open, with the table's temporary file open
-  EXPECT_EQ(descriptors(), "fuel cloexec; temporary cloexec; ");
-  int plot = open(folder.file("plot").c_str(), O_RDONLY);
+  // The sweep waits in the plot's write, with the table's temporary file open.
+  EXPECT_TRUE(waitUntil([&] {
+    int waiting = 0;
+    return ioctl(plot, FIONREAD, &waiting) == 0 && waiting > 0;
+  }));
+  EXPECT_EQ(descriptors(), "fuel cloexec; temporary cloexec; plot cloexec; ");
+  fcntl(plot, F_SETFL, 0);
   std::string svg;
   char chunk[4096];
   for (ssize_t n; (n = read(plot, chunk, sizeof chunk)) > 0;) svg.append(chunk, static_cast<std::size_t>(n));
@@ -584,17 +635,24 @@ TEST(Pause, AnInterruptEndsTheRunningCommand) {
     ASSERT_TRUE(exists(folder.file("started")));  // the command ran
     // The shell and its sleep are gone: nothing is left of the session the
     // program led.
-    bool gone = false;
-    for (int i = 0; i < 2000 && !gone; ++i) {
-      gone = livingInSession(run.pid) == 0;
-      if (!gone) usleep(1000);
-    }
-    EXPECT_TRUE(gone) << "the command's processes survive";
+    EXPECT_TRUE(waitUntil([&] { return livingInSession(run.pid) == 0; })) << "the command's processes survive";
     EXPECT_FALSE(exists(folder.file("survived")));
   }
 }
 
 // ---- adiabat-sweep's files --------------------------------------------------------------
+
+// A run that waits on its trace while its other outputs are temporary files:
+// the table's rows are all computed and written when the trace, some 340 kB,
+// goes into the pipe `kTracePipe`, which takes a page.
+const char kTracePipe[] = "trace";
+std::vector<std::string> tracedToAPipe(const std::vector<std::string>& outputs) {
+  std::vector<std::string> args = {"--fuel",        "PETROL", "--phi",   "0.5:1.5:0.1",  "--compression-ratio",
+                                   "6:12:1",        "--dissociation", "all", "--trace", "1",
+                                   "--trace-file",  kTracePipe};
+  args.insert(args.end(), outputs.begin(), outputs.end());
+  return args;
+}
 
 TEST(SweepFiles, TwoNamesOfOneFileAreRefused) {
   ScratchFolder folder;
@@ -640,17 +698,19 @@ TEST(SweepFiles, EachFileIsReplacedWholeOrNotAtAll) {
   writeWhole(folder.file("real.svg"), "earlier plot\n");
   chmod(folder.file("table.csv").c_str(), 0640);
   ASSERT_EQ(symlink("real.svg", folder.file("plot.svg").c_str()), 0);
-  const std::vector<std::string> big = {"--fuel", "PETROL", "--phi", "0.5:1.5:0.000002", "--csv", "table.csv",
-                                        "--svg", "plot.svg"};
-  // A bad plot name, and interrupts during the run: both files as they were,
-  // no temporary file left.
+  // A bad plot name, and interrupts during the run (the table's rows written
+  // to its temporary file, the trace waiting on a full pipe): both files as
+  // they were, no temporary file left.
   for (int signal_number : {0, SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number ? strsignal(signal_number) : "a plot in a missing folder");
     Launch how;
-    how.args = big;
-    if (signal_number == 0) how.args.back() = "missing/plot.svg";
-    how.signal_number = signal_number;
-    how.signal_after_ms = 300;
+    if (signal_number == 0) {
+      how.args = {"--fuel", "PETROL", "--phi", "1", "--csv", "table.csv", "--svg", "missing/plot.svg"};
+    } else {
+      how.args = tracedToAPipe({"--csv", "table.csv", "--svg", "plot.svg"});
+      how.signal_number = signal_number;
+      how.when_pipe_written = kTracePipe;
+    }
     Outcome run = launch(ADIABAT_SWEEP_PROGRAM, how, folder);
     if (signal_number == 0) {
       EXPECT_EQ(run.status, 2);
@@ -712,7 +772,16 @@ TEST(SweepFiles, TheEarlierFileSurvives) {
     all.insert(all.end(), tail.begin(), tail.end());
     return all;
   };
-  const std::string big = "0.5:1.5:0.000002";
+  const std::string big = "0.5:1.5:0.00002";
+  // Full rows with the cycle: a minute of CPU time here, sixty times the limit
+  // the cases below set.
+  const std::vector<std::string> long_sweep = {"0.5:1.5:0.00001", "--fuel", "METHANE,PROPANE,OCTANE",
+                                               "--dissociation", "full", "--cycle"};
+  auto longSweep = [&](std::vector<std::string> outputs) {
+    std::vector<std::string> tail = long_sweep;
+    tail.insert(tail.end(), outputs.begin(), outputs.end());
+    return args(tail);
+  };
   struct Case {
     std::string name;
     std::vector<std::string> args;
@@ -739,8 +808,11 @@ TEST(SweepFiles, TheEarlierFileSurvives) {
        "earlier table\n", "earlier plot\n", true},
       {"... with a plot that cannot be written", args({"1", "--csv", "closed/table.csv", "--svg", "missing/p.svg"}), 2,
        0, "", "earlier table\n", "earlier plot\n", true},
-      {"... and a signal during the sweep", args({big, "--csv", "closed/table.csv"}), 2, 0, "", "earlier table\n",
-       "earlier plot\n", true, SIGTERM},
+      {"... refused before a sweep that would meet the CPU time limit", longSweep({"--csv", "closed/table.csv"}), 2,
+       0,
+       "adiabat-sweep: --csv 'closed/table.csv': its folder takes no new file, and a file is only ever replaced "
+       "whole: write it elsewhere\n",
+       "earlier table\n", "earlier plot\n", true, 0, false, 0, 1},
       {"an output naming the fuel data file", {"--fuel-file", "fuel.trel", "--phi", "1", "--csv", "fuel.trel"}, 2, 0,
        "adiabat-sweep: --csv 'fuel.trel' is the fuel data file --fuel-file 'fuel.trel'\n", "earlier table\n"},
       {"... by a hard link", {"--fuel-file", "fuel.trel", "--phi", "1", "--svg", "fuel-link.trel"}, 2, 0,
@@ -758,18 +830,21 @@ TEST(SweepFiles, TheEarlierFileSurvives) {
        "earlier table\n"},
       {"a file size limit", args({big, "--csv", "table.csv", "--svg", "plot.svg"}), -1, SIGXFSZ, "", "earlier table\n",
        "earlier plot\n", false, 0, false, 1 << 20},
-      {"a CPU time limit", args({"0.5:1.5:0.000002", "--fuel", "METHANE,PROPANE", "--csv", "table.csv", "--svg", "plot.svg"}),
-       -1, SIGXCPU, "", "earlier table\n", "earlier plot\n", false, 0, false, 0, 1},
+      {"a CPU time limit", longSweep({"--csv", "table.csv", "--svg", "plot.svg"}), -1, SIGXCPU, "", "earlier table\n",
+       "earlier plot\n", false, 0, false, 0, 1},
   };
   if (!sanitized())
     cases.push_back({"out of memory", args({"0.00002:2:0.00002", "--fuel", "METHANE,PROPANE,OCTANE,BENZENE", "--csv",
                                             "table.csv", "--pv", "plot.svg", "--pv-phi", "0.00002:2:0.00002"}),
                      1, 0, "adiabat-sweep: out of memory\n", "earlier table\n", "earlier plot\n", false, 0, false, 0,
                      0, 100u << 20});
+  // Each signal that ends the run, once the table's rows are written and the
+  // run waits on its trace.
   for (int signal_number : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
                             SIGXFSZ})
-    cases.push_back({strsignal(signal_number), args({big, "--csv", "table.csv", "--svg", "plot.svg"}), -1,
+    cases.push_back({strsignal(signal_number), tracedToAPipe({"--csv", "table.csv", "--svg", "plot.svg"}), -1,
                      signal_number, "", "earlier table\n", "earlier plot\n", false, signal_number});
+  int not_run = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchFolder folder;
@@ -795,12 +870,15 @@ TEST(SweepFiles, TheEarlierFileSurvives) {
     chmod(folder.file("closed").c_str(), 0555);
     chmod(folder.file("sticky").c_str(), 01777);
     const std::string earlier_fuel = readWhole(folder.file("fuel.trel"));
-    if (c.as_nobody && (getuid() != 0 || !nobody)) GTEST_SKIP() << "needs root to run as another user";
+    if (c.as_nobody && (getuid() != 0 || !nobody)) {
+      ++not_run;
+      continue;
+    }
     Launch how;
     how.args = c.args;
     how.as_nobody = c.as_nobody;
     how.signal_number = c.signal_number;
-    how.signal_after_ms = 300;
+    if (c.signal_number) how.when_pipe_written = kTracePipe;
     how.file_size = c.file_size;
     how.cpu_seconds = c.cpu_seconds;
     how.address_space = c.address_space;
@@ -809,16 +887,20 @@ TEST(SweepFiles, TheEarlierFileSurvives) {
       how.output_file = table.c_str();
       how.output_append = true;
     }
-    timespec start;
-    clock_gettime(CLOCK_MONOTONIC, &start);
     Outcome run = launch(ADIABAT_SWEEP_PROGRAM, how, folder);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.signal, c.signal);
-    EXPECT_LT(millisecondsSince(start), 20000);
+    // The CPU time limit ends the run by its own clock, however busy the
+    // machine (the accounts of the limit and of the usage differ by ticks).
+    if (c.cpu_seconds > 0 && c.signal == SIGXCPU) {
+      EXPECT_GE(run.cpu_ms, static_cast<long>(c.cpu_seconds) * 900);
+    }
     if (!c.err.empty()) {
       EXPECT_EQ(run.err, c.err);
     }
-    const std::string sub = c.as_nobody ? (c.args[5].rfind("sticky", 0) == 0 ? "sticky/" : "closed/") : "";
+    const bool sticky = std::any_of(c.args.begin(), c.args.end(),
+                                    [](const std::string& arg) { return arg.rfind("sticky/", 0) == 0; });
+    const std::string sub = c.as_nobody ? (sticky ? "sticky/" : "closed/") : "";
     const std::string table_now = readWhole(folder.file(sub + "table.csv"));
     EXPECT_EQ(table_now.substr(0, c.table.size()), c.table);
     if (c.table.back() == '\n') {
@@ -829,6 +911,7 @@ TEST(SweepFiles, TheEarlierFileSurvives) {
     EXPECT_EQ(readWhole(folder.file("fuel.trel")), earlier_fuel);
     EXPECT_EQ(temporariesLeft(folder), "");
   }
+  if (not_run > 0) GTEST_SKIP() << not_run << " cases need root to run as another user";
 }
 
 // A replaced file keeps its owner and group, and loses its set-ID bits.
