@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "plot/font.h"
 #include "plot/svg.h"
 
 #ifdef ADIABAT_HAVE_CAIRO
@@ -93,6 +94,7 @@ struct Style {
 class CairoCanvas final : public Canvas {
  public:
   CairoCanvas(FigureFormat format, const CanvasSize& size, std::FILE* file) : format_(format), file_(file) {
+    releaseCairoAtExit();
     if (format == FigureFormat::png) {
       const double ppu = pngPixelsPerUnit(size);
       surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(size.width * ppu)),

@@ -6,6 +6,8 @@
 #ifdef ADIABAT_HAVE_CAIRO
 #include <cairo-ft.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <cstring>
 #endif
 
@@ -87,7 +89,17 @@ struct MeasuredFont {
   }
 };
 
+// cairo's and fontconfig's caches given back at the end, after the fonts,
+// so that a leak checker sees no memory of theirs left.
+struct CairoRelease {
+  ~CairoRelease() {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+};
+
 MeasuredFont& measured(bool bold) {
+  releaseCairoAtExit();
   static MeasuredFont regular(false), heavy(true);
   return bold ? heavy : regular;
 }
@@ -95,6 +107,12 @@ MeasuredFont& measured(bool bold) {
 #endif
 
 }  // namespace
+
+void releaseCairoAtExit() {
+#ifdef ADIABAT_HAVE_CAIRO
+  static CairoRelease release;
+#endif
+}
 
 bool fontMeasured() {
 #ifdef ADIABAT_HAVE_CAIRO

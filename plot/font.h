@@ -15,4 +15,8 @@ double characterAdvance(const char* bytes, std::size_t length, bool bold);
 // Whether the widths come from the font.
 bool fontMeasured();
 
+// Gives cairo's and fontconfig's caches back when the program ends (after
+// every font and canvas of static or shorter life); called by whatever uses cairo.
+void releaseCairoAtExit();
+
 }  // namespace adiabat
