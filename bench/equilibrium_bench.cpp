@@ -6,7 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "equilibrium/combustion.h"
 #include "equilibrium/equilibrium.h"
+#include "equilibrium/expansion.h"
 
 namespace adiabat::equilibrium {
 namespace {
@@ -45,7 +47,7 @@ void BM_FullCombustion(benchmark::State& bench, bool constant_pressure, bool exp
                                            : burnConstantVolume(row.charge, row.V2, previous);
     benchmark::DoNotOptimize(c.products.T);
     if (expansion) {
-      const ExpansionEnd end = expansionEnd(expansionPath(c.products, row.V1, ExpansionLaw::shifting));
+      const ExpansionEnd end = expansionEnd(expansionPath(c.products, row.V1, gas::Composition::shifting));
       benchmark::DoNotOptimize(end.W34);
     }
     last = c;

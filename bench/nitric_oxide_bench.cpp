@@ -3,13 +3,18 @@
 // the shifting expansion to V1, and beside it the crank path of that row with
 // NO at one speed, and at three speeds on one path.
 #include <cmath>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "equilibrium/combustion.h"
 #include "equilibrium/equilibrium.h"
-#include "kinetics/nitric_oxide.h"
+#include "equilibrium/expansion.h"
+#include "engine/crank.h"
+#include "engine/engine.h"
+#include "engine/nox.h"
 
-namespace adiabat::kinetics {
+namespace adiabat::engine {
 namespace {
 
 using namespace equilibrium;
@@ -39,22 +44,25 @@ void BM_FullCycle(benchmark::State& bench, bool warm) {
   const Row r = row();
   for (auto _ : bench) {
     const Combustion c = burnConstantVolume(r.charge, r.V2, warm ? &r.burnt : nullptr);
-    const ExpansionEnd end = expansionEnd(expansionPath(c.products, r.V1, ExpansionLaw::shifting));
+    const ExpansionEnd end = expansionEnd(expansionPath(c.products, r.V1, gas::Composition::shifting));
     benchmark::DoNotOptimize(end.W34);
   }
 }
 BENCHMARK_CAPTURE(BM_FullCycle, warm, true);
 BENCHMARK_CAPTURE(BM_FullCycle, cold, false);
 
-// NO of the row given its state 3: the path and the integration at each speed.
+// NO of the row given its state 3: the path, the rate at its nodes and the
+// integration at each speed.
 void BM_NitricOxide(benchmark::State& bench, int speeds) {
   const Row r = row();
   const Engine engine;
   const double rpm[] = {1500.0, 3000.0, 6000.0};
   for (auto _ : bench) {
     const CrankPath path =
-        crankPath(expansionPath(r.burnt.products, r.V1, ExpansionLaw::shifting), r.V2, engine.rodRatio());
-    for (int i = 0; i < speeds; ++i) benchmark::DoNotOptimize(nitricOxide(path, speeds == 1 ? 3000.0 : rpm[i]).n_exhaust);
+        crankPath(expansionPath(r.burnt.products, r.V1, gas::Composition::shifting), r.V2, engine.rodRatio());
+    const std::vector<kinetics::RateNode> rates = rateNodes(path);
+    for (int i = 0; i < speeds; ++i)
+      benchmark::DoNotOptimize(nitricOxideAlong(path, rates, speeds == 1 ? 3000.0 : rpm[i]).n_exhaust);
   }
 }
 BENCHMARK_CAPTURE(BM_NitricOxide, one_speed, 1);
@@ -64,10 +72,11 @@ BENCHMARK_CAPTURE(BM_NitricOxide, three_speeds, 3);
 void BM_NitricOxideIntegration(benchmark::State& bench) {
   const Row r = row();
   const CrankPath path =
-      crankPath(expansionPath(r.burnt.products, r.V1, ExpansionLaw::shifting), r.V2, Engine().rodRatio());
-  for (auto _ : bench) benchmark::DoNotOptimize(nitricOxide(path, 3000.0).n_exhaust);
+      crankPath(expansionPath(r.burnt.products, r.V1, gas::Composition::shifting), r.V2, Engine().rodRatio());
+  const std::vector<kinetics::RateNode> rates = rateNodes(path);
+  for (auto _ : bench) benchmark::DoNotOptimize(nitricOxideAlong(path, rates, 3000.0).n_exhaust);
 }
 BENCHMARK(BM_NitricOxideIntegration);
 
 }  // namespace
-}  // namespace adiabat::kinetics
+}  // namespace adiabat::engine

@@ -2,7 +2,7 @@
 // equilibrium H2 + 1/2 O2 <=> H2O alone, solved by bisection.
 #include <cmath>
 
-#include "chemistry/bisection.h"
+#include "numeric/bisection.h"
 #include "chemistry/dissociation.h"
 
 namespace adiabat {

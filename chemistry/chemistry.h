@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "chemistry/bisection.h"
+#include "numeric/bisection.h"
 #include "chemistry/species.h"
 #include "model/model.h"
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "chemistry/bisection.h"
+#include "numeric/bisection.h"
 #include "chemistry/dissociation.h"
 
 namespace adiabat {

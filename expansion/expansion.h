@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "chemistry/chemistry.h"
-#include "pass/pass.h"
+#include "chemistry/six_species_gas.h"
+#include "equilibrium/expansion.h"
+#include "gas/path.h"
 #include "model/model.h"
+#include "pass/pass.h"
 
 namespace adiabat {
 
@@ -22,60 +25,13 @@ struct ExpansionOptions {
   bool frozen = false;
 };
 
-// The products during expansion: complete combustion without dissociation;
-// with it, shifting equilibrium or state 3's composition held.
-enum class ExpansionProducts { complete, shifting, frozen };
-
-// One state on the expansion.
-struct ExpansionPoint {
-  double V = 0.0;  // m^3
-  double P = 0.0;  // Pa
-  double T = 0.0;  // K
-  Mixture products;
-  // J/K, where the expansion knows it (the full equilibrium's states); NaN elsewhere.
+// A point of the P-V curve, and state 4 as the cycle's figures show it: the
+// six-species model's record of a state (the full model's states written in
+// it, their minor species left out), with the entropy its model gives it on
+// the curve (J/K; not a number in state 4 of the figures).
+struct ExpansionPoint : ProductState {
   double S = std::numeric_limits<double>::quiet_NaN();
 };
-
-// Sees every temperature the search for a state on the expansion tries, with
-// the residual there: S - S3 (J/K) on an isentrope, n R T - P V (J) on a polytrope.
-class ExpansionObserver {
- public:
-  virtual ~ExpansionObserver() = default;
-  virtual void tried(double V, double T, double residual) = 0;
-};
-
-// The start of the expansion (state 3 as reported) and the law it follows.
-// Refers to the fuel and the species table it was made from.
-struct ExpansionPath {
-  const FuelProperties* fuel = nullptr;
-  const SpeciesData* species = nullptr;
-  double phi = 0.0;
-  ExpansionProducts products = ExpansionProducts::complete;
-  std::optional<double> polytropic_index;
-  double T3 = 0.0;  // K
-  double V3 = 0.0;  // m^3: V2 at constant volume
-  double P3 = 0.0;  // Pa
-  Mixture products3;  // the products of the last evaluation of the combustion
-  double S3 = 0.0;    // J/K, of products3 at T3 and V3
-  double U3 = 0.0;    // J, of products3 at T3
-  double V4 = 0.0;    // m^3: V1, bottom dead centre
-};
-
-// The path of a finished combustion pass (after solveCombustion).
-ExpansionPath expansionPath(const CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
-                            const ExpansionOptions& options = {});
-
-// The state at volume V on the path, its temperature found by bisection to
-// adjacent doubles; nothing when it is not bracketed.
-std::optional<ExpansionPoint> expansionState(const ExpansionPath& path, double V,
-                                             ExpansionObserver* observer = nullptr);
-
-// `points` states (at least 2) from V3 to V4, evenly spaced in ln V, both ends
-// included, the last one state 4 itself; empty when there is no expansion
-// stroke or a state is not found. Meant for a cycle whose figures are valid.
-constexpr int kExpansionCurvePoints = 40;
-std::vector<ExpansionPoint> expansionCurve(const ExpansionPath& path, int points = kExpansionCurvePoints,
-                                           ExpansionObserver* observer = nullptr);
 
 enum class CycleVerdict {
   valid,
@@ -133,11 +89,64 @@ struct CycleFigures {
 // cut-off ratio V3/V2 at constant pressure), the charge's exponent, W12 and Q.
 CycleFigures cycleBeforeExpansion(const CycleState& state, const FuelProperties& fuel, double V3);
 
-// State 4 and the cycle's figures for a finished combustion pass; combustion_valid
-// is the pass's own verdict. Figures that cannot be had are NaN.
-CycleFigures cycleFigures(const CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
-                          bool combustion_valid, const ExpansionOptions& options = {},
-                          ExpansionObserver* observer = nullptr);
+// One cycle after its combustion, over a product model (gas/path.h): the
+// figures, and the expansion they came from.
+template <class Products>
+struct CycleOf {
+  CycleFigures figures;
+  bool expanded = false;  // the path was made (the combustion was valid)
+  gas::ExpansionPath<Products> path;
+  gas::ExpansionEnd<Products> end;
+  // With a polytropic expansion: the isentrope's end and work from state 3,
+  // which the polytrope is judged against.
+  gas::ExpansionEnd<Products> isentropic_end;
+};
+
+// State 4 and the cycle's figures of a finished combustion pass whose
+// products, `products`, ended combustion at state3 (V3 is V2 at constant
+// volume); combustion_valid is the pass's own verdict. The one pipeline of
+// every product model: W12 to W_net, the efficiency, the IMEP, the
+// air-standard figures, the verdicts and notes. Figures that cannot be had
+// are NaN.
+template <class Products>
+CycleOf<Products> cycleFigures(const CycleState& state, const FuelProperties& fuel, const Products& products,
+                               const typename Products::State& state3, bool combustion_valid,
+                               const ExpansionOptions& options = {},
+                               typename Products::Observer* observer = nullptr);
+
+// `points` states (at least 2) from V3 to V4, evenly spaced in ln V, both
+// ends included, the last state 4, each with its entropy by the model; empty
+// when the cycle has no expansion stroke or state 4, or a state is not found.
+// Meant for a cycle whose figures are valid.
+constexpr int kExpansionCurvePoints = 40;
+template <class Products>
+std::vector<ExpansionPoint> expansionCurve(const CycleOf<Products>& cycle, int points = kExpansionCurvePoints);
+
+extern template CycleOf<SixSpeciesProducts> cycleFigures(const CycleState&, const FuelProperties&,
+                                                         const SixSpeciesProducts&, const ProductState&, bool,
+                                                         const ExpansionOptions&, ExpansionObserver*);
+extern template CycleOf<equilibrium::FullProducts> cycleFigures(const CycleState&, const FuelProperties&,
+                                                                const equilibrium::FullProducts&,
+                                                                const equilibrium::Equilibrium&, bool,
+                                                                const ExpansionOptions&,
+                                                                equilibrium::EquilibriumObserver*);
+extern template std::vector<ExpansionPoint> expansionCurve(const CycleOf<SixSpeciesProducts>&, int);
+extern template std::vector<ExpansionPoint> expansionCurve(const CycleOf<equilibrium::FullProducts>&, int);
+
+// A finished six-species pass's products and its state 3 as the expansion
+// starts from it (V3 = V2 at constant volume).
+SixSpeciesProducts sixSpeciesProducts(const CycleState& state, const FuelProperties& fuel,
+                                      const SpeciesData& species);
+ProductState stateThree(const CycleState& state);
+
+// Its expansion path.
+SixSpeciesPath expansionPath(const CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
+                             const ExpansionOptions& options = {});
+
+// The composition the options ask for.
+inline gas::Composition expansionComposition(const ExpansionOptions& options) {
+  return options.frozen ? gas::Composition::frozen : gas::Composition::shifting;
+}
 
 // The verdict's text, the note of a compression that takes in heat (the
 // efficiency it overstates named only where there is one) and the note of Kp

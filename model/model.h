@@ -17,7 +17,7 @@ struct FuelProperties {
   double stoich_o2 = 0.0;       // kmol O2 per kmol fuel
   double molar_mass = 0.0;      // kg/kmol
   double aux_value = 0.0;       // kept from the fuel's data, read by nothing
-  double n_fuel = 0.0;          // kmol of fuel in the charge
+  double n_fuel = 1.0;          // kmol of fuel in the charge: every pass holds 1
 };
 
 }  // namespace adiabat

@@ -174,22 +174,56 @@ bool tooRich(const FuelProperties& fuel, double phi) {
   return phi * (fuel.carbon_atoms - fuel.oxygen_atoms) > 2.0 * fuel.stoich_o2;
 }
 
+namespace {
+
+// The charge of a composition into its amounts and fractions, for
+// sixSpeciesCharge and for prepareCharge, which writes the pass's state with
+// it in place on every pass.
+//
 // The air is 4.76 kmol per kmol of its O2, split 0.21 O2 and 0.79 N2, while
 // the products carry 3.76 kmol N2 per kmol O2 (chemistry/): 4.76 x 0.21 is
 // 0.9996, so the charge holds 4e-4 less oxygen than the products are balanced
 // with. Kept as it is because the reported figures rely on it.
-void prepareCharge(CycleState& state, FuelProperties& fuel) {
-  fuel.n_fuel = 1.0;
-  state.n_air = fuel.stoich_o2 * single(kAirPerOxygen) / state.phi;
-  state.n_charge = state.n_air + fuel.n_fuel;
+inline void chargeOf(const FuelProperties& fuel, const gas::ChargeComposition& composition, double& n_air,
+                     double& n_charge, SpeciesVector& x) {
+  const gas::BurnedGas& burned = composition.burned;
+  const double fuel_kmol = composition.fuel;
+  const double air = (fuel_kmol * fuel.stoich_o2) * single(kAirPerOxygen) / composition.phi;
+  // Held in locals until the end: the outputs may lie beside the composition.
+  const double o2 = air * single(kAirOxygenShare) + burned[gas::kO2];
+  const double n2 = air * single(kAirNitrogenShare) + burned[gas::kN2];
+  double total = air + fuel_kmol;
+  if (composition.holdsBurnedGas()) {
+    for (double n : burned) total += n;
+    const double co2 = burned[gas::kCO2], co = burned[gas::kCO], h2o = burned[gas::kH2O], h2 = burned[gas::kH2];
+    x[kCO2] = co2 / total;
+    x[kCO] = co / total;
+    x[kH2O] = h2o / total;
+    x[kH2] = h2 / total;
+  } else {
+    // A fresh charge: no sum and no division spent on shares of nothing.
+    x[kCO2] = x[kCO] = x[kH2O] = x[kH2] = 0.0;
+  }
+  x[kO2] = o2 / total;
+  x[kN2] = n2 / total;
+  x[kHC] = fuel_kmol / total;
+  n_air = air;
+  n_charge = total;
+}
+
+}  // namespace
+
+SixSpeciesCharge sixSpeciesCharge(const FuelProperties& fuel, const gas::ChargeComposition& composition) {
+  SixSpeciesCharge c;
+  chargeOf(fuel, composition, c.n_air, c.n_charge, c.x);
+  return c;
+}
+
+void prepareCharge(CycleState& state, const FuelProperties& fuel) {
+  state.charge.fuel = fuel.n_fuel;
+  state.charge.phi = state.phi;
+  chargeOf(fuel, state.charge, state.n_air, state.n_charge, state.x_charge);
   state.V1 = state.n_charge * R * state.T1 / state.P1;
-  state.x_charge[kCO2] = 0.0;
-  state.x_charge[kCO] = 0.0;
-  state.x_charge[kH2O] = 0.0;
-  state.x_charge[kH2] = 0.0;
-  state.x_charge[kO2] = state.n_air * single(kAirOxygenShare) / state.n_charge;
-  state.x_charge[kN2] = state.n_air * single(kAirNitrogenShare) / state.n_charge;
-  state.x_charge[kHC] = fuel.n_fuel / state.n_charge;
 }
 
 void compressCharge(CycleState& state) {
@@ -212,7 +246,7 @@ CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, c
   return solveWith(state, fuel, species, report, CompleteCombustion{fuel});
 }
 
-CombustionSteps runPass(const CycleInputs& inputs, FuelProperties& fuel, const SpeciesData& species,
+CombustionSteps runPass(const CycleInputs& inputs, const FuelProperties& fuel, const SpeciesData& species,
                         CombustionReport& report, CycleState& state) {
   static_cast<CycleInputs&>(state) = inputs;
   prepareCharge(state, fuel);

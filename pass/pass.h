@@ -5,6 +5,7 @@
 
 #include "chemistry/chemistry.h"
 #include "chemistry/species.h"
+#include "gas/charge.h"
 #include "model/model.h"
 
 namespace adiabat {
@@ -37,6 +38,9 @@ struct CycleInputs {
 
 // A pass's state: its inputs, then what the pass computes from them.
 struct CycleState : CycleInputs {
+  // What the charge holds: the fuel's kmol and the air at phi, no burned gas
+  // unless given; and that in the model's species.
+  gas::ChargeComposition charge;
   double n_air = 0.0;     // kmol
   double n_charge = 0.0;  // kmol
   SpeciesVector x_charge{};
@@ -119,8 +123,28 @@ struct CombustionSteps {
 // all its carbon into CO.
 bool tooRich(const FuelProperties& fuel, double phi);
 
-// Sets n_fuel and the charge for state.phi: amounts, fractions and V1.
-void prepareCharge(CycleState& state, FuelProperties& fuel);
+// The six-species model's charge of a composition: n_air = s 4.76 / phi kmol
+// of air per kmol of fuel (0.21 O2 and 0.79 N2 of it), the fuel as HC, the
+// burned gas beside them, and their fractions of n_charge = n_air + fuel +
+// the burned gas.
+struct SixSpeciesCharge {
+  double n_air = 0.0;     // kmol
+  double n_charge = 0.0;  // kmol
+  SpeciesVector x{};
+};
+SixSpeciesCharge sixSpeciesCharge(const FuelProperties& fuel, const gas::ChargeComposition& composition);
+
+// The charge for state.phi: its composition (the fuel's n_fuel and its air),
+// amounts, fractions and V1.
+void prepareCharge(CycleState& state, const FuelProperties& fuel);
+
+// The unburned charge at the start and at the end of compression.
+inline gas::ChargeState startOfCompression(const CycleState& state) {
+  return {state.charge, state.T1, state.V1, state.P1};
+}
+inline gas::ChargeState endOfCompression(const CycleState& state) {
+  return {state.charge, state.T2, state.V2, state.P2};
+}
 
 // Polytropic compression from state 1 to state 2.
 void compressCharge(CycleState& state);
@@ -138,9 +162,9 @@ bool correctionConverged(double dT);
 
 // One pass, the one sequence that the dialogue, the sweep, the tests, the
 // fuzzers and the benchmark all run: the inputs copied into state, the charge
-// (n_fuel set to 1), its compression and energy, report.combustionStarts, and
-// the end of combustion.
-CombustionSteps runPass(const CycleInputs& inputs, FuelProperties& fuel, const SpeciesData& species,
+// (the fuel's n_fuel, 1 kmol; the fuel is only read), its compression and
+// energy, report.combustionStarts, and the end of combustion.
+CombustionSteps runPass(const CycleInputs& inputs, const FuelProperties& fuel, const SpeciesData& species,
                         CombustionReport& report, CycleState& state);
 
 }  // namespace adiabat

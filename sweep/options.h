@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kinetics/nitric_oxide.h"
+#include "engine/engine.h"
 #include "fuel/blend.h"
 #include "sweep/figure.h"
 #include "sweep/study.h"

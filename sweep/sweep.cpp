@@ -100,7 +100,7 @@ RowSpec rowSpec(const CycleInputs& conditions, double phi, Products products, co
   return spec;
 }
 
-SweepRow sweepPass(Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPassWatcher* watcher, SweepNoxReuse* reuse) {
+SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPassWatcher* watcher, SweepNoxReuse* reuse) {
   const CycleInputs& conditions = spec.conditions;
   const SweepCycle& cycle = spec.cycle;
   const double phi = spec.phi;
@@ -129,7 +129,7 @@ SweepRow sweepPass(Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPassWatche
     return row;
   }
   if (products == Products::full) {
-    fullSweepPass(fuel, conditions, cycle, row, pv, watcher, reuse);
+    fullSweepPass(fuel, spec, row, pv, watcher, reuse);
     return row;
   }
   CycleInputs inputs = conditions;
@@ -155,12 +155,15 @@ SweepRow sweepPass(Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPassWatche
 
   CycleFigures figures;
   if (cycle.on) {
-    figures = cycleFigures(state, fuel.properties, fuel.species, row.valid, cycle.expansion, watcher);
+    const CycleOf<SixSpeciesProducts> six =
+        cycleFigures(state, fuel.properties, sixSpeciesProducts(state, fuel.properties, fuel.species), stateThree(state),
+                     row.valid, cycle.expansion, watcher);
+    figures = six.figures;
     takeCycleFigures(row, figures);
     if (pv) {
       pvStates(*pv, row, state, state.P3);
       if (row.valid) {
-        pv->expansion = expansionCurve(expansionPath(state, fuel.properties, fuel.species, cycle.expansion));
+        pv->expansion = expansionCurve(six);
         if (pv->expansion.empty()) pv->valid = false;
         takeTsPath(*pv, state, fuel);
       }

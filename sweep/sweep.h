@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "equilibrium/combustion.h"
 #include "equilibrium/equilibrium.h"
+#include "equilibrium/expansion.h"
 #include "pass/pass.h"
 #include "expansion/expansion.h"
 #include "fuel/fuel.h"
-#include "kinetics/nitric_oxide.h"
+#include "engine/engine.h"
+#include "engine/nox.h"
 #include "sweep/study.h"
 
 namespace adiabat {
@@ -40,7 +43,7 @@ constexpr const char* kMinorSpeciesNames[kMinorSpeciesCount] = {"OH", "H", "O", 
 struct SweepCycle {
   bool on = false;
   ExpansionOptions expansion;
-  kinetics::Engine engine;
+  engine::Engine engine;
 };
 
 // What a row is computed from, and nothing else: which of the run's fuels,
@@ -145,17 +148,14 @@ struct FullPass {
   equilibrium::CombustionStart start;  // where the combustion's search started
   equilibrium::Combustion combustion;
   std::string combustion_note;  // why state 3 was not found, or empty
-  bool expanded = false;  // the path and the end below were computed
-  equilibrium::ExpansionPath path;
-  equilibrium::ExpansionEnd end;
-  // With a polytropic expansion: the isentropic one's end and work from state
-  // 3, against which the polytrope is judged.
-  equilibrium::ExpansionEnd isentropic_end;
+  // With the cycle: the expansion, its end and with a polytrope the
+  // isentrope's, and the figures.
+  CycleOf<equilibrium::FullProducts> expansion;
   // Engine-out NO (cycleComputesNo and a state 4 found): the crank path and
   // the figures at the row's speed.
   bool nox_computed = false;
-  kinetics::NoxRow nox;
-  kinetics::NoxFigures nox_figures;
+  engine::NoxRow nox;
+  engine::NoxFigures nox_figures;
 };
 
 // What a full row with NO keeps to give itself at another engine speed: its
@@ -163,7 +163,7 @@ struct FullPass {
 struct SweepNoxReuse {
   bool kept = false;          // a full row with the cycle: it may be reused
   bool nox_computed = false;  // its NO was computed: nox holds the path
-  kinetics::NoxRow nox;
+  engine::NoxRow nox;
   std::string notes;          // the row's notes before NO's
 };
 
@@ -196,7 +196,7 @@ inline double inputValue(const SweepRow& row, int input) { return input == kInpu
 // diagram; with a watcher, every step of it. A row depends on its own spec
 // only: no solution starts from another row's.
 // With `reuse`, a full row with NO keeps in it what rowAtSpeed needs.
-SweepRow sweepPass(Fuel& fuel, const RowSpec& spec, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr,
+SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr,
                    SweepNoxReuse* reuse = nullptr);
 
 // The row sweepPass gives for `spec`, from `row`, a full row with NO at the

@@ -61,10 +61,6 @@ void takeTsPath(PvCycle& pv, const CycleState& state, const Fuel& fuel) {
     return (term(n_oxygen, speciesEntropy(data, kO2, T), T, V) + term(n_nitrogen, speciesEntropy(data, kN2, T), T, V)) +
            term(n_fuel, fuel_s, T, V);
   };
-  auto products = [&](const ExpansionPoint& point) {
-    return std::isnan(point.S) ? productEntropy(data, point.products.x, point.products.n, point.T, point.V) : point.S;
-  };
-
   // Compression, P V^k constant, from V1 to V2: T V^(k-1) constant.
   const double log_ratio = std::log(state.V1 / state.V2);
   for (int i = 0; i < kCompressionPoints; ++i) {
@@ -75,11 +71,11 @@ void takeTsPath(PvCycle& pv, const CycleState& state, const Fuel& fuel) {
   pv.ts_corners[0] = 0;
   pv.ts_corners[1] = pv.ts.size() - 1;
   pv.ts_corners[2] = pv.ts.size();
-  for (const ExpansionPoint& point : pv.expansion) pv.ts.emplace_back(products(point) / mass, point.T);
+  for (const ExpansionPoint& point : pv.expansion) pv.ts.emplace_back(point.S / mass, point.T);
   pv.ts_corners[3] = pv.ts.size() - 1;
   // The products at bottom dead centre cooled at V1, their composition held.
   const ExpansionPoint& four = pv.expansion.back();
-  const double S4 = products(four);
+  const double S4 = four.S;
   const double S4_six = productEntropy(data, four.products.x, four.products.n, four.T, state.V1);
   for (int i = 1; i <= kCoolingPoints; ++i) {
     const double T = four.T + (state.T1 - four.T) * (static_cast<double>(i) / kCoolingPoints);

@@ -470,10 +470,7 @@ void writePlots(const SweepOptions& options, const std::vector<Fuel>& fuels, con
   info.fuels = names;
   info.subtitle = cyclesText(options);
   info.volume_cm3 = options.pv_cm3;
-  const kinetics::Engine& engine = options.cycle.engine;
-  // The swept volume, cm^3: pi / 4 B^2 S with the bore and stroke in cm.
-  info.displacement_cm3 = 3.141592653589793 / 4.0 * (engine.bore_mm / 10.0) * (engine.bore_mm / 10.0) *
-                          (engine.stroke_mm / 10.0);
+  info.displacement_cm3 = options.cycle.engine.displacement() * 1e6;  // the swept volume, m^3 to cm^3
   if (Output& pv = outputs.pv(); pv.wanted()) {
     info.title = "P-V diagram of the ideal fuel-air cycle: " + fuelNames(names);
     PvFigure figure(drawn.pv_cycles, info);

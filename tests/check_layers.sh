@@ -12,27 +12,59 @@ cd "$root" || exit 2
 declare -A allowed=(
   [model]="model"
   [text]="text"
+  [numeric]="numeric"
+  [gas]="gas model"
   [console]="console text"
-  [chemistry]="chemistry model"
-  [equilibrium]="equilibrium model"
-  [kinetics]="kinetics equilibrium model"
+  [chemistry]="chemistry gas numeric model"
+  [equilibrium]="equilibrium gas numeric model"
+  [kinetics]="kinetics equilibrium gas model"
+  [engine]="engine kinetics equilibrium gas model"
   [fuel]="fuel chemistry console text model"
-  [pass]="pass chemistry model"
+  [pass]="pass gas chemistry model"
   [messages]="messages chemistry console model"
   [dialogue]="dialogue pass messages fuel chemistry console model"
-  [expansion]="expansion pass chemistry text model"
-  [sweep]="sweep expansion kinetics equilibrium pass messages fuel chemistry console text model"
+  [expansion]="expansion pass equilibrium chemistry gas text model"
+  [sweep]="sweep expansion engine kinetics equilibrium pass messages fuel chemistry gas console text model"
   [table]="table sweep expansion pass fuel chemistry console text model"
   [plot]="plot sweep expansion chemistry text model"
-  [trace]="trace table sweep expansion pass messages fuel kinetics equilibrium chemistry console text model"
+  [trace]="trace table sweep expansion pass messages fuel engine kinetics equilibrium gas chemistry console text model"
   [sweep_main]="sweep_main trace plot table sweep expansion pass messages fuel chemistry console text model"
 )
 # Single headers a layer includes beyond its graph, as "LAYER HEADER"; none today.
 exceptions=()
 
+# The layers, lowest first: a layer may use only itself and layers before it,
+# so that no include runs up and the graph has no cycle.
+layers=(model text numeric gas console chemistry equilibrium kinetics engine fuel pass messages dialogue expansion
+  sweep table plot trace sweep_main)
+
 failed=0
+declare -A position=()
+for i in "${!layers[@]}"; do position[${layers[$i]}]=$i; done
+for layer in "${layers[@]}"; do
+  for use in ${allowed[$layer]}; do
+    if [ -z "${position[$use]+set}" ] || [ "${position[$use]}" -gt "${position[$layer]}" ]; then
+      echo "$0: $layer may use $use, which is not a layer below it"
+      failed=1
+    fi
+  done
+done
+for layer in "${!allowed[@]}"; do
+  [ -n "${position[$layer]+set}" ] || { echo "$0: $layer is not in the list of layers"; failed=1; }
+done
+# Every source folder of the repository is a layer, or none of the code's.
+for dir in */; do
+  dir=${dir%/}
+  [ -n "${position[$dir]+set}" ] && continue
+  case $dir in bench | build* | docs | examples | fuzz | man | tests) continue ;; esac
+  if find "$dir" -type f \( -name '*.h' -o -name '*.cpp' \) | grep -q .; then
+    echo "$0: $dir holds sources but is not a layer"
+    failed=1
+  fi
+done
+
 declare -A used=()
-for layer in model text console chemistry equilibrium kinetics fuel pass messages dialogue expansion sweep table plot trace sweep_main; do
+for layer in "${layers[@]}"; do
   while IFS= read -r file; do
     while IFS=: read -r line text; do
       header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1/' <<<"$text")

@@ -90,6 +90,27 @@ run sw12 $S "$empty" --fuel METHANE --phi 0.01,0.1,5,10 --cycle --csv -
 run sw13 $S "$empty" --help
 run sw14 $S "$empty" --fuel NOPE --phi 1
 run sw15 $S "$empty" --fuel METHANE --phi 1:0:0.1
+# Every product model (all: no, yes and full) with the cycle, frozen and
+# polytropic expansions, NO at several speeds and engines, blends, studies of
+# several inputs, plots, P-V diagrams and traces of each.
+run sw16 $S "$empty" --fuel METHANE,PETROL,ETHANOL --phi 0.6:1.4:0.1 --dissociation all --cycle --csv t.csv --svg p.svg --pv pv.svg
+run sw17 $S "$empty" --fuel PROPANE,METHANOL --phi 0.7:1.3:0.1 --dissociation all --frozen --csv t.csv --pv pv.svg
+run sw18 $S "$empty" --fuel OCTANE --phi 0.7:1.3:0.2 --dissociation all --expansion-index 1.2,1.3 --mode pressure --csv t.csv --svg p.svg --pv pv.svg
+run sw19 $S "$empty" --fuel PETROL --phi 0.8:1.2:0.1 --dissociation full --cycle --rpm 1000,3000,6000 --csv t.csv --svg p.svg --x rpm
+run sw20 $S "$empty" --blend PETROL:90,ETHANOL:10 --fuel E85,M15 --phi 0.7:1.3:0.1 --dissociation all --cycle --csv t.csv --svg p.svg
+run sw21 $S "$empty" --fuel METHANE --phi 0.8,1,1.2 --compression-ratio 6:12:2 --temperature 300,400 --dissociation all --cycle --csv t.csv --svg p.svg --x compression_ratio --pv pv.svg --pv-select compression_ratio=8
+run sw22 $S "$empty" --fuel PROPANE --phi 1.1 --dissociation full --cycle --trace 1.1 --csv t.csv --rpm 2000
+run sw23 $S "$empty" --fuel ETHANOL --phi 0.9 --dissociation full --frozen --mode pressure --trace 0.9 --trace-file tr.txt --csv t.csv
+run sw24 $S "$empty" --fuel METHANE --phi 1 --dissociation all --expansion-index 1.28 --trace 1 --csv t.csv
+run sw25 $S "$empty" --fuel PETROL --phi 0.9 --dissociation all --cycle --index 1.0,1.4 --expansion-index 1 --pressure 1,2 --csv -
+run sw26 $S "$empty" --fuel METHANE,BENZENE --phi 0.2:3:0.2 --dissociation all --cycle --csv -
+run sw27 $S "$empty" --fuel METHANE --phi 1 --compression-ratio 6,10 --dissociation all --cycle --trace 1 --trace-select compression_ratio=10 --csv t.csv
+run sw28 $S "$empty" --fuel-file hydrogen.trel --phi 0.5:1.5:0.25 --dissociation all --cycle --rpm 1500,4500 --csv -
+run sw29 $S "$empty" --fuel OCTANE,E10 --phi 0.6:1.6:0.2 --dissociation all --mode pressure --cycle --pv pv.svg --pv-log --svg p.svg --csv t.csv
+run sw30 $S "$empty" --fuel PETROL --phi 0.7:1.3:0.05 --dissociation all --cycle --expansion-index 1.15:1.35:0.1 --compression-ratio 8 --svg p.svg --x expansion_index --csv t.csv
+run sw31 $S "$empty" --fuel METHANE --phi 1 --dissociation full --cycle --rpm 500:30000:2500 --bore 70 --stroke 90 --rod 150 --csv -
+run sw32 $S "$empty" --fuel PETROL --phi 1 --dissociation all --frozen --expansion-index 1.25 --trace 1 --csv t.csv
+run sw33 $S "$empty" --fuel PROPANE --phi 0.7 --dissociation all --cycle --temperature 150,1500 --compression-ratio 20 --csv -
 # Studies, the full products, NO at several speeds, blends.
 run st1 $S "$empty" --fuel PETROL,METHANE --pressure 0.8,1.2 --compression-ratio 6:10:2 --index 1.3,1.35 \
   --phi 0.7:1.3:0.1 --dissociation all --cycle --csv t.csv --svg p.svg --pv pv.svg \

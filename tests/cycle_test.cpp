@@ -99,6 +99,42 @@ TEST(Charge, MethaneAtCR8OneBar300K) {
   EXPECT_NEAR(s.P2, 14.93e5, 0.01e5);
 }
 
+// Burned gas in the charge (residual or recirculated) adds its own amounts
+// beside the fuel and the air: each species' kmol, the fresh charge's held,
+// and the elements of both; without it the charge is the fresh one, bit for bit.
+TEST(Charge, BurnedGasIsHeldBesideTheFuelAndTheAir) {
+  Fuel library;
+  takeLibraryFuel("PETROL  ", library);
+  const FuelProperties& fuel = library.properties;
+  const gas::ChargeComposition fresh{1.0, 0.9, {}};
+  gas::ChargeComposition diluted = fresh;
+  diluted.burned = {0.8, 0.1, 0.85, 0.05, 0.15, 5.0};  // kmol of CO2, CO, H2O, H2, O2, N2
+  const SixSpeciesCharge a = sixSpeciesCharge(fuel, fresh), b = sixSpeciesCharge(fuel, diluted);
+  EXPECT_EQ(b.n_air, a.n_air);
+  double burned = 0.0;
+  for (double n : diluted.burned) burned += n;
+  EXPECT_NEAR(b.n_charge, a.n_charge + burned, 1e-14 * b.n_charge);
+  const auto kmol = [](const SixSpeciesCharge& c, int j) { return c.x[j] * c.n_charge; };
+  for (int j = kCO2; j <= kH2; ++j) EXPECT_NEAR(kmol(b, j), diluted.burned[j], 1e-14 * b.n_charge);
+  EXPECT_NEAR(kmol(b, kO2), kmol(a, kO2) + diluted.burned[kO2], 1e-14 * b.n_charge);
+  EXPECT_NEAR(kmol(b, kN2), kmol(a, kN2) + diluted.burned[kN2], 1e-14 * b.n_charge);
+  EXPECT_NEAR(kmol(b, kHC), 1.0, 1e-14);
+  // Carbon: the fuel's and the burned gas's.
+  EXPECT_NEAR(kmol(b, kCO2) + kmol(b, kCO) + kmol(b, kHC) * fuel.carbon_atoms, fuel.carbon_atoms + 0.9, 1e-12);
+
+  // A pass with no burned gas holds the composition it was given: 1 kmol of
+  // fuel at its ratio, and the charge of that composition.
+  Pass pass("PETROL  ", 100000.0, 300.0, 8.0, 1.3, false, 0.9, false);
+  EXPECT_EQ(pass.state.charge.fuel, 1.0);
+  EXPECT_EQ(pass.state.charge.phi, 0.9);
+  EXPECT_EQ(pass.state.n_charge, a.n_charge);
+  EXPECT_EQ(pass.state.x_charge, a.x);
+  const gas::ChargeState two = endOfCompression(pass.state);
+  EXPECT_EQ(two.T, pass.state.T2);
+  EXPECT_EQ(two.V, pass.state.V2);
+  EXPECT_EQ(two.P, pass.state.P2);
+}
+
 TEST(Combustion, StoichiometricMethaneAtCR8InEachMode) {
   struct Case {
     bool constant_pressure, dissociation;

@@ -2,7 +2,9 @@
 // their element balances and equilibrium constants, heat capacities against
 // finite differences, the flame temperature of methane, the expansion's
 // entropy and work, and convergence over the states a sweep reaches.
+#include "equilibrium/combustion.h"
 #include "equilibrium/equilibrium.h"
+#include "equilibrium/expansion.h"
 
 #include <gtest/gtest.h>
 
@@ -277,9 +279,9 @@ TEST(Combustion, ConvergesAndExpandsOverFuelsRatiosAndCompressionRatios) {
           EXPECT_GT(c.products.T, s.T2);
           last = c;
           // The expansion to V1 and the cycle's efficiency, between 0 and the air-standard cycle's.
-          const ExpansionPath path = expansionPath(c.products, s.V1, ExpansionLaw::shifting);
+          const ExpansionPath path = expansionPath(c.products, s.V1, gas::Composition::shifting);
           const ExpansionEnd end = expansionEnd(path);
-          ASSERT_EQ(end.status, Status::converged) << statusText(end.status);
+          ASSERT_EQ(end.state4.status, Status::converged) << statusText(end.state4.status);
           EXPECT_NEAR(end.state4.S, path.S3, 1e-12 * path.S3);
           EXPECT_LT(end.state4.T, c.products.T);
           const double W12 = (s.P2 * s.V2 - 1e5 * s.V1) / 0.3;
@@ -291,6 +293,31 @@ TEST(Combustion, ConvergesAndExpandsOverFuelsRatiosAndCompressionRatios) {
       }
     }
   }
+}
+
+// A charge diluted with burned gas holds that gas's elements, amount and
+// energy beside the fresh charge's, and burns cooler (the same heat in more
+// gas), its products holding every element of both.
+TEST(Combustion, BurnedGasInTheChargeDilutesIt) {
+  const FuelFormula f = petrol();
+  const double T2 = 650.0, V2 = 30.0;
+  const gas::ChargeComposition fresh{1.0, 1.0, {}};
+  gas::ChargeComposition diluted = fresh;
+  diluted.burned = {1.6, 0.0, 1.7, 0.0, 0.0, 9.2};  // a fifth of its own products
+  const Charge a = chargeOf(f, fresh, T2), b = chargeOf(f, diluted, T2);
+  Amounts burned{};
+  for (int j = 0; j < gas::kBurnedSpeciesCount; ++j) burned[j] = diluted.burned[j];
+  const ElementAmounts extra = elementAmounts(burned);
+  for (int e = 0; e < kElementCount; ++e) EXPECT_NEAR(b.b[e], a.b[e] + extra[e], 1e-14 * b.b[e]) << e;
+  EXPECT_NEAR(b.n, a.n + totalAmount(burned), 1e-14 * b.n);
+  EXPECT_NEAR(b.U, a.U + mixtureInternalEnergy(burned, T2), 1e-12 * std::fabs(b.U));
+  const Charge same = chargeOf(f, 1.0, T2);
+  EXPECT_EQ(same.U, a.U);
+  EXPECT_EQ(same.n, a.n);
+  const Combustion hot = burnConstantVolume(a, V2), cool = burnConstantVolume(b, V2);
+  ASSERT_TRUE(hot.products.ok() && cool.products.ok());
+  EXPECT_LT(cool.products.T, hot.products.T - 100.0);
+  expectEquilibrium(cool.products, b.b);
 }
 
 // From the complete-combustion start the search ends on the same state as
@@ -349,15 +376,26 @@ Combustion petrolState3(State2& s) {
   return burnConstantVolume(chargeOf(petrol(), 1.0, s.T2), s.V2);
 }
 
+// The state at V on the path (the one search, gas/path.h), started from
+// `near` (none: from state 3).
+Equilibrium stateOnPath(const ExpansionPath& path, double V, const Equilibrium* near = nullptr) {
+  FullProducts::Chain chain;
+  if (near) {
+    chain.has_near = true;
+    chain.near = *near;
+  }
+  return gas::stateOnPath(path, V, chain).value();
+}
+
 // The shifting isentrope keeps S3; its work U3 - U4 is the integral of P dV
 // along it (Simpson's rule in ln V).
 TEST(Expansion, ShiftingIsentropeKeepsEntropyAndItsWorkIsTheIntegralOfPdV) {
   State2 s;
   const Combustion c = petrolState3(s);
   ASSERT_EQ(c.status, Status::converged);
-  const ExpansionPath path = expansionPath(c.products, s.V1, ExpansionLaw::shifting);
+  const ExpansionPath path = expansionPath(c.products, s.V1, gas::Composition::shifting);
   const ExpansionEnd end = expansionEnd(path);
-  ASSERT_EQ(end.status, Status::converged);
+  ASSERT_EQ(end.state4.status, Status::converged);
   EXPECT_NEAR(end.state4.S, path.S3, 1e-12 * path.S3);
   EXPECT_NEAR(mixtureEntropy(end.state4.n, end.state4.T, s.V1), path.S3, 1e-12 * path.S3);
   expectEquilibrium(end.state4, elementAmounts(c.products.n));
@@ -368,7 +406,7 @@ TEST(Expansion, ShiftingIsentropeKeepsEntropyAndItsWorkIsTheIntegralOfPdV) {
   double sum = 0.0;
   Equilibrium near = c.products;
   for (int i = 0; i <= intervals; ++i) {
-    const Equilibrium st = expansionState(path, std::exp(a + i * h), i == 0 ? nullptr : &near);
+    const Equilibrium st = stateOnPath(path, std::exp(a + i * h), i == 0 ? nullptr : &near);
     ASSERT_TRUE(st.ok());
     const double w = (i == 0 || i == intervals) ? 1.0 : (i % 2 ? 4.0 : 2.0);
     sum += w * st.P * st.V;
@@ -383,17 +421,17 @@ TEST(Expansion, ShiftingIsentropeKeepsEntropyAndItsWorkIsTheIntegralOfPdV) {
 TEST(Expansion, FrozenAndShiftingAgreeAtTheFirstStep) {
   State2 s;
   const Combustion c = petrolState3(s);
-  const ExpansionPath shifting = expansionPath(c.products, s.V1, ExpansionLaw::shifting);
-  const ExpansionPath frozen = expansionPath(c.products, s.V1, ExpansionLaw::frozen);
+  const ExpansionPath shifting = expansionPath(c.products, s.V1, gas::Composition::shifting);
+  const ExpansionPath frozen = expansionPath(c.products, s.V1, gas::Composition::frozen);
   const double V3 = c.products.V;
   for (const ExpansionPath* path : {&shifting, &frozen}) {
-    const Equilibrium at3 = expansionState(*path, V3);
+    const Equilibrium at3 = stateOnPath(*path, V3);
     ASSERT_TRUE(at3.ok());
     EXPECT_NEAR(at3.T, c.products.T, 1e-9 * c.products.T);
     EXPECT_NEAR(at3.P, c.products.P, 1e-9 * c.products.P);
   }
   const double V = V3 * 1.001;
-  const Equilibrium fs = expansionState(shifting, V), ff = expansionState(frozen, V);
+  const Equilibrium fs = stateOnPath(shifting, V), ff = stateOnPath(frozen, V);
   EXPECT_GT(fs.P, ff.P);
   EXPECT_NEAR(fs.P, ff.P, 1e-4 * ff.P);
   const ExpansionEnd es = expansionEnd(shifting), ef = expansionEnd(frozen);
@@ -406,11 +444,11 @@ TEST(Expansion, FrozenAndShiftingAgreeAtTheFirstStep) {
 TEST(Expansion, PolytropicEndsOnItsLaw) {
   State2 s;
   const Combustion c = petrolState3(s);
-  for (ExpansionLaw law : {ExpansionLaw::shifting, ExpansionLaw::frozen}) {
+  for (gas::Composition law : {gas::Composition::shifting, gas::Composition::frozen}) {
     for (double m : {1.0, 1.3}) {
       const ExpansionPath path = expansionPath(c.products, s.V1, law, m);
       const ExpansionEnd end = expansionEnd(path);
-      ASSERT_EQ(end.status, Status::converged);
+      ASSERT_EQ(end.state4.status, Status::converged);
       const double P4 = c.products.P * std::pow(c.products.V / s.V1, m);
       EXPECT_NEAR(end.state4.P, P4, 1e-12 * P4);
       EXPECT_NEAR(end.state4.n_total * kR * end.state4.T, P4 * s.V1, 1e-9 * P4 * s.V1);

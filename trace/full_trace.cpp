@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "engine/nox.h"
 #include "kinetics/nitric_oxide.h"
 #include "table/csv.h"
 #include "text/numbers.h"
@@ -334,11 +335,11 @@ std::string FullTrace::cycleFigures() const {
   const CycleFigures& f = figures_;
   std::string t = "\n5. The rest of the cycle\n";
   t += cycleOpeningLines(s, f);
-  if (!full_.expanded) {
+  if (!full_.expansion.expanded) {
     t += std::string("  ") + cycleVerdictText(f.verdict) + "\n";
     return t;
   }
-  const eq::ExpansionPath& path = full_.path;
+  const eq::ExpansionPath& path = full_.expansion.path;
   if (s.constant_pressure)
     t += "  W23 = P3 (V3 - V2) = " + q(f.W23, "J") + "\n";
   else
@@ -346,7 +347,7 @@ std::string FullTrace::cycleFigures() const {
   t += "  S3 = sum n_j (s_j(T3) - R ln(n_j R T3 / (V3 p0))) = " + q(f.S3, "J/K") + "\n";
   t += "  U3 = sum n_j u_j(T3) = " + q(f.U3, "J") + "\n";
   t += "  V4 = V1 = " + q(path.V4, "m3") + "\n";
-  const bool frozen = path.law == eq::ExpansionLaw::frozen;
+  const bool frozen = path.composition == gas::Composition::frozen;
   const std::string products = frozen ? "state 3's amounts (frozen)" : "the equilibrium at each T and V (shifting)";
   if (path.polytropic_index)
     t += "  expansion P V^m constant, m = " + n(*path.polytropic_index) + ", products " + products +
@@ -356,11 +357,11 @@ std::string FullTrace::cycleFigures() const {
   t += expansion_.text();
   if (f.verdict == CycleVerdict::noExpansionStroke || f.verdict == CycleVerdict::endNotFound) {
     t += std::string("  ") + cycleVerdictText(f.verdict) +
-         (f.verdict == CycleVerdict::endNotFound ? std::string(" (") + eq::statusText(full_.end.status) + ")" : "") +
+         (f.verdict == CycleVerdict::endNotFound ? std::string(" (") + eq::statusText(full_.expansion.end.state4.status) + ")" : "") +
          "\n";
     return t;
   }
-  const eq::Equilibrium& s4 = full_.end.state4;
+  const eq::Equilibrium& s4 = full_.expansion.end.state4;
   t += "  T4 = " + q(s4.T, "K") + ", P4 = " + q(s4.P, "Pa") + " (" + q(f.P4_bar, "bar") + ")\n";
   t += "  products at state 4: " + amountsLine(s4.n) + "\n";
   t += "  U4 = sum n_j u_j(T4) = " + q(f.U4, "J") + "\n";
@@ -370,9 +371,10 @@ std::string FullTrace::cycleFigures() const {
       t += "  W34 = P3 V3 ln(V4 / V3) = " + q(f.W34, "J") + "\n";
     else
       t += "  W34 = (P3 V3 - P4 V4) / (m - 1) = " + q(f.W34, "J") + "\n";
-    if (full_.isentropic_end.state4.ok())
-      t += "  the isentropic expansion from state 3 would give W34 = U3 - U4 = " + q(full_.isentropic_end.W34, "J") +
-           " (T4 = " + q(full_.isentropic_end.state4.T, "K") + ")\n";
+    const eq::ExpansionEnd& isentropic = full_.expansion.isentropic_end;
+    if (isentropic.found)
+      t += "  the isentropic expansion from state 3 would give W34 = U3 - U4 = " + q(isentropic.W34, "J") +
+           " (T4 = " + q(isentropic.state4.T, "K") + ")\n";
   } else {
     t += "  W34 = U3 - U4 = " + q(f.W34, "J") + "\n";
   }
@@ -385,18 +387,18 @@ std::string FullTrace::cycleFigures() const {
 }
 
 std::string FullTrace::engineOutNo() const {
-  const kinetics::Engine& engine = cycle_.engine;
+  const engine::Engine& eng = cycle_.engine;
   std::string t = "\n6. Engine-out NO: the extended Zeldovich mechanism down the expansion stroke\n";
   if (!cycleComputesNo(cycle_))
     return t + "  not computed: the NO model follows the shifting isentrope, and this expansion is " +
            (cycle_.expansion.frozen ? "frozen" : "polytropic") + "\n";
   if (!full_.nox_computed) return t + "  not computed: the cycle has no state 4\n";
-  const kinetics::NoxRow& nox = full_.nox;
-  const kinetics::NoxFigures& f = full_.nox_figures;
-  t += "  engine: bore " + q(engine.bore_mm, "mm") + ", stroke " + q(engine.stroke_mm, "mm") + ", rod " +
-       q(engine.rod_mm, "mm") + ", Rc = rod / (stroke / 2) = " + n(engine.rodRatio()) +
-       ", displacement pi/4 bore^2 stroke = " + q(nox.displacement, "m3") + ", speed " + q(engine.rpm, "rev/min") +
-       " (t = theta / (6 N): " + q(kinetics::secondsPerDegree(engine.rpm), "s") + " per degree)\n";
+  const engine::NoxRow& nox = full_.nox;
+  const engine::NoxFigures& f = full_.nox_figures;
+  t += "  engine: bore " + q(eng.bore_mm, "mm") + ", stroke " + q(eng.stroke_mm, "mm") + ", rod " +
+       q(eng.rod_mm, "mm") + ", Rc = rod / (stroke / 2) = " + n(eng.rodRatio()) +
+       ", displacement pi/4 bore^2 stroke = " + q(nox.displacement, "m3") + ", speed " + q(eng.rpm, "rev/min") +
+       " (t = theta / (6 N): " + q(engine::secondsPerDegree(eng.rpm), "s") + " per degree)\n";
   t += "  the burned gas follows S(T, V(theta)) = S3, V(theta) = V2 (1 + (r - 1)/2 (Rc + 1 - cos theta - "
        "sqrt(Rc^2 - sin^2 theta))), O, H, OH, O2 and N2 at equilibrium, N in steady state; NO from 0 at state 3 by "
        "d[NO]/dt = 2 (a C - k1r B [NO]^2) / (C + k1r [NO])\n";
@@ -405,7 +407,7 @@ std::string FullTrace::engineOutNo() const {
   t += "  the crank path: " + std::to_string(nox.path.nodes.size()) + " states from theta = " +
        q(nox.path.nodes.front().theta, "deg") + " to 180 deg; every 5 degrees, amounts in ppm of the wet gas:\n";
   t += "  theta_deg, V_m3, T_K, O_ppm, OH_ppm, H_ppm, NO_ppm, NO_equilibrium_ppm\n";
-  for (const kinetics::NoTraceRow& r : kinetics::noTrace(nox.path, f.no))
+  for (const engine::NoTraceRow& r : engine::noTrace(nox.path, f.no))
     t += "  " + n(r.theta) + ", " + n(r.V) + ", " + n(r.T) + ", " + n(r.O) + ", " + n(r.OH) + ", " + n(r.H) + ", " +
          n(r.NO) + ", " + n(r.NO_equilibrium) + "\n";
   t += "  NO at bottom dead centre: " + q(f.no.n_exhaust, "kmol") + ", " + q(f.NO_exhaust_ppm, "ppm") +
@@ -470,7 +472,7 @@ std::string cycleOpeningLines(const CycleState& s, const CycleFigures& f) {
   return t;
 }
 
-std::string traceFullPass(Fuel& fuel, const RowSpec& spec, SweepRow* row) {
+std::string traceFullPass(const Fuel& fuel, const RowSpec& spec, SweepRow* row) {
   FullTrace trace(fuel, spec.conditions, spec.cycle);
   SweepRow result = sweepPass(fuel, spec, nullptr, &trace);
   if (result.too_rich) trace.finished(CycleState{}, result, nullptr, nullptr);

@@ -11,6 +11,6 @@ namespace adiabat {
 std::string cycleOpeningLines(const CycleState& state, const CycleFigures& figures);
 
 // The trace of the full row of `spec` (tracePass's).
-std::string traceFullPass(Fuel& fuel, const RowSpec& spec, SweepRow* row);
+std::string traceFullPass(const Fuel& fuel, const RowSpec& spec, SweepRow* row);
 
 }  // namespace adiabat

@@ -369,7 +369,7 @@ std::string Trace::text(double phi, bool dissociation) const {
 
 }  // namespace
 
-std::string tracePass(Fuel& fuel, const RowSpec& spec, SweepRow* row) {
+std::string tracePass(const Fuel& fuel, const RowSpec& spec, SweepRow* row) {
   if (spec.products == Products::full) return traceFullPass(fuel, spec, row);
   Trace trace(fuel, spec.cycle);
   SweepRow result = sweepPass(fuel, spec, nullptr, &trace);

@@ -18,6 +18,6 @@ namespace adiabat {
 // A full row's trace shows every equilibrium solution: the element
 // potentials' iterations, the amounts, and each reaction's equilibrium
 // constant against the amounts' quotient.
-std::string tracePass(Fuel& fuel, const RowSpec& spec, SweepRow* row = nullptr);
+std::string tracePass(const Fuel& fuel, const RowSpec& spec, SweepRow* row = nullptr);
 
 }  // namespace adiabat

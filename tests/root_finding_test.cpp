@@ -1,0 +1,162 @@
+// The root finders of numeric/: the bracket widened from a start and
+// bisected to adjacent doubles, and the safeguarded Newton.
+#include "numeric/bracket.h"
+#include "numeric/newton.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace adiabat::numeric {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Whether x is a root to adjacent doubles: f is 0 there, or changes sign
+// between x and a neighbour.
+bool rootToTheBit(const std::function<double(double)>& f, double x) {
+  const double fx = f(x);
+  if (fx == 0.0) return true;
+  for (double y : {std::nextafter(x, -1.0), std::nextafter(x, 1e300)})
+    if (oppositeSigns(fx, f(y))) return true;
+  return false;
+}
+
+TEST(RootFromStart, WidensFromTheStartThenBisectsToAdjacentDoubles) {
+  struct Case {
+    const char* what;
+    std::function<double(double)> f;
+    double start;
+    double root;  // NaN: none expected
+  };
+  const Case cases[] = {
+      {"root below the start", [](double x) { return x - 3.7; }, 1000.0, 3.7},
+      {"root above the start", [](double x) { return std::log(x) - 20.0; }, 1.0, std::exp(20.0)},
+      {"the start itself", [](double x) { return x - 2.5; }, 2.5, 2.5},
+      {"a widened end exactly", [](double x) { return x - 4.0; }, 1.0, 4.0},
+      {"no sign change", [](double x) { return x + 1.0; }, 1.0, kNaN},
+      {"not a number on the way", [](double x) { return x > 8.0 ? kNaN : x - 100.0; }, 1.0, kNaN},
+      {"a start that is not positive", [](double x) { return x - 1.0; }, -2.0, kNaN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<double> root = rootFromStart(c.f, c.start);
+    if (std::isnan(c.root)) {
+      EXPECT_FALSE(root);
+      continue;
+    }
+    ASSERT_TRUE(root);
+    EXPECT_NEAR(*root, c.root, 1e-12 * c.root);
+    EXPECT_TRUE(rootToTheBit(c.f, *root));
+  }
+}
+
+// The function's evaluations in the order the search makes them: the start,
+// the widened ends, the midpoints; no more widening than kBracketSteps.
+TEST(RootFromStart, TriesTheStartFirstAndWidensAtMostItsSteps) {
+  std::vector<double> tried;
+  const auto f = [&](double x) {
+    tried.push_back(x);
+    return x - 0.3;
+  };
+  ASSERT_TRUE(rootFromStart(f, 10.0));
+  ASSERT_GE(tried.size(), 7u);
+  EXPECT_EQ(tried[0], 10.0);
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(tried[i], 10.0 / std::pow(2.0, i));
+  tried.clear();
+  EXPECT_FALSE(rootFromStart([&](double x) { return f(x) + 1e300; }, 1.0));
+  EXPECT_EQ(tried.size(), static_cast<size_t>(kBracketSteps + 1));
+}
+
+// A law on a toy state: value(T) = T^3 - c, its state failing where asked.
+struct ToyState {
+  double T = 0.0;
+  bool failed = false;
+  bool ok() const { return !failed; }
+};
+struct ToyLaw {
+  double target = 0.0;
+  ToyState previous;
+  double fail_above = std::numeric_limits<double>::infinity();
+  bool flat = false;  // a derivative of 0: the search must bisect
+  int states = 0;
+  ToyState at(double T, const ToyState*, bool) {
+    ++states;
+    return {T, T > fail_above};
+  }
+  double value(const ToyState& s) const { return s.T * s.T * s.T; }
+  double derivative(const ToyState& s) const { return flat ? 0.0 : 3.0 * s.T * s.T; }
+};
+struct Steps {
+  std::vector<TemperatureStep> seen;
+  void temperatureStep(const TemperatureStep& s) { seen.push_back(s); }
+};
+
+TEST(SafeguardedNewton, EndsOnTheRootOrSaysWhyNot) {
+  const NewtonLimits limits{200.0, 3500.0, 60, 1e-10};
+  struct Case {
+    const char* what;
+    double target, start;
+    bool flat;
+    double fail_above;
+    NewtonEnd end;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"from below", 2000.0 * 2000.0 * 2000.0, 300.0, false, inf, NewtonEnd::found},
+      {"from above", 1234.5 * 1234.5 * 1234.5, 3400.0, false, inf, NewtonEnd::found},
+      {"a start that is not a number", 1e9, kNaN, false, inf, NewtonEnd::found},
+      {"no slope: bisection", 1500.0 * 1500.0 * 1500.0, 900.0, true, inf, NewtonEnd::found},
+      {"beyond the top", 4000.0 * 4000.0 * 4000.0, 1000.0, false, inf, NewtonEnd::aboveRange},
+      {"below the bottom", 100.0 * 100.0 * 100.0, 1000.0, false, inf, NewtonEnd::belowRange},
+      {"a state that fails", 3000.0 * 3000.0 * 3000.0, 1000.0, false, 2500.0, NewtonEnd::stateFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToyLaw law;
+    law.target = c.target;
+    law.flat = c.flat;
+    law.fail_above = c.fail_above;
+    ToyState out;
+    int steps = 0;
+    Steps seen;
+    const NewtonEnd end = safeguardedNewton(law, c.start, limits, static_cast<const ToyState*>(nullptr), out, steps,
+                                            &seen);
+    EXPECT_EQ(end, c.end);
+    // Every step that had its state is seen; a state that fails ends the search unseen.
+    EXPECT_EQ(static_cast<int>(seen.seen.size()) + (end == NewtonEnd::stateFailed ? 1 : 0), steps);
+    if (end == NewtonEnd::found) {
+      EXPECT_NEAR(out.T, std::cbrt(c.target), 1e-9 * out.T);
+      EXPECT_LT(steps, limits.max_steps);
+    }
+    if (end == NewtonEnd::stateFailed) {
+      EXPECT_TRUE(out.failed);
+    }
+    for (const TemperatureStep& s : seen.seen) {
+      EXPECT_EQ(s.target, c.target);
+      EXPECT_GE(s.T, limits.lo);
+      EXPECT_LE(s.T, limits.hi);
+    }
+  }
+}
+
+TEST(SafeguardedNewton, StopsAfterItsLastStep) {
+  const NewtonLimits limits{200.0, 3500.0, 3, 1e-10};
+  ToyLaw law;
+  law.target = 2000.0 * 2000.0 * 2000.0;
+  ToyState out;
+  int steps = 0;
+  EXPECT_EQ(safeguardedNewton(law, 300.0, limits, static_cast<const ToyState*>(nullptr), out, steps,
+                              static_cast<Steps*>(nullptr)),
+            NewtonEnd::notConverged);
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(law.states, 3);
+}
+
+}  // namespace
+}  // namespace adiabat::numeric
