@@ -48,8 +48,9 @@ enum class ColumnRows {
 };
 
 // How a cell is written: a number in its shortest round-trip form, a whole
-// count, a word of the program's own, or a text cell (csvField).
-enum class CellKind { number, count, word, text };
+// count, a word of the program's own, a truth as the word true or false, or
+// a text cell (csvField).
+enum class CellKind { number, count, word, flag, text };
 
 struct CsvColumn {
   const char* name;     // the header's
@@ -60,7 +61,7 @@ struct CsvColumn {
   // The value of a number or count column: of the row, and of its fuel's data
   // for the fuel_data columns. Null for words and texts.
   double (*number)(const SweepRow& row, const CsvFuelData& fuel);
-  // The value of a word or text column; null for numbers.
+  // The value of a word, flag or text column; null for numbers.
   std::string_view (*text)(const SweepRow& row, const CsvTable& table);
 };
 
