@@ -2,6 +2,7 @@
 // expansion from the full equilibrium, the cycle's figures by the pipeline
 // the other rows go through.
 #include "sweep/full_pass.h"
+#include "sweep/ts_path.h"
 
 #include <cmath>
 #include <limits>
@@ -127,8 +128,10 @@ void fullSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, PvCycle
     if (pv) {
       pvStates(*pv, row, state, s3.P);
       if (row.valid) {
-        pv->expansion = pvCurve(expansionCurve(full.expansion));
+        const std::vector<ExpansionPoint> curve = expansionCurve(full.expansion);
+        pv->expansion = pvCurve(curve);
         if (pv->expansion.empty()) pv->valid = false;
+        takeTsPath(*pv, curve, state, fuel);
       }
     }
   }

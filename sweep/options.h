@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "fuel/blend.h"
+#include "sweep/figure.h"
 #include "sweep/study.h"
 #include "sweep/sweep.h"
 
@@ -73,6 +74,9 @@ struct SweepOptions {
   std::string csv;  // empty: standard output, unless the trace goes there
   std::string svg;  // empty: no plot
   int x = -1;       // the plot's axis (StudyInput), or -1: plotAxis() chooses
+  std::vector<std::string> plot;  // its panels by column name; empty: today's set
+  std::string plot_each;          // a folder for one file per panel; empty: none
+  FigureSpec figure;              // its size and text
   // On with --cycle, --expansion-index, --frozen or --pv; its index is an
   // input. Its engine, for engine-out NO of full rows with the cycle: the
   // bore, stroke and rod; its speed is each row's, from inputs[kInputRpm].
@@ -81,6 +85,8 @@ struct SweepOptions {
   std::vector<double> pv_phis;  // the P-V diagram's ratios; empty: the default choice
   StudySelection pv_select;     // its rows by their other inputs too
   bool pv_log = false;
+  bool pv_cm3 = false;          // volume in cm^3 of the cylinder, not V/V2
+  std::string ts;               // empty: no T-s diagram
   std::optional<double> trace_phi;  // the ratio traced step by step
   StudySelection trace_select;      // the traced passes by their other inputs
   std::string trace_file;           // empty: the trace goes to standard output
@@ -107,8 +113,9 @@ struct SweepOptions {
   RowSpec pointSpec(int fuel, const RowInputs& point) const;
 };
 
-// The plot's horizontal axis: --x, else the one input besides the ratio
-// that has more than one value, else (none or several have) the ratio.
+// The plot's horizontal axis: --x, else the ratio when it has several
+// values, else the input with the most values (the first of them in the
+// nesting order), else the ratio.
 int plotAxis(const SweepOptions& options);
 
 // What the P-V diagram draws: for each input the values of its rows. The
@@ -118,7 +125,7 @@ int plotAxis(const SweepOptions& options);
 // lowest, that one and its highest.
 std::array<std::vector<double>, kStudyInputCount> pvChoice(const SweepOptions& options);
 
-// The most cycles a P-V diagram draws (it keeps each with its expansion curve
+// The most cycles a P-V or T-s diagram draws (it keeps each with its curves
 // until the last is had), as many as --pv-phi's ratios.
 constexpr double kMostPvCycles = 100000.0;
 

@@ -1,5 +1,6 @@
 // One combustion pass per row, in the interactive program's order.
 #include "sweep/sweep.h"
+#include "sweep/ts_path.h"
 
 #include <cmath>
 
@@ -125,6 +126,8 @@ SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPass
     pv->inputs = spec.inputs;
     pv->phi = phi;
     pv->products = products;
+    pv->T1 = conditions.T1;
+    pv->heat = ((1.0 * fuel.properties.molar_mass) * fuel.properties.lcv) * 1000.0;
   }
   if (tooRich(fuel.properties, phi)) {
     row.too_rich = true;
@@ -167,8 +170,10 @@ SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPass
     if (pv) {
       pvStates(*pv, row, state, state.P3);
       if (row.valid) {
-        pv->expansion = pvCurve(expansionCurve(six));
+        const std::vector<ExpansionPoint> curve = expansionCurve(six);
+        pv->expansion = pvCurve(curve);
         if (pv->expansion.empty()) pv->valid = false;
+        takeTsPath(*pv, curve, state, fuel);
       }
     }
   }
