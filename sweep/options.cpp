@@ -449,11 +449,13 @@ std::string checkTogether(const SweepOptions& options) {
   if (standard > 1)
     return std::string("only one output can go to standard output") +
            (table_there ? ", and the table goes there without --csv FILE" : "");
-  if (!options.pv.empty() || !options.ts.empty()) {
+  // The cycles are chosen by --pv's options; --ts alone draws the default
+  // choice, a few per fuel and products.
+  if (!options.pv.empty()) {
     const double cycles = pvCycleCount(options);
     if (cycles > kMostPvCycles)
-      return std::string(options.pv.empty() ? "--ts: the T-s" : "--pv: the P-V") + " diagram draws at most " +
-             countText(kMostPvCycles) + " cycles, and the study asks for " + countText(cycles);
+      return "--pv: the P-V diagram draws at most " + countText(kMostPvCycles) + " cycles, and the study asks for " +
+             countText(cycles);
   }
   return "";
 }

@@ -125,8 +125,9 @@ int plotAxis(const SweepOptions& options);
 // lowest, that one and its highest.
 std::array<std::vector<double>, kStudyInputCount> pvChoice(const SweepOptions& options);
 
-// The most cycles a P-V or T-s diagram draws (it keeps each with its curves
-// until the last is had), as many as --pv-phi's ratios.
+// The most cycles a P-V diagram (and a T-s diagram beside it) draws: it
+// keeps each with its curves until the last is had. As many as --pv-phi's
+// ratios.
 constexpr double kMostPvCycles = 100000.0;
 
 // The cycles the P-V diagram of `options` draws: each point of pvChoice once

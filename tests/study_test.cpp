@@ -289,6 +289,14 @@ TEST(StudyValues, PvCyclesCountedAndBoundedBeforeThePasses) {
     EXPECT_EQ(parse(args, options), c.message);
     EXPECT_EQ(pvCycleCount(options), c.cycles);
   }
+  // The T-s diagram alone draws the default choice: a few cycles however
+  // large the study.
+  SweepOptions ts_alone;
+  EXPECT_EQ(parse({"--fuel", "PETROL", "--phi", "0.0001:10:0.0001", "--ts", "ts.svg", "--compression-ratio", "5,6",
+                   "--x", "compression_ratio"},
+                  ts_alone),
+            "");
+  EXPECT_EQ(pvCycleCount(ts_alone), 4.0);
 }
 
 TEST(StudyValues, SelectionsRefused) {
