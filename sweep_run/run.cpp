@@ -377,7 +377,11 @@ class SweepRun::Sink final : public StudySink {
     if (run_.drawn_.plot) run_.drawn_.plot->add(row);
   }
   bool takesPvCycles() const override { return pv_; }
-  void pvCycle(PvCycle&& cycle) override { run_.drawn_.pv_cycles.push_back(std::move(cycle)); }
+  void pvCycle(PvCycle&& cycle) override {
+    // Its T-s path only for a T-s diagram: the cycles are kept until drawn.
+    if (!run_.ts().wanted()) std::vector<std::pair<double, double>>().swap(cycle.ts);
+    run_.drawn_.pv_cycles.push_back(std::move(cycle));
+  }
 
   // The rest of the table written.
   void finish() {
