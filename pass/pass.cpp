@@ -195,8 +195,14 @@ SixSpeciesCharge sixSpeciesCharge(const FuelProperties& fuel, const gas::ChargeC
 }
 
 void prepareCharge(CycleState& state, const FuelProperties& fuel) {
-  state.charge.fuel = fuel.n_fuel;
-  state.charge.phi = state.phi;
+  const double equivalents = gas::burnedEquivalents(state.residual_fraction, state.egr_fraction);
+  if (equivalents > 0.0) {
+    state.charge = gas::chargeWithBurnedGas(fuel.n_fuel, state.phi, equivalents, gas::burnedGasPerFuel(fuel, state.phi));
+  } else {
+    state.charge = gas::ChargeComposition{};
+    state.charge.fuel = fuel.n_fuel;
+    state.charge.phi = state.phi;
+  }
   const SixSpeciesCharge c = sixSpeciesCharge(fuel, state.charge);
   state.n_air = c.n_air;
   state.n_charge = c.n_charge;
@@ -218,8 +224,15 @@ void chargeEnergy(CycleState& state, const SpeciesData& species) {
     state.U_charge = state.n_charge * state.u_charge;
 }
 
-CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
+FuelProperties productsFuel(const FuelProperties& fuel, const gas::ChargeComposition& charge) {
+  FuelProperties products = fuel;
+  if (charge.burned_fuel > 0.0) products.n_fuel = charge.fuel + charge.burned_fuel;
+  return products;
+}
+
+CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fresh, const SpeciesData& species,
                                 CombustionReport& report) {
+  const FuelProperties fuel = productsFuel(fresh, state.charge);
   if (state.dissociation) return solveWith(state, fuel, species, report, SixSpeciesDissociation{fuel, report});
   return solveWith(state, fuel, species, report, CompleteCombustion{fuel});
 }
