@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace adiabat {
 
@@ -237,6 +238,14 @@ std::string takeInput(const std::string& value, SweepOptions& options) {
   return parseValueList(value, input, options.inputs[input]);
 }
 
+// The residual fraction: a value, range or list, or auto (the gas exchange's).
+std::string takeResidual(const std::string& value, SweepOptions& options) {
+  if (value != "auto") return takeInput<kInputResidual>(value, options);
+  options.given[kInputResidual] = true;
+  options.inputs[kInputResidual] = ValueList({std::numeric_limits<double>::quiet_NaN()});
+  return "";
+}
+
 std::string takeMode(const std::string& value, SweepOptions& options) {
   if (value == "volume")
     options.conditions.constant_pressure = false;
@@ -349,10 +358,11 @@ const char kUsageHead[] =
     "cycle, over a range of equivalence ratios, with and without dissociation:\n"
     "a CSV table, and if asked an SVG plot, a P-V diagram and a step-by-step trace.\n"
     "Each pass holds 1 kmol of fuel, as the dialogue of adiabat(1) does.\n"
-    "--pressure, --temperature, --compression-ratio, --index, --expansion-index\n"
-    "and --rpm take a value, a range FROM:TO:STEP or a list A,B,C, as --phi\n"
-    "does. The rows are every combination, nested: fuel, then these inputs in\n"
-    "this order, then phi, then the products.\n"
+    "--pressure, --temperature, --compression-ratio, --index, --expansion-index,\n"
+    "--residual, --egr, --exhaust-pressure and --rpm take a value, a range\n"
+    "FROM:TO:STEP or a list A,B,C, as --phi does. The rows are every\n"
+    "combination, nested: fuel, then these inputs in this order, then phi,\n"
+    "then the products.\n"
     "The full products (--dissociation full) start from the same state 2 and\n"
     "hold CO2, CO, H2O, H2, O2, N2, OH, H, O, NO and N in equilibrium, on the\n"
     "GRI-Mech 3.0 thermodynamic data; NO_ppm is their NO at state 3.\n"
@@ -373,6 +383,13 @@ const char kUsageTail[] =
     "  efficiency_otto = 1 - r^(1 - 1.4) the air-standard Otto cycle at the same r\n"
     "  efficiency_air_standard           the matching air-standard cycle: Otto at constant\n"
     "                                    volume, Diesel with rc = V3/V2 at constant pressure\n"
+    "With --residual, --egr or --exhaust-pressure (W_pump = (P_e - P1)(V1 - V2)):\n"
+    "  residual, egr                     burned gas, mass fractions: trapped charge, intake\n"
+    "  x_burned_charge                   its mole fraction of the trapped charge\n"
+    "  pmep_bar, imep_net_bar            P_e - P1, and imep - pmep, bar\n"
+    "  efficiency_net                    (W_net - W_pump) / Q\n"
+    "  T_intake_K, T_exhaust_K           --residual auto: the intake's, the exhaust's at P_e\n"
+    "  exchange_iterations               the whole cycles iterated\n"
     "Engine-out NO (full rows with an isentropic shifting cycle; the slider-crank of\n"
     "--bore, --stroke and --rod at --rpm; the extended Zeldovich mechanism from state 3):\n"
     "  rpm                               the row's engine speed, rev/min\n"
@@ -439,6 +456,13 @@ std::string checkTogether(const SweepOptions& options) {
         if (!options.inputs[i].contains(value))
           return std::string(option) + ": " + studyInputs()[i].name + "=" + shortNumber(value) +
                  " is not one of the study's values";
+  // The gas exchange and the pumping loop are the cycle's.
+  if (options.gasExchange() && !options.cycle.on)
+    return "--residual auto needs --cycle: the gas exchange starts from the end of the expansion";
+  if (options.given[kInputExhaustPressure] && !options.cycle.on)
+    return "--exhaust-pressure needs --cycle: it is the pressure of the pumping loop and the gas exchange";
+  if (options.gasExchange() && options.x == kInputResidual)
+    return "--x residual: with --residual auto the residual fraction is the gas exchange's, not an input";
   // Engine speeds differ only in the NO of full rows with the cycle.
   if (options.inputs[kInputRpm].varies() && !(cycleComputesNo(options.cycle) && options.runs(Products::full)))
     return "--rpm: several speeds need full rows with an isentropic shifting --cycle (--dissociation full or all, "
@@ -490,6 +514,14 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
        "polytropic expansion P V^M constant, M at least 1\n(implies --cycle); isentropic without it"},
       {"--frozen", nullptr, nullptr, takeFrozen, "--cycle",
        "expansion at the end of combustion's composition\n(implies --cycle); shifting equilibrium without it"},
+      {"--residual", nullptr, "F", takeResidual, nullptr,
+       "residual gas, the mass fraction of burned gas in the\ntrapped charge, 0 to below 0.5 (0), or a range or list\n"
+       "as --phi's", "auto",
+       "the ideal gas exchange's (needs --cycle): --temperature\nis then the intake's, T1_K the mixture's"},
+      {"--egr", nullptr, "F", takeInput<kInputEgr>, nullptr,
+       "exhaust gas recirculated, the mass fraction of burned gas\nin the intake flow, 0 to below 0.5 (0)"},
+      {"--exhaust-pressure", nullptr, "BAR", takeInput<kInputExhaustPressure>, nullptr,
+       "the exhaust stroke's pressure P_e, bar, at most 1000\n(1.01325); needs --cycle"},
       {"--rpm", nullptr, "N", takeInput<kInputRpm>, nullptr,
        "engine speed, rev/min, 1 to 30000 (3000),\nor a range or list as --phi's; the engine gives NO of\n"
        "full rows with an isentropic shifting --cycle"},
@@ -501,8 +533,8 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
       {"--csv", nullptr, "FILE", takeCsv, nullptr, "the table to FILE; - is standard output (the default)"},
       {"--svg", nullptr, "FILE", takeSvg, nullptr, "an SVG plot of the sweep (- for standard output)"},
       {"--x", nullptr, "NAME", takeX, nullptr,
-       "the plot's axis: phi, P1_bar, T1_K, compression_ratio,\nindex, expansion_index or rpm (the one input besides\nphi "
-       "with several values, else phi); the others with\nseveral values are series"},
+       "the plot's axis: phi, P1_bar, T1_K, compression_ratio,\nindex, expansion_index, residual, egr, P_exhaust_bar or\n"
+       "rpm (the one input besides phi with several values,\nelse phi); the others with several values are series"},
       {"--pv", nullptr, "FILE", takePv, "--cycle", "an SVG P-V diagram (implies --cycle; - for standard output)"},
       {"--pv-phi", nullptr, "R1,R2,...", takePvPhis, nullptr,
        "its ratios, each one swept (by default at most six\ncycles, chosen across the plot's axis)"},

@@ -246,6 +246,8 @@ CsvTable csvTable(const SweepOptions& options, const std::vector<Fuel>& fuels) {
   }
   table.constant_pressure = options.conditions.constant_pressure;
   table.cycle = options.cycle.on;
+  table.charge = options.chargeColumns();
+  table.exchange = options.gasExchange();
   return table;
 }
 

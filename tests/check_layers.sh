@@ -28,7 +28,7 @@ declare -A allowed=(
   [sweep]="sweep exchange expansion engine kinetics equilibrium pass messages fuel chemistry gas console text model"
   [table]="table sweep expansion pass fuel chemistry console text model"
   [plot]="plot sweep expansion chemistry text model"
-  [trace]="trace table sweep expansion pass messages fuel engine kinetics equilibrium gas chemistry console text model"
+  [trace]="trace table sweep exchange expansion pass messages fuel engine kinetics equilibrium gas chemistry console text model"
   [sweep_main]="sweep_main trace plot table sweep expansion pass messages fuel chemistry console text model"
 )
 # Single headers a layer includes beyond its graph, as "LAYER HEADER"; none today.
