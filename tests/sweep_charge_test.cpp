@@ -123,8 +123,9 @@ TEST(ChargeRows, BurnedGasCoolsTheFlameAndCutsTheNo) {
 
 // The gas exchange over the grid: five built-in fuels and two blends, phi
 // 0.7 to 1.3, CR 6 to 14, P1 0.3 to 1 bar, the exhaust at 1 bar, every
-// model. Each row converges (or says why), its T1 is its intake's mixture
-// to 1e-9 of the fuel's M LCV, its figures net of pumping are its gross ones
+// model. Each row converges (or says why), its products hold the elements
+// of the whole charge to 1e-12, its T1 is its intake's mixture to 1e-9 of
+// the fuel's M LCV, its figures net of pumping are its gross ones
 // less pmep; along each throttle line the residual rises as P1 falls, and
 // with it T1.
 TEST(GasExchange, ConvergesOverTheGridWithTheTextbooksTrends) {
@@ -160,6 +161,19 @@ TEST(GasExchange, ConvergesOverTheGridWithTheTextbooksTrends) {
             residual = row.residual;
             T1 = row.T1;
             EXPECT_LE(row.exchange_cycles, 10);
+            // The products hold the whole charge's elements: (1 + b) times the fresh mixture's.
+            const double whole = 1.0 + gas::burnedEquivalents(row.residual, 0.0);
+            const double n = row.n_products;
+            const SpeciesVector& x = row.x_products;
+            const MinorFractions m = products == Products::full ? row.x_minor : MinorFractions{};
+            const double C = n * (x[kCO2] + x[kCO]);
+            const double H = n * ((2.0 * x[kH2O] + 2.0 * x[kH2]) + (m[0] + m[1]));
+            const double O = n * ((2.0 * x[kCO2] + x[kCO] + x[kH2O] + 2.0 * x[kO2]) + (m[0] + m[2] + m[3]));
+            const double N = n * (2.0 * x[kN2] + (m[3] + m[4]));
+            EXPECT_NEAR(C, whole * f.carbon_atoms, 1e-12 * C);
+            EXPECT_NEAR(H, whole * f.hydrogen_atoms, 1e-12 * H);
+            EXPECT_NEAR(O, whole * (2.0 * f.stoich_o2 / phi + f.oxygen_atoms), 1e-12 * O);
+            EXPECT_NEAR(N, whole * (2.0 * single(3.76f) * f.stoich_o2 / phi), 1e-12 * N);
             // The intake's mixing at the row's residual, its exhaust's temperature and T1.
             const ex::Setting setting = exchangeSetting(conditions, cycle);
             const double balance =
