@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "gas/gas_state.h"
 #include "model/model.h"
@@ -28,6 +30,19 @@ struct ChargeComposition {
   // burned gas holds that fuel's and air's elements, so the whole charge
   // holds those of fuel + burned_fuel kmol of fuel with its air.
   double burned_fuel = 0.0;
+
+  // Whether there is burned gas beside the fuel and the air: an amount that
+  // is not 0 (a zero of either sign has no bit set but its sign). By its
+  // bits, a dozen instructions in every pass instead of six comparisons.
+  bool holdsBurnedGas() const {
+    std::uint64_t bits = 0;
+    for (double n : burned) {
+      std::uint64_t b;
+      std::memcpy(&b, &n, sizeof b);
+      bits |= b << 1;
+    }
+    return bits != 0;
+  }
 };
 
 // The charge at one point of the cycle.

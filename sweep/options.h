@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "fuel/blend.h"
+#include "sweep/figure.h"
 #include "sweep/study.h"
 #include "sweep/sweep.h"
 
@@ -74,6 +75,9 @@ struct SweepOptions {
   std::string csv;  // empty: standard output, unless the trace goes there
   std::string svg;  // empty: no plot
   int x = -1;       // the plot's axis (StudyInput), or -1: plotAxis() chooses
+  std::vector<std::string> plot;  // its panels by column name; empty: today's set
+  std::string plot_each;          // a folder for one file per panel; empty: none
+  FigureSpec figure;              // its size and text
   // On with --cycle, --expansion-index, --frozen or --pv; its index is an
   // input. Its engine, for engine-out NO of full rows with the cycle: the
   // bore, stroke and rod; its speed is each row's, from inputs[kInputRpm].
@@ -82,11 +86,17 @@ struct SweepOptions {
   std::vector<double> pv_phis;  // the P-V diagram's ratios; empty: the default choice
   StudySelection pv_select;     // its rows by their other inputs too
   bool pv_log = false;
+  bool pv_cm3 = false;          // volume in cm^3 of the cylinder, not V/V2
+  std::string ts;               // empty: no T-s diagram
   std::optional<double> trace_phi;  // the ratio traced step by step
   StudySelection trace_select;      // the traced passes by their other inputs
   std::string trace_file;           // empty: the trace goes to standard output
   bool help = false;
   bool version = false;
+  // Whether the table goes to standard output unless --csv names a file, as
+  // the program's does; a caller that takes the rows itself writes the table
+  // only where --csv says.
+  bool table_on_standard_output = true;
 
   const ValueList& phis() const { return inputs[kInputPhi]; }
   // --residual auto: each row's residual fraction is its gas exchange's.
@@ -99,7 +109,7 @@ struct SweepOptions {
   // Whether the trace takes standard output, so that the table is written
   // only to a file named by --csv.
   bool traceOnStandardOutput() const { return trace_phi && trace_file.empty(); }
-  bool tableWritten() const { return !(traceOnStandardOutput() && csv.empty()); }
+  bool tableWritten() const { return !csv.empty() || (table_on_standard_output && !traceOnStandardOutput()); }
   // Whether the rows with these products are run.
   bool runs(Products with) const { return products.has(with); }
   // The rows of the study: fuels, every input's values, the products. A
@@ -110,8 +120,9 @@ struct SweepOptions {
   RowSpec pointSpec(int fuel, const RowInputs& point) const;
 };
 
-// The plot's horizontal axis: --x, else the one input besides the ratio
-// that has more than one value, else (none or several have) the ratio.
+// The plot's horizontal axis: --x, else the ratio when it has several
+// values, else the input with the most values (the first of them in the
+// nesting order), else the ratio.
 int plotAxis(const SweepOptions& options);
 
 // What the P-V diagram draws: for each input the values of its rows. The
@@ -146,6 +157,7 @@ struct SweepOptionSpec {
   const char* argument2 = nullptr;  // a second form of the value, with its own usage line
   const char* help2 = nullptr;
   bool alone = false;  // taken only as typed, without a value, and the rest not read: --help
+  bool repeats = false;  // each time given, another value (more fuels); otherwise the last one counts
 };
 
 // Every option, in the usage's order.

@@ -1,5 +1,6 @@
 // One combustion pass per row, in the interactive program's order.
 #include "sweep/sweep.h"
+#include "sweep/ts_path.h"
 
 #include <cmath>
 
@@ -77,6 +78,7 @@ void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double 
   pv.notes = row.notes;
   pv.V1 = state.V1;
   pv.P1 = state.P1;
+  pv.T1 = state.T1;  // the mixture's, with the gas exchange
   pv.V2 = state.V2;
   pv.P2 = state.P2;
   pv.V3 = row.V3;
@@ -210,6 +212,8 @@ SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPass
     pv->inputs = spec.inputs;
     pv->phi = phi;
     pv->products = products;
+    pv->T1 = conditions.T1;
+    pv->heat = ((1.0 * fuel.properties.molar_mass) * fuel.properties.lcv) * 1000.0;
   }
   if (tooRich(fuel.properties, phi)) {
     row.too_rich = true;
@@ -260,6 +264,7 @@ SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPass
     if (row.valid) {
       pv->expansion = expansionCurve(six);
       if (pv->expansion.empty()) pv->valid = false;
+      takeTsPath(*pv, state, fuel);
     }
   }
   if (watcher) watcher->finished(state, row, cycle.on ? &six.figures : nullptr, nullptr);

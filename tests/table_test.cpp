@@ -228,15 +228,15 @@ TEST(Csv, CycleColumnsAreFilledWhereTheFiguresWereHad) {
   const adiabat_test::CsvRead csv(tableText(rows, methaneTable(false, true)));
   const char* const cycle_columns[] = {"T4_K",     "P4_bar",          "W_net_J",
                                        "efficiency", "imep_bar",      "efficiency_otto",
-                                       "efficiency_air_standard"};
+                                       "efficiency_air_standard", "efficiency_relative"};
   // The cycle's columns after the step count, before the verdict.
   const auto steps = std::find(csv.header.begin(), csv.header.end(), "newton_steps");
   ASSERT_NE(steps, csv.header.end());
   EXPECT_TRUE(std::equal(std::begin(cycle_columns), std::end(cycle_columns), steps + 1));
-  EXPECT_EQ(*(steps + 8), "NO_ppm");
+  EXPECT_EQ(*(steps + 9), "NO_ppm");
   // Then engine-out NO's, empty on rows without the full products.
   const char* const nox_columns[] = {"rpm", "NO_exhaust_ppm", "NOx_g_per_kWh", "NO_freeze_deg", "valid"};
-  EXPECT_TRUE(std::equal(std::begin(nox_columns), std::end(nox_columns), steps + 9));
+  EXPECT_TRUE(std::equal(std::begin(nox_columns), std::end(nox_columns), steps + 10));
   for (std::size_t r = 0; r < rows.size(); ++r)
     for (const char* column : nox_columns) {
       if (std::string(column) != "valid") {
@@ -251,6 +251,11 @@ TEST(Csv, CycleColumnsAreFilledWhereTheFiguresWereHad) {
   EXPECT_EQ(csv.cell(0, "T4_K"), roundTrip(rows[0].T4));
   // At constant volume the matching air-standard cycle is Otto's.
   EXPECT_EQ(csv.cell(0, "efficiency_air_standard"), csv.cell(0, "efficiency_otto"));
+  // The relative efficiency: the fuel-air cycle's share of the air-standard
+  // one's, below 1 (the products' heat capacities exceed air's).
+  EXPECT_EQ(csv.cell(0, "efficiency_relative"), roundTrip(rows[0].efficiency / rows[0].efficiency_air_standard));
+  EXPECT_GT(relativeEfficiency(rows[0]), 0.5);
+  EXPECT_LT(relativeEfficiency(rows[0]), 1.0);
   EXPECT_FALSE(rows[1].valid);  // not physical: no cycle
   for (std::size_t r : {1, 2}) {
     for (const char* column : cycle_columns) EXPECT_EQ(csv.cell(r, column), "") << r << " " << column;
@@ -318,6 +323,57 @@ TEST(Csv, TheChargesColumnsComeWhenAsked) {
     EXPECT_EQ(csv.cell(2, "T_intake_K"), "300");
     EXPECT_EQ(csv.cell(2, "exchange_iterations"), std::to_string(static_cast<int>(rows[2].exchange_cycles)));
   }
+}
+
+// A row's cells as values are the doubles and texts its CSV cells are
+// written from: every number's round-trip text is its cell (NaN an empty
+// cell or "nan"), every word and text its cell, over every kind of row.
+TEST(Csv, RowCellsAreTheValuesOfTheCells) {
+  Fuel fuel;
+  ASSERT_TRUE(takeLibraryFuel("METHANE", fuel));
+  SweepCycle cycle;
+  cycle.on = true;
+  for (bool constant_pressure : {false, true}) {
+    std::vector<SweepRow> rows;
+    for (double phi : {0.001, 0.1, 1.0, 2.75, 4.5})
+      for (Products products : kEveryProducts)
+        rows.push_back(sweepPass(fuel, rowSpec(answers(constant_pressure), phi, products, cycle)));
+    CsvTable table = methaneTable(constant_pressure, true);
+    table.charge = table.exchange = true;  // every column
+    const adiabat_test::CsvRead csv(tableText(rows, table));
+    const std::vector<CsvColumn>& columns = csvColumns();
+    std::size_t kinds[5] = {};
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      std::vector<double> numbers(columns.size());
+      std::vector<std::string_view> texts(columns.size());
+      rowCells(rows[r], table, numbers.data(), texts.data());
+      for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::string cell = csv.cell(r, columns[c].name);
+        const CellKind kind = columns[c].kind;
+        ++kinds[static_cast<int>(kind)];
+        if (kind == CellKind::number || kind == CellKind::count) {
+          const double value = numbers[c];
+          if (std::isnan(value))
+            EXPECT_TRUE(cell.empty() || cell == "nan") << r << " " << columns[c].name << " " << cell;
+          else
+            EXPECT_EQ(kind == CellKind::count ? std::to_string(static_cast<int>(value)) : roundTrip(value), cell)
+                << r << " " << columns[c].name;
+        } else {
+          EXPECT_EQ(std::string(texts[c]), cell) << r << " " << columns[c].name;
+        }
+      }
+    }
+    for (std::size_t count : kinds) EXPECT_GT(count, 0u);
+  }
+  // A column the table lacks is left as it was.
+  const CsvTable without_cycle = methaneTable(false, false);
+  const double untouched = -1.25e300;
+  std::vector<double> numbers(csvColumns().size(), untouched);
+  std::vector<std::string_view> texts(csvColumns().size());
+  rowCells(sweepPass(fuel, rowSpec(answers(false), 1.0, Products::six)), without_cycle, numbers.data(), texts.data());
+  for (std::size_t c = 0; c < csvColumns().size(); ++c)
+    EXPECT_EQ(numbers[c] == untouched, !hasColumn(without_cycle, csvColumns()[c]) || csvColumns()[c].number == nullptr)
+        << csvColumns()[c].name;
 }
 
 TEST(Csv, NumbersReadBackExactly) {
