@@ -22,15 +22,12 @@ class BurnedGasSide {
  public:
   BurnedGasSide(const FuelProperties& fuel, double phi, const Setting& setting);
   double intakeTemperature() const { return setting_.T_intake; }
-  const Setting& setting() const { return setting_; }
   // The charge of 1 kmol (the fuel's n_fuel) of fresh fuel with the residual
   // of this fraction and the setting's EGR, as prepareCharge makes it; with
   // no residual, the intake flow.
   gas::ChargeComposition charge(double residual) const;
   // The residual's burned gas at this fraction, kmol of CO2 to N2.
   gas::BurnedGas residualGas(double residual) const;
-  // The burned gas's mole fractions, CO2 to N2.
-  const gas::BurnedGas& burnedFractions() const { return x_burned_; }
   // The residual fraction of a residual of n kmol of burned gas.
   double residualOfAmount(double n) const;
 
