@@ -266,9 +266,11 @@ std::string FullTrace::inputsAndFuel() const {
        "\n";
   t += "  products: CO2, CO, H2O, H2, O2, N2, OH, H, O, NO, N as ideal gases on GRI-Mech 3.0's NASA polynomials, R = " +
        q(eq::kR, "J/(kmol K)") + ", p0 = " + q(eq::kP0, "Pa") + "\n";
-  t += "  the fuel's energy on the data's scale: u_fuel(T) = M LCV 1000 + [C u_CO2 + (H/2) u_H2O - s u_O2](298.15 K) "
-       "+ e(T) - e(298.15 K)\n";
-  t += "    u_fuel(298.15 K) = " + q(eq::fuelInternalEnergy(f, 298.15), "J/kmol") + "\n\n";
+  t += "  the fuel's energy on the data's scale, the LCV a heating value at constant pressure: h_fuel(298.15 K) = "
+       "[C h_CO2 + (H/2) h_H2O - s h_O2](298.15 K) + M LCV 1000 = " +
+       q(eq::fuelEnthalpy298(f), "J/kmol") + "\n";
+  t += "    u_fuel(T) = h_fuel(298.15 K) - R 298.15 K + e(T) - e(298.15 K); u_fuel(298.15 K) = " +
+       q(eq::fuelInternalEnergy(f, 298.15), "J/kmol") + "\n\n";
   return t;
 }
 
