@@ -23,17 +23,17 @@ struct EntropyPowers {
   double entropy(const SpeciesData& data, int j) const {
     const double* c = data.row[j];
     const double integral = ((c[kA] * log_ratio + (2.0 * c[kB]) * d1) + (1.5 * c[kC]) * d2) + ((4.0 / 3.0) * c[kD]) * d3;
-    return kStandardEntropy[j] + R * integral;
+    return (j < kHC ? kStandardEntropy[j] : kFuelReferenceEntropy) + R * integral;
   }
 };
 
-// The sum of n_j (s_j(T) - R ln(n_j R T / (V p0))) over CO2 to N2, handing
-// each term's parts to `term(j, n_j, s_j, R ln(...))`.
+// The sum of n_j (s_j(T) - R ln(n_j R T / (V p0))) over the species present,
+// handing each term's parts to `term(j, n_j, s_j, R ln(...))`.
 template <typename Term>
 double entropySum(const SpeciesData& data, const SpeciesVector& x, double n, double T, double V, Term term) {
   const EntropyPowers powers(T);
   double S = 0.0;
-  for (int j = 0; j < kHC; ++j) {
+  for (int j = 0; j < kSpeciesCount; ++j) {
     const double nj = x[j] * n;
     if (nj == 0.0) continue;  // n ln n -> 0; the term itself would be 0 * -inf
     const double pressure_ratio = ((nj * R) * T) / (V * kStandardPressure);
