@@ -52,7 +52,7 @@ using Point = std::array<double, kStudyInputCount>;
 Point pointOf(const PvCycle& cycle) {
   Point point{};
   std::copy(cycle.inputs.begin(), cycle.inputs.end(), point.begin());
-  point[kInputPhi] = cycle.phi;
+  point[kInputPhi] = std::isnan(cycle.lambda) ? cycle.phi : cycle.lambda;
   return point;
 }
 
@@ -109,7 +109,7 @@ class Diagram {
     std::string text;
     for (int i = 0; i < kInputPhi; ++i)
       if (varying_[i]) text += studyValueText(i, point[i]) + ", ";
-    return text + studyValueText(kInputPhi, point[kInputPhi]);
+    return text + studyValueText(kInputPhi, point[kInputPhi], lambda_);
   }
   std::string label(const PvCycle& cycle) const {
     return (fuels_ > 1 ? fuelName(fuelOf(cycle)) + ", " : "") + pointLabel(pointOf(cycle)) + ", " +
@@ -133,6 +133,7 @@ class Diagram {
       if (!paths_.back().empty()) points_.push_back(pointOf(cycle));
       for (int i = 0; i < kInputPhi; ++i)
         varying_[i] = varying_[i] || !sameValue(cycle.inputs[i], cycles_.front().inputs[i]);
+      lambda_ = lambda_ || !std::isnan(cycle.lambda);
       for (const auto& [v, p] : paths_.back()) {
         if (!std::isfinite(v) || !std::isfinite(p)) continue;
         ratio = std::max(ratio, v);
@@ -355,6 +356,7 @@ class Diagram {
   std::vector<std::vector<std::pair<double, double>>> paths_;
   std::vector<Point> points_;  // the drawn cycles' points, each once, in order
   std::array<bool, kRowInputCount> varying_{};  // the inputs that differ between cycles
+  bool lambda_ = false;  // the ratios were given as lambda
   std::vector<Frame> frames_;
   std::vector<LegendEntry> legend_;
   Axis x_, y_;

@@ -144,7 +144,7 @@ std::string SweepPlot::draw() {
   const Box& last = boxes_.back();
   svg_.text("text", {{"x", (kLeft + kRight) / 2.0}, {"y", last.bottom() + strip_ + 42.0},
                      {"text-anchor", "middle"}},
-            studyInputs()[x_input_].axis);
+            shownInput(x_input_, info_.lambda).axis);
   drawLegend();
   return svg_.finish();
 }
@@ -217,7 +217,9 @@ std::string SweepPlot::groupName(int g) const {
   for (std::size_t s = info_.series.size(); s-- > 0;) {
     const std::vector<double>& list = info_.series[s].values;
     const std::size_t size = std::max<std::size_t>(list.size(), 1);
-    if (!list.empty()) values = studyValueText(info_.series[s].input, list[combo % size]) + (values.empty() ? "" : ", ") + values;
+    if (!list.empty())
+      values = studyValueText(info_.series[s].input, list[combo % size], info_.lambda) + (values.empty() ? "" : ", ") +
+               values;
     combo /= size;
   }
   return name + (name.empty() || values.empty() ? "" : ", ") + values;

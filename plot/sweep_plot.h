@@ -27,6 +27,8 @@ struct SweepPlotInfo {
   // The horizontal axis (StudyInput), and the inputs whose values are series.
   int x = kInputPhi;
   std::vector<SweepPlotSeries> series;
+  // The ratio is given as lambda (the rows' lambda): its axis and legends read lambda.
+  bool lambda = false;
 };
 
 // Panels over a shared axis, phi or another input (info.x): T3; P3 (or the expansion ratio at

@@ -131,7 +131,7 @@ void SweepPlot::drawInvalidMarks(double axis_y) {
       svg_.open("g", {{"class", setting}, {"stroke", groupColour(groupIndex(row))}});
     else
       svg_.open("g", {{"class", setting}});
-    svg_.text("title", {}, studyValueText(x_input_, xValue(row)) + " " + productsLabel(p) +
+    svg_.text("title", {}, studyValueText(x_input_, xValue(row), info_.lambda) + " " + productsLabel(p) +
                                groupOf(groupIndex(row)) + ": no valid result (" + row.notes + ")");
     svg_.element("line", {{"x1", x - 3.0}, {"y1", y - 3.0}, {"x2", x + 3.0}, {"y2", y + 3.0}});
     svg_.element("line", {{"x1", x - 3.0}, {"y1", y + 3.0}, {"x2", x + 3.0}, {"y2", y - 3.0}});

@@ -66,6 +66,10 @@ struct SweepOptions {
   // alone, which its rows show, and the passes keep `conditions`' answer.
   std::array<ValueList, kStudyInputCount> inputs = presetInputs();
   std::array<bool, kStudyInputCount> given{};
+  // The ratios are given as lambda (--lambda): the ratio input's values are
+  // lambdas, each row's phi 1 / lambda, and the ratio is named lambda
+  // (lambdaInput()); given[kInputPhi] is --phi's.
+  bool lambda = false;
   // The passes' fixed answers: the mode, and the presets of the inputs not given.
   CycleInputs conditions = sweepPresets();
   ProductsChoice products = kBothProducts;
@@ -73,6 +77,7 @@ struct SweepOptions {
   std::string csv;  // empty: standard output, unless the trace goes there
   std::string svg;  // empty: no plot
   int x = -1;       // the plot's axis (StudyInput), or -1: plotAxis() chooses
+  std::string x_name;  // --x's name for it (phi or lambda name the ratio)
   // On with --cycle, --expansion-index, --frozen or --pv; its index is an
   // input. Its engine, for engine-out NO of full rows with the cycle: the
   // bore, stroke and rod; its speed is each row's, from inputs[kInputRpm].
@@ -103,7 +108,9 @@ struct SweepOptions {
 };
 
 // The plot's horizontal axis: --x, else the one input besides the ratio
-// that has more than one value, else (none or several have) the ratio.
+// that has more than one value (an index with its word, isentropic, has no
+// place on an axis: its values are series), else (none or several have) the
+// ratio.
 int plotAxis(const SweepOptions& options);
 
 // What the P-V diagram draws: for each input the values of its rows. The

@@ -48,8 +48,9 @@ enum class ColumnRows {
 };
 
 // How a cell is written: a number in its shortest round-trip form, a whole
-// count, a word of the program's own, or a text cell (csvField).
-enum class CellKind { number, count, word, text };
+// count, a word of the program's own, a text cell (csvField), or a number
+// that may be its input's word (the index: a number, or isentropic).
+enum class CellKind { number, count, word, text, number_or_word };
 
 struct CsvColumn {
   const char* name;     // the header's

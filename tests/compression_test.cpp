@@ -1,6 +1,7 @@
 // The isentropic compression on each product model's own data: the charge's
 // entropy held, a charge of constant cv against T1 r^(R/cv), the work as the
-// energy's rise, no compression at r = 1.
+// energy's rise, no compression at r = 1; and the flame alone at r = 1
+// against published adiabatic flame temperatures.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -191,6 +192,84 @@ TEST(IsentropicCompression, FullChargeBeyondTheDataIsNoState) {
   const eq::FrozenCharge charge = eq::frozenCharge(formula, gas::ChargeComposition{1.0, 1.0, {}});
   EXPECT_EQ(eq::compressIsentropically(formula, charge, 150.0, 40.0, 5.0).status, eq::Status::belowData);
   EXPECT_EQ(eq::compressIsentropically(formula, charge, 1900.0, 40.0, 40.0 / 1e4).status, eq::Status::aboveData);
+}
+
+// A full row whose charge or isentrope leaves the data has no state 2 and
+// says why; its no and yes rows go on.
+TEST(IsentropicCompression, FullRowBeyondTheDataSaysWhy) {
+  const Fuel fuel = sweepFuel("PETROL");
+  CycleInputs conditions;
+  conditions.P1 = 1e5;
+  conditions.isentropic_compression = true;
+  struct Case {
+    double T1, r;
+    const char* note;
+  } cases[] = {
+      {150.0, 8.0, "the charge at T1 = 150 K lies outside the full equilibrium's data (200 to 3500 K)"},
+      {1900.0, 60.0, "the isentropic compression ends outside the full equilibrium's data (200 to 3500 K)"},
+  };
+  for (const Case& c : cases) {
+    conditions.T1 = c.T1;
+    conditions.compression_ratio = c.r;
+    const SweepRow full = sweepPass(fuel, rowSpec(conditions, 1.0, Products::full));
+    EXPECT_FALSE(full.valid);
+    EXPECT_EQ(full.notes, c.note);
+    EXPECT_TRUE(std::isnan(full.T2) && std::isnan(full.T3));
+    EXPECT_TRUE(std::isfinite(sweepPass(fuel, rowSpec(conditions, 1.0, Products::complete)).T2));
+  }
+}
+
+// A row with the index's isentropic: each product model's own state 2 (the
+// no and yes rows share one), W12 its energy's rise, and no note of heat
+// entering the compression, where the polytrope of 1.3 has one for this
+// rich charge.
+TEST(IsentropicCompression, RowsTakeEachModelsStateTwo) {
+  const Fuel fuel = sweepFuel("PETROL");
+  CycleInputs conditions;
+  conditions.P1 = 1e5;
+  conditions.T1 = 300.0;
+  conditions.compression_ratio = 10.0;
+  conditions.isentropic_compression = true;
+  SweepCycle cycle;
+  cycle.on = true;
+  const SweepRow no = sweepPass(fuel, rowSpec(conditions, 1.3, Products::complete, cycle));
+  const SweepRow yes = sweepPass(fuel, rowSpec(conditions, 1.3, Products::six, cycle));
+  const SweepRow full = sweepPass(fuel, rowSpec(conditions, 1.3, Products::full, cycle));
+  EXPECT_TRUE(std::isinf(no.inputs[kInputIndex]));
+  for (const SweepRow* row : {&no, &yes, &full}) {
+    EXPECT_TRUE(row->valid) << row->notes;
+    EXPECT_EQ(row->notes.find("heat enters"), std::string::npos) << row->notes;
+  }
+  EXPECT_EQ(no.T2, yes.T2);
+  EXPECT_NE(full.T2, yes.T2);
+  CycleState s = stateOne(fuel, 1.3, 10.0, 300.0);
+  compressChargeIsentropically(s, fuel.properties, fuel.species);
+  EXPECT_EQ(no.T2, s.T2);
+  const eq::FuelFormula formula = fuelFormula(fuel);
+  const eq::Compression c = eq::compressIsentropically(formula, eq::frozenCharge(formula, s.charge), 300.0, s.V1, s.V2);
+  EXPECT_EQ(full.T2, c.T2);
+  conditions.isentropic_compression = false;
+  conditions.compression_index = 1.3;
+  const SweepRow polytropic = sweepPass(fuel, rowSpec(conditions, 1.3, Products::complete, cycle));
+  EXPECT_NE(polytropic.notes.find("heat enters during compression"), std::string::npos) << polytropic.notes;
+}
+
+// The flame alone, r = 1 at 1 atm and 298.15 K, phi 1, at constant pressure:
+// the full products' adiabatic flame temperature within 2 K of 2225 K, the
+// published values of methane-air lying from 2223 to 2226 K.
+TEST(Flame, MethaneAirAtOneAtmosphere) {
+  CycleInputs conditions;
+  conditions.P1 = 101325.0;
+  conditions.T1 = 298.15;
+  conditions.compression_ratio = 1.0;
+  conditions.constant_pressure = true;
+  for (bool isentropic : {false, true}) {
+    conditions.isentropic_compression = isentropic;
+    const SweepRow row = sweepPass(sweepFuel("METHANE"), rowSpec(conditions, 1.0, Products::full));
+    ASSERT_TRUE(row.valid) << row.notes;
+    EXPECT_EQ(row.T2, 298.15);
+    EXPECT_NEAR(row.T3, 2225.0, 2.0);
+  }
 }
 
 }  // namespace
