@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "gas/gas_state.h"
 
@@ -22,6 +24,19 @@ struct ChargeComposition {
   double fuel = 1.0;  // kmol of fuel vapour
   double phi = 1.0;   // of the fuel and the fresh air
   BurnedGas burned{};
+
+  // Whether there is burned gas beside the fuel and the air: an amount that
+  // is not 0 (a zero of either sign has no bit set but its sign). By its
+  // bits, a dozen instructions in every pass instead of six comparisons.
+  bool holdsBurnedGas() const {
+    std::uint64_t bits = 0;
+    for (double n : burned) {
+      std::uint64_t b;
+      std::memcpy(&b, &n, sizeof b);
+      bits |= b << 1;
+    }
+    return bits != 0;
+  }
 };
 
 // The charge at one point of the cycle.

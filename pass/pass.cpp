@@ -177,33 +177,55 @@ bool tooRich(const FuelProperties& fuel, double phi) {
   return phi * (fuel.carbon_atoms - fuel.oxygen_atoms) > 2.0 * fuel.stoich_o2;
 }
 
+namespace {
+
+// The charge of a composition into its amounts and fractions, for
+// sixSpeciesCharge and for prepareCharge, which writes the pass's state with
+// it in place on every pass.
+//
 // The air is 4.76 kmol per kmol of its O2, split 0.21 O2 and 0.79 N2, while
 // the products carry 3.76 kmol N2 per kmol O2 (chemistry/): 4.76 x 0.21 is
 // 0.9996, so the charge holds 4e-4 less oxygen than the products are balanced
 // with. Kept as it is because the reported figures rely on it.
-SixSpeciesCharge sixSpeciesCharge(const FuelProperties& fuel, const gas::ChargeComposition& composition) {
+inline void chargeOf(const FuelProperties& fuel, const gas::ChargeComposition& composition, double& n_air,
+                     double& n_charge, SpeciesVector& x) {
   const gas::BurnedGas& burned = composition.burned;
+  const double fuel_kmol = composition.fuel;
+  const double air = (fuel_kmol * fuel.stoich_o2) * single(kAirPerOxygen) / composition.phi;
+  // Held in locals until the end: the outputs may lie beside the composition.
+  const double o2 = air * single(kAirOxygenShare) + burned[gas::kO2];
+  const double n2 = air * single(kAirNitrogenShare) + burned[gas::kN2];
+  double total = air + fuel_kmol;
+  if (composition.holdsBurnedGas()) {
+    for (double n : burned) total += n;
+    const double co2 = burned[gas::kCO2], co = burned[gas::kCO], h2o = burned[gas::kH2O], h2 = burned[gas::kH2];
+    x[kCO2] = co2 / total;
+    x[kCO] = co / total;
+    x[kH2O] = h2o / total;
+    x[kH2] = h2 / total;
+  } else {
+    // A fresh charge: no sum and no division spent on shares of nothing.
+    x[kCO2] = x[kCO] = x[kH2O] = x[kH2] = 0.0;
+  }
+  x[kO2] = o2 / total;
+  x[kN2] = n2 / total;
+  x[kHC] = fuel_kmol / total;
+  n_air = air;
+  n_charge = total;
+}
+
+}  // namespace
+
+SixSpeciesCharge sixSpeciesCharge(const FuelProperties& fuel, const gas::ChargeComposition& composition) {
   SixSpeciesCharge c;
-  c.n_air = (composition.fuel * fuel.stoich_o2) * single(kAirPerOxygen) / composition.phi;
-  c.n_charge = c.n_air + composition.fuel;
-  for (double n : burned) c.n_charge += n;
-  c.x[kCO2] = burned[gas::kCO2] / c.n_charge;
-  c.x[kCO] = burned[gas::kCO] / c.n_charge;
-  c.x[kH2O] = burned[gas::kH2O] / c.n_charge;
-  c.x[kH2] = burned[gas::kH2] / c.n_charge;
-  c.x[kO2] = (c.n_air * single(kAirOxygenShare) + burned[gas::kO2]) / c.n_charge;
-  c.x[kN2] = (c.n_air * single(kAirNitrogenShare) + burned[gas::kN2]) / c.n_charge;
-  c.x[kHC] = composition.fuel / c.n_charge;
+  chargeOf(fuel, composition, c.n_air, c.n_charge, c.x);
   return c;
 }
 
 void prepareCharge(CycleState& state, const FuelProperties& fuel) {
   state.charge.fuel = fuel.n_fuel;
   state.charge.phi = state.phi;
-  const SixSpeciesCharge c = sixSpeciesCharge(fuel, state.charge);
-  state.n_air = c.n_air;
-  state.n_charge = c.n_charge;
-  state.x_charge = c.x;
+  chargeOf(fuel, state.charge, state.n_air, state.n_charge, state.x_charge);
   state.V1 = state.n_charge * R * state.T1 / state.P1;
 }
 

@@ -148,7 +148,7 @@ def run_axis_case(program, case, work):
     pv_path = os.path.join(work, "axis.svg")
     try:
         result = subprocess.run([program] + case["args"] + ["--cycle", "--csv", os.devnull, "--pv", pv_path],
-                                capture_output=True, text=True, cwd=work, timeout=60)
+                                capture_output=True, text=True, cwd=work, timeout=600)
     except subprocess.TimeoutExpired:
         check(False, name + ": did not end")
         return

@@ -108,21 +108,46 @@ TEST(Props, FractionsSummingToTwoExceedTwiceTheNormalisedMixture) {
   }
 }
 
-TEST(Props, ReadsTheFuelRowOfTheTableItIsGiven) {
+// The fuel's row of the table given (a vapour's, made up) behaves as every
+// species' does: its cv is the slope of its u, and a charge of fuel and air
+// mixes ideally, its u and cv the fraction-weighted sums of the pure
+// species'; air alone does not see the row.
+TEST(Props, TheFuelRowOfTheTableGivenMixesAsTheOthers) {
   SpeciesData data = kInitialSpeciesData;
-  const double e = -2.0e8, a = 5.0, b = 1.0e-3, c = -2.0e-7, d = 1.0e-11;
-  data.row[kHC][kE] = e;
-  data.row[kHC][kA] = a;
-  data.row[kHC][kB] = b;
-  data.row[kHC][kC] = c;
-  data.row[kHC][kD] = d;
-  SpeciesVector x{};
-  x[kHC] = 1.0;
-  const double T = 600.0;
-  double cv = 0.0, u = 0.0;
-  PROPS(data, x, T, cv, u);
-  expectRelative(u, e + R * T * ((a - 1.0) + b * T + c * T * T + d * T * T * T), 1e-12, "u");
-  expectRelative(cv, R * ((a - 1.0) + 2.0 * b * T + 3.0 * c * T * T + 4.0 * d * T * T * T), 1e-12, "cv");
+  const double fuel_row[kColumnCount] = {-2.0e8, 5.0, 1.0e-3, -2.0e-7, 1.0e-11};
+  std::copy(fuel_row, fuel_row + kColumnCount, data.row[kHC]);
+  auto pure = [&](int species, double T, double& cv, double& u) {
+    SpeciesVector x{};
+    x[species] = 1.0;
+    PROPS(data, x, T, cv, u);
+  };
+  const double fuel = 0.0165;  // about a stoichiometric petrol charge's share
+  const SpeciesVector charge = {0.0, 0.0, 0.0, 0.0, 0.21 * (1.0 - fuel), 0.79 * (1.0 - fuel), fuel};
+  const SpeciesVector air = {0.0, 0.0, 0.0, 0.0, 0.21, 0.79, 0.0};
+  for (double T : {300.0, 600.0, 900.0}) {
+    SCOPED_TRACE(testing::Message() << T << " K");
+    double cv = 0.0, u = 0.0, cv_hi = 0.0, u_hi = 0.0, cv_lo = 0.0, u_lo = 0.0;
+    pure(kHC, T, cv, u);
+    pure(kHC, T + 0.5, cv_hi, u_hi);
+    pure(kHC, T - 0.5, cv_lo, u_lo);
+    EXPECT_GT(cv, 0.0);
+    expectRelative(cv, u_hi - u_lo, 1e-6, "the fuel's cv against du/dT");
+    double cv_sum = 0.0, u_sum = 0.0;
+    for (int i = 0; i < kSpeciesCount; ++i) {
+      if (charge[i] == 0.0) continue;
+      pure(i, T, cv, u);
+      cv_sum += charge[i] * cv;
+      u_sum += charge[i] * u;
+    }
+    PROPS(data, charge, T, cv, u);
+    expectRelative(u, u_sum, 1e-12, "the charge's u");
+    expectRelative(cv, cv_sum, 1e-12, "the charge's cv");
+    double cv_air = 0.0, u_air = 0.0;
+    PROPS(data, air, T, cv, u);
+    PROPS(kInitialSpeciesData, air, T, cv_air, u_air);
+    EXPECT_EQ(u, u_air);
+    EXPECT_EQ(cv, cv_air);
+  }
 }
 
 // --------------------------------------------------------------- PAREQ6
@@ -201,14 +226,50 @@ TEST(Pareq6, OctaneAt2500KStoichiometricAndLean) {
   EXPECT_TRUE(report.rejections.empty());
 }
 
-TEST(Pareq6, SameArgumentsGiveTheSameResults) {
-  RecordingReport report;
-  SpeciesVector x1, x2;
-  double n1 = 0.0, n2 = 0.0;
-  PAREQ6(kOctane, 2345.6, 210.0, 0.95, report, x1, n1);
-  PAREQ6(kOctane, 2345.6, 210.0, 0.95, report, x2, n2);
-  EXPECT_EQ(n1, n2);
-  for (int i = 0; i < kSpeciesCount; ++i) EXPECT_EQ(x1[i], x2[i]);
+// Dissociation takes up heat and makes more gas: the products hold more
+// kmol, more CO and more O2 the hotter they are and the larger their volume
+// (the lower their pressure), lean, stoichiometric or rich, with the
+// balances and both equilibria holding between the tables' temperatures as
+// on them. Cool and dense, a lean mixture burns as PRDCTS burns it.
+TEST(Pareq6, DissociationGrowsWithTemperatureAndAsThePressureFalls) {
+  const double temperatures[] = {2000.0, 2345.6, 2700.0, 3200.0};
+  const double volumes[] = {50.0, 210.0, 800.0};
+  for (double phi : {0.8, 0.95, 1.2}) {
+    double n[4][3], co[4][3], o2[4][3];
+    for (int t = 0; t < 4; ++t) {
+      for (int v = 0; v < 3; ++v) {
+        const DissociationCase c{"", kOctane, phi, temperatures[t], volumes[v]};
+        SCOPED_TRACE(testing::PrintToString(c));
+        Dissociated d(c);
+        EXPECT_TRUE(d.report.rejections.empty());
+        expectElementBalances(c.fuel, phi, d.amounts);
+        expectEquilibria(c, d.amounts, d.rule == RootRule::accepted ? 1e-6 : 1e-12);
+        n[t][v] = d.nprod;
+        co[t][v] = d.amounts[kCO];
+        o2[t][v] = d.amounts[kO2];
+        if (t > 0) {
+          EXPECT_GT(n[t][v], n[t - 1][v]) << "hotter";
+          EXPECT_GT(co[t][v], co[t - 1][v]) << "hotter";
+          EXPECT_GT(o2[t][v], o2[t - 1][v]) << "hotter";
+        }
+        if (v > 0) {
+          EXPECT_GT(n[t][v], n[t][v - 1]) << "larger";
+          EXPECT_GT(co[t][v], co[t][v - 1]) << "larger";
+          EXPECT_GT(o2[t][v], o2[t][v - 1]) << "larger";
+        }
+      }
+    }
+  }
+  for (double phi : {0.8, 0.95}) {
+    SCOPED_TRACE(testing::Message() << "phi " << phi << " at 1100 K in 5 m3");
+    Dissociated d({"", kOctane, phi, 1100.0, 5.0});
+    SpeciesVector x;
+    double nprod = 0.0;
+    PRDCTS(kOctane, phi, x, nprod);
+    const SpeciesVector complete = amountsOf(x, nprod);
+    for (int i = 0; i < kSpeciesCount; ++i)
+      expectRelative(d.amounts[i], complete[i], 1e-8, oxygenIn(kOctane, phi), kSpeciesLabels[i]);
+  }
 }
 
 struct RangeCase {

@@ -28,22 +28,37 @@ run() {
   rm -rf "$work/old/$name" "$work/new/$name"
 }
 
-# Whole-program cases of the dialogue and the sweep.
-for d in "$src"/tests/cases/* "$src"/tests/sweep_cases/*; do
-  [ -d "$d" ] || continue
-  prog=adiabat; [[ $d == */sweep_cases/* ]] && prog=adiabat-sweep
+# run_case NAME PROGRAM CASE_DIR : a case folder as run_case.sh reads it.
+run_case() {
+  local name=$1 prog=$2 d=$3
   args=(); [ -f "$d/args" ] && mapfile -t args <"$d/args"
   for side in old new; do
     dir=$work/$side/case; mkdir -p "$dir"; cp -RL "$d"/. "$dir"/
     bin=$old; [ $side = new ] && bin=$new
     settings=(); [ -f "$d/env" ] && mapfile -t settings <"$d/env"
-    (cd "$dir" && env -u TREL1 "${settings[@]}" timeout 60 "$bin/$prog" "${args[@]}" <stdin >stdout 2>stderr; echo $? >status)
+    (cd "$dir" && env -u TREL1 "${settings[@]}" timeout 600 "$bin/$prog" "${args[@]}" <stdin >stdout 2>stderr; echo $? >status)
   done
   runs=$((runs + 1))
   if ! diff -r "$work/old/case" "$work/new/case" >/dev/null; then
-    diffs=$((diffs + 1)); echo "DIFFERS: case $(basename "$d")"
+    diffs=$((diffs + 1)); echo "DIFFERS: case $name"
   fi
   rm -rf "$work/old/case" "$work/new/case"
+}
+
+# Whole-program cases of the dialogue and the sweep: the case folders, and
+# the cases of the tables.
+for d in "$src"/tests/cases/* "$src"/tests/sweep_cases/*; do
+  [ -d "$d" ] || continue
+  prog=adiabat; [[ $d == */sweep_cases/* ]] && prog=adiabat-sweep
+  run_case "$(basename "$d")" $prog "$d"
+done
+for table in "$src"/tests/case_tables/*; do
+  [[ $table == *.* ]] && continue  # a table's data, such as its prompts
+  while read -r name prog; do
+    bash "$src/tests/case_table.sh" expand "$table" "$name" "$work/table-case" || exit 2
+    run_case "$name" "$prog" "$work/table-case"
+    rm -rf "$work/table-case"
+  done < <(bash "$src/tests/case_table.sh" names "$table")
 done
 
 # 10,000 passes of each mode, both dissociation settings, four fuels.

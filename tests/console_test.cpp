@@ -1,6 +1,7 @@
 // Console record layer: field editing, records, list and edit-format reads,
 // the output buffer, and the misuse of edit formats.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -402,6 +403,22 @@ TEST_F(ConsoleDeathTest, InterruptsWriteTheFinishedStatements) {
   EXPECT_EQ(written(), finished + finished + finished + finished);
 }
 
+// Whether `signal_number` was sent to the process `pid` and not yet taken
+// (its bit in /proc/PID/status's SigPnd or ShdPnd).
+bool signalPending(pid_t pid, int signal_number) {
+  std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (!status) return false;
+  bool pending = false;
+  char line[256];
+  while (std::fgets(line, sizeof line, status)) {
+    unsigned long long mask = 0;
+    if (std::sscanf(line, "SigPnd: %llx", &mask) == 1 || std::sscanf(line, "ShdPnd: %llx", &mask) == 1)
+      pending = pending || ((mask >> (signal_number - 1)) & 1) != 0;
+  }
+  std::fclose(status);
+  return pending;
+}
+
 // An interrupt while the buffer is being written waits for that write: the
 // statements go out once, whole, and then the line.
 TEST(ConsoleInterrupts, DuringAWriteTheWriteFinishesFirst) {
@@ -430,9 +447,14 @@ TEST(ConsoleInterrupts, DuringAWriteTheWriteFinishesFirst) {
   }
   close(channel[1]);
   close(errors[1]);
-  usleep(200000);  // the child is blocked in its write
+  // The statements (20 kB) fit the buffer (64 kB): the first bytes in the
+  // pipe come from the flush, after the handlers were set, and the child then
+  // waits in its write with the pipe full (ten minutes at most: a hang).
+  pollfd written = {channel[0], POLLIN, 0};
+  ASSERT_EQ(poll(&written, 1, 600000), 1) << "nothing written";
   kill(child, SIGINT);
-  usleep(50000);
+  // The child takes the signal in its write; only then is the pipe read.
+  for (int i = 0; i < 600000 && signalPending(child, SIGINT); ++i) usleep(1000);
   std::string output;
   char chunk[4096];
   for (ssize_t n; (n = read(channel[0], chunk, sizeof chunk)) > 0;) output.append(chunk, static_cast<std::size_t>(n));

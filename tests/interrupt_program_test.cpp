@@ -1,10 +1,11 @@
-// Interrupts of a long scripted run, its answers coming from a slow writer:
+// Interrupts of a long scripted run, its answers coming piece by piece:
 // whenever the signal comes, standard output is an exact prefix of the whole
 // run's output that ends where a statement ends; then SIGINT, SIGQUIT and
 // SIGHUP give their one error line and status 200, and SIGTERM ends the
 // process by SIGTERM.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -50,15 +51,22 @@ long millisecondsSince(const timespec& start) {
   return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
+// A run that outlives this is taken for a hang and killed: a guard only, far
+// beyond what any run takes on a slow, busy machine.
+constexpr long kHangMs = 600000;
+
 // Runs the program with standard input from a pipe that gets `script` in
-// pieces of `piece` bytes, one every `every_ms` milliseconds. After `delay_ms`
-// (when > 0), and once the program has written something (so that its
-// handlers are in place), `signal_number` is sent and the writing stops.
-Outcome runScripted(const ScratchFolder& folder, const std::string& script, std::size_t piece, int every_ms,
-                int signal_number, int delay_ms) {
+// pieces of `piece` bytes, each once the program has taken the one before.
+// Once standard output holds `signal_after` bytes (when > 0; the handlers
+// are in place before the first prompt), `signal_number` is sent and the
+// writing stops.
+Outcome runScripted(const ScratchFolder& folder, const std::string& script, std::size_t piece, int signal_number,
+                    long signal_after) {
   int input[2];
   if (pipe(input) != 0) return Outcome{};
   const std::string out = folder.file("out"), err = folder.file("err");
+  // The output watched is this run's, not the one before.
+  unlink(out.c_str());
   pid_t child = fork();
   if (child == 0) {
     dup2(input[0], STDIN_FILENO);
@@ -73,32 +81,42 @@ Outcome runScripted(const ScratchFolder& folder, const std::string& script, std:
   }
   close(input[0]);
   signal(SIGPIPE, SIG_IGN);
-  int out_fd = -1;
-  while (out_fd < 0) out_fd = open(out.c_str(), O_RDONLY);
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
+  auto hung = [&] {
+    if (millisecondsSince(start) <= kHangMs) return false;
+    ADD_FAILURE() << "killed as hung";
+    kill(child, SIGKILL);
+    return true;
+  };
+  int out_fd = -1;
+  while ((out_fd = open(out.c_str(), O_RDONLY)) < 0 && !hung()) usleep(1000);
   std::size_t written = 0;
-  long next_piece = 0;
+  int status = 0;
+  bool ended = false;
   for (;;) {
-    long now = millisecondsSince(start);
-    if (delay_ms > 0 && now >= delay_ms && lseek(out_fd, 0, SEEK_END) > 0) {
+    if (out_fd < 0 || hung()) break;
+    if (signal_after > 0 && lseek(out_fd, 0, SEEK_END) >= signal_after) {
       kill(child, signal_number);
       break;
     }
-    if (written == script.size()) {
-      if (delay_ms <= 0) break;
-    } else if (now >= next_piece) {
+    int waiting = 0;
+    if (written < script.size() && ioctl(input[1], FIONREAD, &waiting) == 0 && waiting == 0) {
       std::size_t n = script.size() - written < piece ? script.size() - written : piece;
       if (write(input[1], script.data() + written, n) != static_cast<ssize_t>(n)) break;
       written += n;
-      next_piece += every_ms;
+    } else if (written == script.size() && signal_after <= 0) {
+      break;
     }
-    usleep(500);
+    if (waitpid(child, &status, WNOHANG) == child) {  // ended before the signal
+      ended = true;
+      break;
+    }
+    usleep(200);
   }
   close(input[1]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  close(out_fd);
+  if (!ended) waitpid(child, &status, 0);
+  if (out_fd >= 0) close(out_fd);
   Outcome run;
   run.out = readWhole(out);
   run.err = readWhole(err);
@@ -146,45 +164,49 @@ std::string longScript(int passes) {
 TEST(InterruptProgram, OutputEndsOnAStatementBoundary) {
   ScratchFolder folder;
   const std::string script = longScript(8000);
-  Outcome whole = runScripted(folder, script, script.size(), 1, 0, 0);
+  Outcome whole = runScripted(folder, script, script.size(), 0, 0);
   ASSERT_EQ(whole.status, 0);
   ASSERT_EQ(whole.err.substr(0, 200), "");
   ASSERT_NE(whole.out.find("TEMP out of Kp data range"), std::string::npos);
   ASSERT_NE(whole.out.find(" TEMP = "), std::string::npos);
 
+  // Each signal once the output has reached a share of the whole run's
+  // (in thousandths), the answers coming about 64 passes a piece.
   struct Moment {
     int signal_number;
     const char* event;
-    int delay_ms;
+    long thousandths;
   } moments[] = {
-      {SIGINT, "control-C", 20},       {SIGINT, "control-C", 37},       {SIGQUIT, "control-BREAK", 83},
-      {SIGHUP, "window-CLOSE", 131},   {SIGINT, "control-C", 197},      {SIGINT, "control-C", 263},
-      {SIGQUIT, "control-BREAK", 331}, {SIGHUP, "window-CLOSE", 419},   {SIGINT, "control-C", 503},
+      {SIGINT, "control-C", 1},        {SIGINT, "control-C", 7},       {SIGQUIT, "control-BREAK", 30},
+      {SIGHUP, "window-CLOSE", 61},    {SIGINT, "control-C", 113},     {SIGINT, "control-C", 171},
+      {SIGQUIT, "control-BREAK", 257}, {SIGHUP, "window-CLOSE", 379},  {SIGINT, "control-C", 503},
   };
-  int inside = 0;
   for (const Moment& m : moments) {
-    SCOPED_TRACE(std::string(m.event) + " after " + std::to_string(m.delay_ms) + " ms");
-    // About 80 passes every 10 ms: some 1.2 s of answers.
-    Outcome run = runScripted(folder, script, 64 * 11, 10, m.signal_number, m.delay_ms);
+    const long after = static_cast<long>(whole.out.size()) * m.thousandths / 1000;
+    SCOPED_TRACE(std::string(m.event) + " after " + std::to_string(after) + " bytes of output");
+    Outcome run = runScripted(folder, script, 64 * 11, m.signal_number, after);
     EXPECT_EQ(run.status, 200);
     EXPECT_EQ(run.err, std::string("error (200): program aborting due to ") + m.event + " event\n");
     expectStatementPrefix(run.out, whole.out);
-    if (!run.out.empty() && run.out.size() < whole.out.size()) ++inside;
+    // The signal came inside the run.
+    EXPECT_GE(run.out.size(), static_cast<std::size_t>(after));
+    EXPECT_LT(run.out.size(), whole.out.size());
   }
-  EXPECT_GE(inside, 5) << "too few interrupts came while the run was writing";
 }
 
 TEST(InterruptProgram, TerminationWritesTheFinishedStatements) {
   ScratchFolder folder;
   const std::string script = longScript(8000);
-  Outcome whole = runScripted(folder, script, script.size(), 1, 0, 0);
+  Outcome whole = runScripted(folder, script, script.size(), 0, 0);
   ASSERT_EQ(whole.status, 0);
-  for (int delay_ms : {61, 173, 289}) {
-    SCOPED_TRACE("SIGTERM after " + std::to_string(delay_ms) + " ms");
-    Outcome run = runScripted(folder, script, 64 * 11, 10, SIGTERM, delay_ms);
+  for (long thousandths : {61, 173, 289}) {
+    const long after = static_cast<long>(whole.out.size()) * thousandths / 1000;
+    SCOPED_TRACE("SIGTERM after " + std::to_string(after) + " bytes of output");
+    Outcome run = runScripted(folder, script, 64 * 11, SIGTERM, after);
     EXPECT_EQ(run.signal, SIGTERM);
     EXPECT_EQ(run.err, "");
-    EXPECT_FALSE(run.out.empty());
+    EXPECT_GE(run.out.size(), static_cast<std::size_t>(after));
+    EXPECT_LT(run.out.size(), whole.out.size());
     expectStatementPrefix(run.out, whole.out);
   }
 }

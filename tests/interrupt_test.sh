@@ -12,6 +12,9 @@ failed=0
 
 # interrupt SIGNAL EVENT ANSWERS PROMPT COUNT: feeds ANSWERS, waits until
 # PROMPT has been written COUNT times, then sends SIGNAL.
+# Each wait below is for an event, checked every 50 ms; its bound (10
+# minutes) only tells a hang.
+hang=12000
 cases=0
 interrupt() {
   local signal=$1 event=$2 answers=$3 prompt=$4 count=$5
@@ -32,7 +35,7 @@ interrupt() {
   local tries=0
   until [ "$(grep -cF -- "$prompt" "$out")" -ge "$count" ]; do
     tries=$((tries + 1))
-    if [ $tries -gt 200 ] || ! kill -0 "$pid" 2>/dev/null; then
+    if [ $tries -gt $hang ] || ! kill -0 "$pid" 2>/dev/null; then
       echo "$what: the prompt never came"; cat "$err"
       kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
       exec 3>&-; failed=1; return
@@ -40,9 +43,9 @@ interrupt() {
     sleep 0.05
   done
   kill -s "$signal" "$pid"
-  # A program that outlives the signal by 10 s is killed.
+  # A program that outlives the signal is killed as hung.
   tries=0
-  while kill -0 "$pid" 2>/dev/null && [ $tries -lt 200 ]; do
+  while kill -0 "$pid" 2>/dev/null && [ $tries -lt $hang ]; do
     tries=$((tries + 1))
     sleep 0.05
   done

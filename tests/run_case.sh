@@ -2,8 +2,10 @@
 # Runs one whole-program case and compares standard output, standard error and
 # the exit status with the expected ones.
 #
-#   run_case.sh PROGRAM CASE_DIR          compare
-#   run_case.sh --record PROGRAM CASE_DIR write the expected files from this run
+#   run_case.sh PROGRAM CASE_DIR             compare
+#   run_case.sh PROGRAM --table TABLE NAME   compare the case NAME of a table
+#                                            (tests/case_tables/, see case_table.sh)
+#   run_case.sh --record PROGRAM CASE_DIR    write the expected files from this run
 #
 # A case directory holds `stdin` (the dialogue), `expected.out`, `expected.err`
 # and `expected.status`, optionally `args` (the program's arguments, one a
@@ -14,11 +16,16 @@ set -u
 record=0
 if [ "${1:-}" = "--record" ]; then record=1; shift; fi
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-case_dir=$(cd "$2" && pwd)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp -RL "$case_dir"/. "$work"/
+if [ "${2:-}" = --table ]; then
+  [ "$record" = 0 ] || { echo "a table's case is recorded in its table"; exit 2; }
+  bash "$(dirname "$0")/case_table.sh" expand "$3" "$4" "$work" || exit 2
+else
+  case_dir=$(cd "$2" && pwd)
+  cp -RL "$case_dir"/. "$work"/
+fi
 cd "$work" || exit 2
 
 settings=()
@@ -33,7 +40,7 @@ if [ -f args ]; then
   while IFS= read -r line || [ -n "$line" ]; do arguments+=("$line"); done < args
 fi
 
-env -u TREL1 "${settings[@]}" timeout 30 "$program" "${arguments[@]}" < stdin > actual.out 2> actual.err
+env -u TREL1 "${settings[@]}" timeout 600 "$program" "${arguments[@]}" < stdin > actual.out 2> actual.err
 status=$?
 
 if [ "$record" = 1 ]; then

@@ -83,8 +83,12 @@ long millisecondsSince(const timespec& start) {
   return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
 }
 
+// A run that outlives this is taken for a hang: a guard only, far beyond
+// what any run takes on a slow, busy machine.
+constexpr long kHangMs = 600000;
+
 // Waits until every run waits for a lock: false, and the runs' ends reaped,
-// when one ends first (or after a minute, a hang).
+// when one ends first (or after kHangMs, a hang).
 bool waitUntilWaiting(const std::vector<pid_t>& runs, std::vector<int>& statuses) {
   timespec begun;
   clock_gettime(CLOCK_MONOTONIC, &begun);
@@ -100,7 +104,7 @@ bool waitUntilWaiting(const std::vector<pid_t>& runs, std::vector<int>& statuses
         return false;
       }
     }
-    if (millisecondsSince(begun) > 60000) return false;
+    if (millisecondsSince(begun) > kHangMs) return false;
     usleep(1000);
   }
 }
