@@ -15,7 +15,7 @@ BENCH_FLAGS ?=
 # The presets' build folders.
 BUILD_DIR = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 
-# Where `make install` puts the programs and manual pages.
+# Where `make install` puts the programs, manual pages and Python module.
 PREFIX ?= /usr/local
 
 .PHONY: run test build configure clean sanitize-test thorough fuzz bench install
@@ -59,7 +59,8 @@ bench: build
 	@test -x $(BUILD_DIR)/bench/adiabat_bench || { echo "Google Benchmark not found: no benchmarks built"; exit 1; }
 	@$(BUILD_DIR)/bench/adiabat_bench $(BENCH_FLAGS)
 
-# bin/adiabat, bin/adiabat-sweep and their pages under share/man/man1.
+# bin/adiabat, bin/adiabat-sweep and their pages under share/man/man1; the
+# Python module into the interpreter's site directory under the prefix.
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 

@@ -1,4 +1,5 @@
-// Long options: "--name VALUE" or "--name=VALUE"; the last of repeated ones counts.
+// Long options: "--name VALUE" or "--name=VALUE"; the last of repeated ones
+// counts, but the fuels' add a fuel each time.
 #include "sweep/options.h"
 #include "text/numbers.h"
 
@@ -502,11 +503,13 @@ std::string checkTogether(const SweepOptions& options) {
 const std::vector<SweepOptionSpec>& sweepOptionTable() {
   static const std::vector<SweepOptionSpec> table = {
       {"--fuel", nullptr, "NAME[,NAME...]", takeFuels, nullptr,
-       "library fuels: METHANE, PROPANE, OCTANE, PETROL,\nBENZENE, ETHANOL, METHANOL; blends E10, E85, M15"},
+       "library fuels: METHANE, PROPANE, OCTANE, PETROL,\nBENZENE, ETHANOL, METHANOL; blends E10, E85, M15", nullptr,
+       nullptr, false, true},
       {"--fuel-file", nullptr, "PATH", takeFuelFile, nullptr,
-       "a fuel data file (two fixed-column records); may be repeated"},
+       "a fuel data file (two fixed-column records); may be repeated", nullptr, nullptr, false, true},
       {"--blend", nullptr, "NAME:PERCENT,...", takeBlend, nullptr,
-       "library fuels mixed by liquid volume, percentages adding\nto 100 (PETROL:90,ETHANOL:10); may be repeated"},
+       "library fuels mixed by liquid volume, percentages adding\nto 100 (PETROL:90,ETHANOL:10); may be repeated",
+       nullptr, nullptr, false, true},
       {"--phi", nullptr, "FROM:TO:STEP", takeInput<kInputPhi>, nullptr,
        "equivalence ratios from FROM to TO (inclusive) by STEP", "R1,R2,...",
        "or a list of ratios; every ratio must be > 0"},

@@ -91,12 +91,16 @@ struct SweepOptions {
   std::string trace_file;           // empty: the trace goes to standard output
   bool help = false;
   bool version = false;
+  // Whether the table goes to standard output unless --csv names a file, as
+  // the program's does; a caller that takes the rows itself writes the table
+  // only where --csv says.
+  bool table_on_standard_output = true;
 
   const ValueList& phis() const { return inputs[kInputPhi]; }
   // Whether the trace takes standard output, so that the table is written
   // only to a file named by --csv.
   bool traceOnStandardOutput() const { return trace_phi && trace_file.empty(); }
-  bool tableWritten() const { return !(traceOnStandardOutput() && csv.empty()); }
+  bool tableWritten() const { return !csv.empty() || (table_on_standard_output && !traceOnStandardOutput()); }
   // Whether the rows with these products are run.
   bool runs(Products with) const { return products.has(with); }
   // The rows of the study: fuels, every input's values, the products. A
@@ -145,6 +149,7 @@ struct SweepOptionSpec {
   const char* argument2 = nullptr;  // a second form of the value, with its own usage line
   const char* help2 = nullptr;
   bool alone = false;  // taken only as typed, without a value, and the rest not read: --help
+  bool repeats = false;  // each time given, another value (more fuels); otherwise the last one counts
 };
 
 // Every option, in the usage's order.

@@ -200,6 +200,7 @@ bool sameOutputFile(const OutputPath& a, const OutputPath& b) {
 OutputFile::~OutputFile() {
   if (stream_ && !standard_output_) std::fclose(stream_);
   discard();
+  std::free(memory_);
 }
 
 int OutputFile::open(const OutputPath& path) {
@@ -255,6 +256,11 @@ int OutputFile::open(const OutputPath& path) {
 void OutputFile::openStandardOutput() {
   stream_ = stdout;
   standard_output_ = true;
+}
+
+int OutputFile::openMemory() {
+  stream_ = open_memstream(&memory_, &memory_size_);
+  return stream_ ? 0 : errno;
 }
 
 bool OutputFile::write(const char* data, std::size_t size) {

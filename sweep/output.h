@@ -71,6 +71,9 @@ class OutputFile {
   int open(const OutputPath& path);
   // Standard output, written directly.
   void openStandardOutput();
+  // Memory, for a caller that takes the output as text (memoryText() once
+  // it is closed). 0, or the errno of the failure.
+  int openMemory();
 
   std::FILE* stream() const { return stream_; }
 
@@ -92,6 +95,8 @@ class OutputFile {
   std::string renameFolder() const;
   // Removes the temporary file, if there is one.
   void discard();
+  // What was written into memory, once closed.
+  std::string memoryText() const { return memory_ ? std::string(memory_, memory_size_) : std::string(); }
 
  private:
   std::FILE* stream_ = nullptr;
@@ -100,6 +105,8 @@ class OutputFile {
   std::string target_;
   int slot_ = -1;          // in the list of temporaries removed on a signal
   int error_ = 0;
+  char* memory_ = nullptr;  // openMemory's text, complete once the stream is closed
+  std::size_t memory_size_ = 0;
 };
 
 // Exclusive advisory locks (flock) on the folders a run's files are renamed

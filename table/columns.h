@@ -48,9 +48,10 @@ enum class ColumnRows {
 };
 
 // How a cell is written: a number in its shortest round-trip form, a whole
-// count, a word of the program's own, a text cell (csvField), or a number
-// that may be its input's word (the index: a number, or isentropic).
-enum class CellKind { number, count, word, text, number_or_word };
+// count, a word of the program's own, a truth as the word true or false, a
+// text cell (csvField), or a number that may be its input's word (the
+// index: a number, or isentropic).
+enum class CellKind { number, count, word, flag, text, number_or_word };
 
 struct CsvColumn {
   const char* name;     // the header's
@@ -61,7 +62,7 @@ struct CsvColumn {
   // The value of a number or count column: of the row, and of its fuel's data
   // for the fuel_data columns. Null for words and texts.
   double (*number)(const SweepRow& row, const CsvFuelData& fuel);
-  // The value of a word or text column; null for numbers.
+  // The value of a word, flag or text column; null for numbers.
   std::string_view (*text)(const SweepRow& row, const CsvTable& table);
 };
 

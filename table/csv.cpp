@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -53,10 +54,8 @@ void appendCsvText(std::string& out, std::string_view text) {
   appendCsvField(out, cell);
 }
 
-// A number column's cell when its row fills it: "nan" when the value is
-// not a number, or an empty cell where the column says so.
-void appendNumberCell(std::string& out, CellKind kind, double value, bool empty_if_none) {
-  if (empty_if_none && std::isnan(value)) return;
+// A number column's cell: "nan" when the value is not a number.
+void appendNumberCell(std::string& out, CellKind kind, double value) {
   if (kind == CellKind::count) {
     appendInteger(out, static_cast<int>(value));
   } else if (kind == CellKind::number_or_word && isIsentropic(value)) {
@@ -188,7 +187,7 @@ constexpr CsvColumn kColumns[] = {
            Rows::nox, [](const SweepRow& row, const CsvFuelData&) { return row.NO_freeze_deg; }),
     // The verdict.
     {"valid", "", "whether the row's numbers are a sound end state (and cycle): true or false", Rows::every,
-     Kind::word, nullptr,
+     Kind::flag, nullptr,
      [](const SweepRow& row, const CsvTable&) -> std::string_view { return row.valid ? "true" : "false"; }},
     {"notes", "", "why a row is not valid, and what else was met", Rows::every, Kind::text, nullptr,
      [](const SweepRow& row, const CsvTable&) -> std::string_view { return row.notes; }},
@@ -203,43 +202,99 @@ struct RowContext {
   bool full;
 };
 
-// The cell of column I in the row with its separator, where the table has
-// the column: what the column says is settled when this is compiled.
-template <std::size_t I>
-void appendCell(std::string& out, const RowContext& at) {
+// Goes through the cell of column I in the row, where the table has the
+// column: `cells` gets its text, its number, or that it is empty. What the
+// column says is settled when this is compiled.
+template <std::size_t I, typename Cells>
+void visitCell(Cells& cells, const RowContext& at) {
   constexpr CsvColumn column = kColumns[I];
   if constexpr (column.rows == ColumnRows::cycle) {
     if (!at.table.cycle) return;
   }
-  if constexpr (I > 0) out += ',';
   const SweepRow& row = at.row;
-  if constexpr (column.text != nullptr) {
-    const std::string_view text = column.text(row, at.table);
-    if constexpr (column.kind == CellKind::text)
-      appendCsvText(out, text);
+  // A number the row fills, or where `none_empty` says so an empty cell when it is not one.
+  const auto number = [&](bool none_empty) {
+    const double value = column.number(row, at.fuel);
+    if (none_empty && std::isnan(value))
+      cells.template empty<I>();
     else
-      out += text;
+      cells.template number<I>(column.kind, value);
+  };
+  if constexpr (column.text != nullptr) {
+    cells.template text<I>(column.kind, column.text(row, at.table));
   } else if constexpr (column.rows == ColumnRows::every) {
-    appendNumberCell(out, column.kind, column.number(row, at.fuel), false);
+    number(false);
   } else if constexpr (column.rows == ColumnRows::fuel_data) {
-    if (at.fuel_known) appendNumberCell(out, column.kind, column.number(row, at.fuel), false);
+    if (at.fuel_known) number(false); else cells.template empty<I>();
   } else if constexpr (column.rows == ColumnRows::computed) {
-    if (!row.too_rich) appendNumberCell(out, column.kind, column.number(row, at.fuel), at.full);
+    if (!row.too_rich) number(at.full); else cells.template empty<I>();
   } else if constexpr (column.rows == ColumnRows::constant_pressure) {
-    if (!row.too_rich && at.table.constant_pressure)
-      appendNumberCell(out, column.kind, column.number(row, at.fuel), at.full);
+    if (!row.too_rich && at.table.constant_pressure) number(at.full); else cells.template empty<I>();
   } else if constexpr (column.rows == ColumnRows::cycle) {
     // The figures of a cycle that was had, sound or not: a state 4 was found.
-    if (!std::isnan(row.T4)) appendNumberCell(out, column.kind, column.number(row, at.fuel), false);
+    if (!std::isnan(row.T4)) number(false); else cells.template empty<I>();
   } else {  // full, engine, nox: where the figure is a number
-    appendNumberCell(out, column.kind, column.number(row, at.fuel), true);
+    number(true);
   }
 }
 
-template <std::size_t... I>
-void appendCells(std::string& out, const RowContext& at, std::index_sequence<I...>) {
-  (appendCell<I>(out, at), ...);
+template <typename Cells, std::size_t... I>
+void visitCells(Cells& cells, const RowContext& at, std::index_sequence<I...>) {
+  (visitCell<I>(cells, at), ...);
 }
+
+template <typename Cells>
+void visitRow(Cells& cells, const SweepRow& row, const CsvTable& table) {
+  const std::size_t fuel = static_cast<std::size_t>(row.fuel);
+  const bool fuel_known = fuel < table.fuel_data.size();
+  const RowContext at{row, table, fuel_known, fuel_known ? table.fuel_data[fuel] : CsvFuelData{},
+                      row.products == Products::full};
+  visitCells(cells, at, std::make_index_sequence<std::size(kColumns)>());
+}
+
+// The cells as the CSV writes them, each after its separator.
+struct CsvCells {
+  std::string& out;
+  template <std::size_t I>
+  void separator() {
+    if constexpr (I > 0) out += ',';
+  }
+  template <std::size_t I>
+  void empty() {
+    separator<I>();
+  }
+  template <std::size_t I>
+  void number(CellKind kind, double value) {
+    separator<I>();
+    appendNumberCell(out, kind, value);
+  }
+  template <std::size_t I>
+  void text(CellKind kind, std::string_view text) {
+    separator<I>();
+    if (kind == CellKind::text)
+      appendCsvText(out, text);
+    else
+      out += text;
+  }
+};
+
+// The cells as values, by column.
+struct ValueCells {
+  double* numbers;
+  std::string_view* texts;
+  template <std::size_t I>
+  void empty() {
+    numbers[I] = std::numeric_limits<double>::quiet_NaN();
+  }
+  template <std::size_t I>
+  void number(CellKind, double value) {
+    numbers[I] = value;
+  }
+  template <std::size_t I>
+  void text(CellKind, std::string_view text) {
+    texts[I] = text;
+  }
+};
 
 }  // namespace
 
@@ -265,12 +320,14 @@ const std::vector<CsvColumn>& csvColumns() {
 }
 
 void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table) {
-  const std::size_t fuel = static_cast<std::size_t>(row.fuel);
-  const bool fuel_known = fuel < table.fuel_data.size();
-  const RowContext at{row, table, fuel_known, fuel_known ? table.fuel_data[fuel] : CsvFuelData{},
-                      row.products == Products::full};
-  appendCells(out, at, std::make_index_sequence<std::size(kColumns)>());
+  CsvCells cells{out};
+  visitRow(cells, row, table);
   out += '\n';
+}
+
+void rowCells(const SweepRow& row, const CsvTable& table, double* numbers, std::string_view* texts) {
+  ValueCells cells{numbers, texts};
+  visitRow(cells, row, table);
 }
 
 }  // namespace adiabat

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sweep/sweep.h"
@@ -24,5 +25,12 @@ std::string sweepCsvHeader(const CsvTable& table);
 // interactive report shows them; a row too rich for the fuel has only the
 // run's columns, phi to lambda, dissociation, valid (false) and notes.
 void appendCsvRow(std::string& out, const SweepRow& row, const CsvTable& table);
+
+// The same row's cells as values, by column of csvColumns(), for the
+// columns the table has (the others are left as they are): a number or
+// count the double its cell is written from, NaN where the cell is empty; a
+// word, flag or text its characters as the row and the table hold them (a
+// text before csvField's changes), valid until the row or the table changes.
+void rowCells(const SweepRow& row, const CsvTable& table, double* numbers, std::string_view* texts);
 
 }  // namespace adiabat

@@ -28,7 +28,9 @@ declare -A allowed=(
   [table]="table sweep expansion pass fuel chemistry console text model"
   [plot]="plot sweep expansion chemistry text model"
   [trace]="trace table sweep expansion pass messages fuel engine kinetics equilibrium gas chemistry console text model"
-  [sweep_main]="sweep_main trace plot table sweep expansion pass messages fuel chemistry console text model"
+  [sweep_run]="sweep_run trace plot table sweep expansion pass messages fuel engine kinetics equilibrium gas chemistry console text model"
+  [sweep_main]="sweep_main sweep_run trace plot table sweep expansion pass messages fuel chemistry console text model"
+  [python]="python sweep_run trace plot table sweep expansion pass messages fuel engine kinetics equilibrium gas chemistry console text model"
 )
 # Single headers a layer includes beyond its graph, as "LAYER HEADER"; none today.
 exceptions=()
@@ -36,7 +38,7 @@ exceptions=()
 # The layers, lowest first: a layer may use only itself and layers before it,
 # so that no include runs up and the graph has no cycle.
 layers=(model text numeric gas console chemistry equilibrium kinetics engine fuel pass messages dialogue expansion
-  sweep table plot trace sweep_main)
+  sweep table plot trace sweep_run sweep_main python)
 
 failed=0
 declare -A position=()

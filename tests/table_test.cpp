@@ -266,6 +266,62 @@ TEST(Csv, CycleColumnsAreFilledWhereTheFiguresWereHad) {
   EXPECT_EQ(csv.cell(3, "notes"), "not an engine's cycle: the efficiency is not between 0 and 1");
 }
 
+// A row's cells as values are the doubles and texts its CSV cells are
+// written from: every number's round-trip text is its cell (NaN an empty
+// cell or "nan"), every word and text its cell, over every kind of row.
+TEST(Csv, RowCellsAreTheValuesOfTheCells) {
+  Fuel fuel;
+  ASSERT_TRUE(takeLibraryFuel("METHANE", fuel));
+  SweepCycle cycle;
+  cycle.on = true;
+  for (bool constant_pressure : {false, true}) {
+    std::vector<SweepRow> rows;
+    for (bool isentropic : {false, true})
+      for (double phi : {0.001, 0.1, 1.0, 2.75, 4.5})
+        for (Products products : kEveryProducts) {
+          CycleInputs conditions = answers(constant_pressure);
+          conditions.isentropic_compression = isentropic;
+          rows.push_back(sweepPass(fuel, rowSpec(conditions, phi, products, cycle)));
+        }
+    const CsvTable table = methaneTable(constant_pressure, true);
+    const adiabat_test::CsvRead csv(tableText(rows, table));
+    const std::vector<CsvColumn>& columns = csvColumns();
+    std::size_t kinds[6] = {};
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      std::vector<double> numbers(columns.size());
+      std::vector<std::string_view> texts(columns.size());
+      rowCells(rows[r], table, numbers.data(), texts.data());
+      for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::string cell = csv.cell(r, columns[c].name);
+        const CellKind kind = columns[c].kind;
+        ++kinds[static_cast<int>(kind)];
+        if (kind == CellKind::number || kind == CellKind::count || kind == CellKind::number_or_word) {
+          const double value = numbers[c];
+          if (std::isnan(value))
+            EXPECT_TRUE(cell.empty() || cell == "nan") << r << " " << columns[c].name << " " << cell;
+          else if (kind == CellKind::number_or_word && isIsentropic(value))
+            EXPECT_EQ(cell, kIsentropicWord) << r << " " << columns[c].name;
+          else
+            EXPECT_EQ(kind == CellKind::count ? std::to_string(static_cast<int>(value)) : roundTrip(value), cell)
+                << r << " " << columns[c].name;
+        } else {
+          EXPECT_EQ(std::string(texts[c]), cell) << r << " " << columns[c].name;
+        }
+      }
+    }
+    for (std::size_t count : kinds) EXPECT_GT(count, 0u);
+  }
+  // A column the table lacks is left as it was.
+  const CsvTable without_cycle = methaneTable(false, false);
+  const double untouched = -1.25e300;
+  std::vector<double> numbers(csvColumns().size(), untouched);
+  std::vector<std::string_view> texts(csvColumns().size());
+  rowCells(sweepPass(fuel, rowSpec(answers(false), 1.0, Products::six)), without_cycle, numbers.data(), texts.data());
+  for (std::size_t c = 0; c < csvColumns().size(); ++c)
+    EXPECT_EQ(numbers[c] == untouched, !hasColumn(without_cycle, csvColumns()[c]) || csvColumns()[c].number == nullptr)
+        << csvColumns()[c].name;
+}
+
 TEST(Csv, NumbersReadBackExactly) {
   for (double value : {0.1, 1.0 / 3.0, 101325.0, 9.999999747378752e-06, 2.389477362931485e-05, -0.0,
                        1e300, 5e-324, 3143.1613823559683}) {
