@@ -82,7 +82,7 @@ CycleFigures cycleBeforeExpansion(const CycleState& state, const FuelProperties&
 
 namespace {
 
-ExpansionPoint curvePoint(const ProductState& state) { return state; }
+ExpansionPoint curvePoint(const ProductState& state) { return {state}; }
 
 // A full state in the six species' record: their fractions of the whole.
 ExpansionPoint curvePoint(const equilibrium::Equilibrium& state) {
@@ -172,7 +172,9 @@ std::vector<ExpansionPoint> expansionCurve(const CycleOf<Products>& cycle, int p
   for (int i = 0; i < count; ++i) {
     const bool first = i == 0, last = i == count - 1;
     if (Products::kCurveEndsKnown && (first || last)) {
-      curve.push_back(curvePoint(first ? path.state3 : cycle.end.state4));
+      const typename Products::State& known = first ? path.state3 : cycle.end.state4;
+      curve.push_back(curvePoint(known));
+      curve.back().S = Products::entropy(path.products, known);
       if (last) curve.back().V = path.V4;
       continue;
     }
@@ -180,6 +182,7 @@ std::vector<ExpansionPoint> expansionCurve(const CycleOf<Products>& cycle, int p
     const std::optional<typename Products::State> state = gas::stateOnPath(path, V, chain);
     if (!state || !Products::found(*state)) return {};
     curve.push_back(curvePoint(*state));
+    curve.back().S = Products::entropy(path.products, *state);
   }
   return curve;
 }

@@ -26,9 +26,12 @@ struct ExpansionOptions {
 };
 
 // A point of the P-V curve, and state 4 as the cycle's figures show it: the
-// six-species model's record of a state; the full model's states are written
-// in it (their minor species left out).
-using ExpansionPoint = ProductState;
+// six-species model's record of a state (the full model's states written in
+// it, their minor species left out), with the entropy its model gives it on
+// the curve (J/K; not a number in state 4 of the figures).
+struct ExpansionPoint : ProductState {
+  double S = std::numeric_limits<double>::quiet_NaN();
+};
 
 enum class CycleVerdict {
   valid,
@@ -114,9 +117,9 @@ CycleOf<Products> cycleFigures(const CycleState& state, const FuelProperties& fu
                                typename Products::Observer* observer = nullptr);
 
 // `points` states (at least 2) from V3 to V4, evenly spaced in ln V, both
-// ends included, the last state 4; empty when the cycle has no expansion
-// stroke or state 4, or a state is not found. Meant for a cycle whose figures
-// are valid.
+// ends included, the last state 4, each with its entropy by the model; empty
+// when the cycle has no expansion stroke or state 4, or a state is not found.
+// Meant for a cycle whose figures are valid.
 constexpr int kExpansionCurvePoints = 40;
 template <class Products>
 std::vector<ExpansionPoint> expansionCurve(const CycleOf<Products>& cycle, int points = kExpansionCurvePoints);

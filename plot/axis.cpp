@@ -95,6 +95,16 @@ Axis niceAxis(double low, double high, bool widen) {
   return widened;
 }
 
+Axis phiAxis(double low, double high) {
+  Axis axis = niceAxis(low, high, false);
+  const double span = axis.high - axis.low;
+  if (span <= 1.0 + 1e-9 && axis.step > 0.1)
+    axis.step = 0.1;
+  else if (span <= 2.4 + 1e-9 && axis.step > 0.2)
+    axis.step = 0.2;
+  return axis;
+}
+
 Axis logAxis(double low, double high, bool widen) {
   if (!(low > 0.0) || !std::isfinite(low)) low = std::isfinite(high) && high > 0.0 ? high / 10.0 : 1.0;
   if (!std::isfinite(high) || !(high > low)) high = low * 10.0 <= DBL_MAX ? low * 10.0 : DBL_MAX;

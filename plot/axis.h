@@ -41,6 +41,10 @@ struct Axis {
 // 1e-290 is widened to it.
 Axis niceAxis(double low, double high, bool widen);
 
+// The sweep's phi axis: the swept range, with a tick every 0.1 up to a span
+// of 1 and every 0.2 up to 2.4; wider or narrower spans have niceAxis's steps.
+Axis phiAxis(double low, double high);
+
 // A logarithmic axis over [low, high], widened out to powers of ten when
 // `widen`. Ends that are not finite and above 0, or not apart, give a decade
 // about what there is.

@@ -6,33 +6,40 @@
 namespace adiabat {
 
 // One palette of ten distinct colours for the series of a plot: the P-V
-// diagram's ratios, the fuels of the sweep's plot and the first five product
-// species. Beyond the tenth series the colours come round again, with the
-// next round's line styles.
+// diagram's points, the groups of the sweep's plot and the first five product
+// species. Beyond the tenth series the colours come round again with another
+// marker shape (circle, square, triangle, diamond), so that 40 series stay
+// apart; the line styles are never used for it, as they tell the products
+// apart (and NO at state 3 from the exhaust's).
 constexpr const char* kSeriesColours[] = {"#1f77b4", "#d95f02", "#1b9e77", "#d62728", "#7570b3",
                                           "#8c564b", "#e7298a", "#666666", "#bcbd22", "#17becf"};
 constexpr int kSeriesColourCount = sizeof kSeriesColours / sizeof kSeriesColours[0];
 
 constexpr const char* seriesColour(int series) { return kSeriesColours[series % kSeriesColourCount]; }
 
+enum class MarkerShape { circle, square, triangle, diamond };
+constexpr int kMarkerShapeCount = 4;
+constexpr int kDistinctSeries = kSeriesColourCount * kMarkerShapeCount;
+
+constexpr MarkerShape seriesMarker(int series) {
+  return static_cast<MarkerShape>((series / kSeriesColourCount) % kMarkerShapeCount);
+}
+
 // The products' colours: the series colours, nitrogen a grey of its own.
 constexpr const char* speciesColour(int k) { return k == kN2 ? "#555555" : kSeriesColours[k]; }
 
-// Line styles (stroke-dasharray, "" solid) by products, without and with
-// dissociation and a column free for a third product model, in rounds of
-// the ten colours.
-constexpr const char* kLineStyles[3][3] = {{"", "7 4", "2 3"}, {"1 3", "12 3 2 3", "5 2 1 2"},
-                                           {"10 2", "3 3 3 8", "1 6"}};
+// Line styles (stroke-dasharray, "" solid) by products: without
+// dissociation, with it, the full equilibrium.
+constexpr const char* kProductsDashes[3] = {"", "7 4", "2 3"};
 
-constexpr const char* lineDash(bool dissociation, int series = 0) {
-  return kLineStyles[(series / kSeriesColourCount) % 3][dissociation ? 1 : 0];
-}
+constexpr const char* lineDash(bool dissociation) { return kProductsDashes[dissociation ? 1 : 0]; }
 
 // The same by the products' column: 0 complete combustion, 1 the six-species
 // dissociation, 2 the full equilibrium.
-constexpr const char* productsDash(int products, int series = 0) {
-  return kLineStyles[(series / kSeriesColourCount) % 3][products];
-}
+constexpr const char* productsDash(int products) { return kProductsDashes[products]; }
+
+// The air-standard cycle beside the fuel-air one in the P-V and T-s diagrams.
+constexpr const char* kAirStandardDash = "10 3 2 3";
 
 // The full equilibrium's OH, H, O, NO and N: the series colours the six
 // products leave free, and one of their own.

@@ -78,25 +78,36 @@ std::string xmlEscape(const std::string& text) {
   return out;
 }
 
-SvgWriter::Attribute::Attribute(const char* name, const char* value)
-    : name(name), text(value), size(std::strlen(value)) {}
-
-SvgWriter::Attribute::Attribute(const char* name, double value) : name(name), text(nullptr) {
+Attribute::Attribute(const char* name, double value) : name(name), text(nullptr), value(value) {
   size = static_cast<std::size_t>(writeFixed(number, number + sizeof number, value, 2) - number);
 }
 
-SvgWriter::SvgWriter(double width, double height, std::FILE* file) : file_(file) {
+SvgWriter::SvgWriter(double width, double height, std::FILE* file) : SvgWriter(CanvasSize{width, height}, file) {}
+
+SvgWriter::SvgWriter(const CanvasSize& size, std::FILE* file) : file_(file) {
   out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   std::string box = "0 0 ";
-  appendFixed(box, width, 2);
+  appendFixed(box, size.width, 2);
   box += ' ';
-  appendFixed(box, height, 2);
+  appendFixed(box, size.height, 2);
+  const std::string font = shortestText(size.font_size);
+  if (size.millimetres) {
+    const std::string width = fixedText(size.width / kPixelsPerMillimetre, 2) + "mm";
+    const std::string height = fixedText(size.height / kPixelsPerMillimetre, 2) + "mm";
+    open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
+                 {"width", width},
+                 {"height", height},
+                 {"viewBox", box},
+                 {"font-family", "sans-serif"},
+                 {"font-size", font}});
+    return;
+  }
   open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
-               {"width", width},
-               {"height", height},
+               {"width", size.width},
+               {"height", size.height},
                {"viewBox", box},
                {"font-family", "sans-serif"},
-               {"font-size", "12"}});
+               {"font-size", font}});
 }
 
 void SvgWriter::put() {
@@ -118,7 +129,7 @@ void SvgWriter::start(const char* name, std::initializer_list<Attribute> attribu
     out_ += ' ';
     out_ += attribute.name;
     out_ += "=\"";
-    appendEscaped(out_, attribute.text ? attribute.text : attribute.number, attribute.size);
+    appendEscaped(out_, attribute.chars(), attribute.size);
     out_ += '"';
   }
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "plot/canvas.h"
+
 // Coordinates and labels are written as text/numbers.h writes numbers
 // (fixedText, appendFixed), which the plots take from here.
 #include "text/numbers.h"
@@ -24,29 +26,22 @@ std::size_t xmlCharacterLength(const unsigned char* p, const unsigned char* end)
 
 // Writes nested elements; attribute values and text are escaped. The
 // document goes to a file as it grows, when one is given.
-class SvgWriter {
+class SvgWriter final : public Canvas {
  public:
-  // An attribute's value: a text (which must outlive the call it is given
-  // to) or a number written with two decimals.
-  struct Attribute {
-    Attribute(const char* name, const char* value);
-    Attribute(const char* name, const std::string& value) : name(name), text(value.data()), size(value.size()) {}
-    Attribute(const char* name, double value);
-    const char* name;
-    const char* text;  // null for a number
-    std::size_t size;
-    char number[320];  // room for any double with two decimals
-  };
+  using Attribute = adiabat::Attribute;
 
   SvgWriter(double width, double height, std::FILE* file = nullptr);
-  void open(const char* name, std::initializer_list<Attribute> attributes);
-  void close();
-  void element(const char* name, std::initializer_list<Attribute> attributes);
-  void text(const char* name, std::initializer_list<Attribute> attributes, const std::string& content);
+  // A canvas of this size; the root declares its width and height in mm
+  // when the size says so, and its font size.
+  SvgWriter(const CanvasSize& size, std::FILE* file);
+  void open(const char* name, std::initializer_list<Attribute> attributes) override;
+  void close() override;
+  void element(const char* name, std::initializer_list<Attribute> attributes) override;
+  void text(const char* name, std::initializer_list<Attribute> attributes, const std::string& content) override;
   // Closes every open element; returns the document, or "" when it went to a file.
-  std::string finish();
+  std::string finish() override;
   // The errno of the first write to the file that failed, or 0.
-  int writeError() const { return write_error_; }
+  int writeError() const override { return write_error_; }
 
  private:
   void start(const char* name, std::initializer_list<Attribute> attributes);

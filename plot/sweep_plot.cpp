@@ -3,46 +3,22 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
-#include <iterator>
+#include <memory>
 
+#include "expansion/expansion.h"
 #include "plot/axis.h"
+#include "plot/marker.h"
 #include "plot/palette.h"
 #include "plot/svg.h"
+#include "plot/sweep_data.h"
+#include "plot/sweep_layout.h"
 #include "plot/text.h"
-#include "expansion/expansion.h"
 
 namespace adiabat {
 namespace {
 
-constexpr double kWidth = 760.0;
-constexpr double kLeft = 80.0;
-constexpr double kRight = 560.0;
-constexpr double kTop = 64.0;
-constexpr double kPanelHeight = 190.0;
-// With several fuels the mole fractions are small multiples: a panel per
-// species, in rows of two.
-constexpr double kSmallHeight = 120.0;
-constexpr double kSmallGap = 50.0;  // between the columns, room for the decades' labels
-constexpr double kStripHeight = 16.0;  // under each panel, the crosses of invalid rows
-constexpr double kFullStripHeight = 24.0;  // the same with a third row of crosses, for the full products
-constexpr double kPanelGap = 30.0;
-constexpr double kBottomMargin = 56.0;  // the phi labels and the axis's name
-constexpr double kLegendX = 580.0;
-constexpr double kLegendTextX = kLegendX + 36.0;
-
-// The title is at most this wide, in bold from the first size down to the second.
-constexpr double kTitleWidth = kWidth - 40.0;
-constexpr int kTitleSize = 15;
-constexpr int kSmallestTitleSize = 10;
-
-// The mole fractions' log axis: the decades from 1e-5 to 1.
-constexpr int kFractionDecades = 5;
-constexpr double kLowestFraction = 1e-5;
-
 // The products' words in a series' id, and their names in tooltips and legends.
 constexpr int kProducts = kProductsCount;
-int productsIndex(Products products) { return static_cast<int>(products); }
 const char* productsLabel(int p) {
   static const char* const kLabels[kProducts] = {"without dissociation", "with dissociation", "full equilibrium"};
   return kLabels[p];
@@ -50,49 +26,32 @@ const char* productsLabel(int p) {
 // Where a row's cross sits in the strip under a panel, by its products.
 constexpr double kCrossOffset[kProducts] = {4.5, 12.0, 19.5};
 
-// The species of the mole fractions: the six, then OH, H, O, NO and N when
-// there are full rows; k below kMinorBase is a SpeciesVector index.
-constexpr int kMinorBase = kN2 + 1;
-const char* fractionName(int k) { return k < kMinorBase ? kSpeciesNames[k] : kMinorSpeciesNames[k - kMinorBase]; }
-const char* fractionColour(int k) { return k < kMinorBase ? speciesColour(k) : kMinorSpeciesColours[k - kMinorBase]; }
+const char* fractionColour(int k) { return k < kSixFractions ? speciesColour(k) : kMinorSpeciesColours[k - kSixFractions]; }
 
-// Markers on every point up to this many ratios; beyond, lines alone.
+// Markers on every point up to this many ratios; beyond, lines alone, but
+// for series told apart by their markers, which then carry about this many.
 constexpr std::size_t kMostMarkedRatios = 60;
+constexpr std::size_t kThinnedMarkers = 16;
 
 // The Otto curve against the compression ratio: this many points across the axis.
 constexpr int kReferencePoints = 61;
 
-// The decades' labels: 10^-5 to 10^-1 with superscript digits, and 1.
+// The mole fractions' log axis: the decades from 1e-5 to 1.
+constexpr int kFractionDecades = 5;
+constexpr double kLowestFraction = 1e-5;
 const char* const kDecadeLabels[] = {"10\xE2\x81\xBB\xE2\x81\xB5", "10\xE2\x81\xBB\xE2\x81\xB4",
                                      "10\xE2\x81\xBB\xC2\xB3", "10\xE2\x81\xBB\xC2\xB2", "10\xE2\x81\xBB\xC2\xB9", "1"};
 
-// The phi axis keeps the swept range, with a tick every 0.1 up to a span of
-// 1 and every 0.2 up to 2.4, each labelled; wider or narrower spans have the
-// usual steps.
-Axis phiAxis(double low, double high) {
-  Axis axis = niceAxis(low, high, false);
-  const double span = axis.high - axis.low;
-  if (span <= 1.0 + 1e-9 && axis.step > 0.1)
-    axis.step = 0.1;
-  else if (span <= 2.4 + 1e-9 && axis.step > 0.2)
-    axis.step = 0.2;
-  return axis;
-}
-
-// Where a panel puts its values: on a linear axis, or on the mole fractions' decades.
-// A panel's frame.
-struct Box {
-  double left, right, top, height;
-  double bottom() const { return top + height; }
-};
+// The equilibrium NO at state 3 beside the exhaust NO: dash-dot, whatever the
+// group's style.
+constexpr const char* kStateNoDash = "7 3 1 3";
 
 // Where a panel puts its values: on a linear axis, or on the mole fractions'
 // decades, a fraction of 0 (or below the lowest decade) on the panel's floor.
 struct Scale {
   bool log = false;
   Axis axis{};
-  double bottom = 0.0, height = kPanelHeight;
-  bool drawable(double v) const { return std::isfinite(v); }
+  double bottom = 0.0, height = 1.0;
   double y(double v) const {
     if (!log) return bottom - axis.fraction(v) * height;
     v = std::min(std::max(v, kLowestFraction), 1.0);
@@ -100,327 +59,259 @@ struct Scale {
   }
 };
 
-double endTemperature(const SweepRow& row, int) { return row.T3; }
-double endPressure(const SweepRow& row, int) { return row.P3_bar; }
-double expansionRatio(const SweepRow& row, int) { return row.expansion_ratio; }
-double moleFraction(const SweepRow& row, int k) { return row.x_products[k]; }
-double minorFraction(const SweepRow& row, int i) { return row.x_minor[i]; }
-double efficiency(const SweepRow& row, int) { return row.efficiency; }
-double airStandardEfficiency(const SweepRow& row, int) { return row.efficiency_air_standard; }
-double exhaustTemperature(const SweepRow& row, int) { return row.T4; }
-double imep(const SweepRow& row, int) { return row.imep_bar; }
-double stateNo(const SweepRow& row, int) { return row.NO_ppm; }
-double exhaustNo(const SweepRow& row, int) { return row.NO_exhaust_ppm; }
-
-// The equilibrium NO at state 3 beside the exhaust NO: dash-dot, whatever the
-// group's style.
-constexpr const char* kStateNoDash = "7 3 1 3";
-
-using Rows = std::vector<const SweepRow*>;
-
 struct Series {
   std::string id;
   std::string label;  // its tooltip
   const char* colour;
-  const char* dash;   // "" for a solid line
-  const Rows* points;  // in the axis's order
-  double (*quantity)(const SweepRow& row, int k);
-  int k;
-  bool marked;  // markers up to kMostMarkedRatios; not on a reference line
-  double value(const SweepRow& row) const { return quantity(row, k); }
+  const char* dash;  // "" for a solid line
+  std::vector<SeriesPoint> points;  // along the axis
+  MarkerShape marker = MarkerShape::circle;
+  bool marked;  // markers; not on a reference line
 };
 
-// The last point a series drew, for the name at its end.
-struct LineEnd {
-  double x, y;
-  int k;
-  double line_y;  // where the line ends, when its name is moved
-};
+}  // namespace
 
-class Plot {
+class SweepFigure::Impl {
  public:
-  Plot(const std::vector<SweepRow>& rows, const SweepPlotInfo& info, std::FILE* file)
-      : rows_(rows),
-        info_(info),
-        x_input_(info.x >= 0 && info.x < kStudyInputCount ? info.x : kInputPhi),
-        fuels_(fuelCount(rows, info)),
-        combos_(comboCount(info)),
-        groups_(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(fuels_) * combos_, INT_MAX / 2))),
-        full_rows_(anyFull(rows)),
-        nox_rows_(info.cycle && anyNox(rows)),
-        species_(full_rows_ ? kMinorBase + kMinorSpeciesCount : kMinorBase),
-        strip_(anyInvalid(rows) ? (full_rows_ ? kFullStripHeight : kStripHeight) : 0.0),
-        height_(layout()),
-        svg_(kWidth, height_, file) {
-    std::vector<std::size_t> counts(kProducts * static_cast<std::size_t>(groups_));
-    for (const SweepRow& row : rows) {
-      x_low_ = std::min(x_low_, xValue(row));
-      x_high_ = std::max(x_high_, xValue(row));
-      shown_[productsIndex(row.products)] = true;
-      any_invalid_ = strip_ > 0.0;
-      ++counts[bucket(row)];
+  Impl(const SweepPlotData& data, const std::string& only) : data_(data), info_(data.info()) {
+    for (std::size_t i = 0; i < data.panels().size(); ++i) {
+      const PanelChoice& choice = data.panels()[i];
+      if (choice.kind == PanelKind::nox && !choice.shown_always && !data.noxRows() && only.empty()) continue;
+      for (const PlannedPanel& panel : plannedPanels(choice, data.fullRows(), data.several()))
+        if (only.empty() || panel.file == only) planned_.push_back(panel);
     }
-    x_axis_ = x_input_ == kInputPhi ? phiAxis(x_low_, x_high_) : niceAxis(x_low_, x_high_, false);
-    // The rows of each group and products in the axis's order, for every series.
-    buckets_.resize(counts.size());
-    for (std::size_t b = 0; b < buckets_.size(); ++b) buckets_[b].reserve(counts[b]);
-    for (const SweepRow& row : rows) buckets_[bucket(row)].push_back(&row);
-    const auto along = [this](const SweepRow* a, const SweepRow* b) { return xValue(*a) < xValue(*b); };
-    for (Rows& points : buckets_) {
-      std::stable_sort(points.begin(), points.end(), along);
-      ratios_ = std::max(ratios_, points.size());
-    }
-    markers_ = ratios_ <= kMostMarkedRatios;
-    if (!info.cycle) return;
-    if (ottoCurve()) {
-      // The Otto efficiency depends on r alone: one curve across the axis.
-      const int count = x_high_ > x_low_ ? kReferencePoints : rows.empty() ? 0 : 1;
-      reference_.resize(count);
-      for (int i = 0; i < count; ++i) {
-        SweepRow& point = reference_[i];
-        // The fraction first: a span near the largest double stays finite.
-        const double r = i + 1 == count ? x_high_ : x_low_ + (x_high_ - x_low_) * (i / (count - 1.0));
-        point.inputs[kInputCompressionRatio] = r;
-        point.valid = true;
-        point.efficiency_air_standard = adiabat::airStandardEfficiency(r, 1.0);
-      }
-      otto_.resize(1);
-      for (const SweepRow& point : reference_) otto_[0].push_back(&point);
-      return;
-    }
-    // The air-standard efficiency is the same whatever the products: each
-    // value of the axis once, from any products' valid row.
-    otto_.resize(groups_);
-    for (int g = 0; g < groups_; ++g) {
-      Rows& otto = otto_[g];
-      for (int p = 0; p < kProducts; ++p) {
-        const Rows& rows_of = buckets_[kProducts * g + p];
-        Rows merged;
-        std::merge(otto.begin(), otto.end(), rows_of.begin(), rows_of.end(), std::back_inserter(merged), along);
-        otto.swap(merged);
-      }
-      otto.erase(std::remove_if(otto.begin(), otto.end(),
-                                [](const SweepRow* r) {
-                                  return !r->valid || !std::isfinite(r->efficiency_air_standard);
-                                }),
-                 otto.end());
-      otto.erase(std::unique(otto.begin(), otto.end(),
-                             [this](const SweepRow* a, const SweepRow* b) { return xValue(*a) == xValue(*b); }),
-                 otto.end());
-    }
+    const bool invalid = data.anyInvalid();
+    strip_ = invalid ? (data.fullRows() ? 24.0 : 16.0) : 0.0;
+    markers_ = data.ratios() <= kMostMarkedRatios;
+    thinned_ = !markers_ && data.groups() > kSeriesColourCount;
+    layout_ = layoutSweepFigure(layoutRequest());
   }
 
-  int writeError() const { return svg_.writeError(); }
+  CanvasSize size() const { return layout_.canvas; }
+  double widestPanel() const {
+    double widest = 0.0;
+    for (const PanelPlace& place : layout_.panels) widest = std::max(widest, place.box.right - place.box.left);
+    return widest;
+  }
 
-  std::string draw() {
-    svg_.element("rect", {{"width", kWidth}, {"height", height_}, {"fill", "white"}});
+  void draw(Canvas& canvas) {
+    canvas_ = &canvas;
+    canvas.element("rect", {{"width", layout_.canvas.width}, {"height", layout_.canvas.height}, {"fill", "white"}});
     drawTitle();
-
-    int panel = 0;
-    drawPanel(panel++, "End temperature T3 (K)", series("T3", "T3", kTemperatureColour, endTemperature), false);
-    if (info_.constant_pressure)
-      drawPanel(panel++, "Expansion ratio V3/V2 (-)", series("expansion", "V3/V2", kPressureColour, expansionRatio),
-                false);
-    else
-      drawPanel(panel++, "End pressure P3 (bar)", series("P3", "P3", kPressureColour, endPressure), false);
-
-    if (several()) {
-      // A small panel per species, the fuels' colours in each.
-      const double top = boxes_[panel].top, bottom = boxes_[panel + species_ - 1].bottom();
-      const double middle = (top + bottom) / 2.0;
-      svg_.text("text", {{"x", 22.0}, {"y", middle}, {"text-anchor", "middle"},
-                         {"transform", "rotate(-90 22 " + fixedText(middle, 2) + ")"}},
-                "Product mole fraction (-)");
-      for (int k = 0; k < species_; ++k) drawPanel(panel++, "", fractionSeries(k), true, fractionName(k));
-    } else {
-      std::vector<Series> fractions;
-      for (int k = 0; k < species_; ++k) {
-        std::vector<Series> species = fractionSeries(k);
-        fractions.insert(fractions.end(), species.begin(), species.end());
-      }
-      drawPanel(panel++, "Product mole fraction (-)", fractions, true);
+    for (std::size_t i = 0; i < planned_.size(); ++i) {
+      const PlannedPanel& panel = planned_[i];
+      if (layout_.group_label && panel.first_small)
+        rotatedLabel(layout_.group_label_x, layout_.group_label_middle, "Product mole fraction (-)");
+      drawPanel(static_cast<int>(i), panel);
     }
-
-    if (info_.cycle) {
-      drawPanel(panel++, "Exhaust temperature T4 (K)", series("T4", "T4", kExhaustColour, exhaustTemperature), false);
-      // The reference lines first, under the groups' own.
-      std::vector<Series> efficiencies;
-      if (ottoCurve())
-        efficiencies.push_back({"air-standard", airStandardName() + " efficiency", kOttoColour, "", &otto_[0],
-                                airStandardEfficiency, 0, false});
-      else
-        for (int g = 0; g < groups_; ++g)
-          if (!buckets_[kProducts * g].empty() || !buckets_[kProducts * g + 1].empty() ||
-              !buckets_[kProducts * g + 2].empty())
-            efficiencies.push_back({"air-standard" + groupSuffix(g), airStandardName() + " efficiency" + groupOf(g),
-                                    kOttoColour, "", &otto_[g], airStandardEfficiency, 0, false});
-      std::vector<Series> own = series("efficiency", "fuel conversion efficiency", kEfficiencyColour, efficiency);
-      efficiencies.insert(efficiencies.end(), own.begin(), own.end());
-      efficiency_panel_ = panel;
-      drawPanel(panel++, "Efficiency (-)", efficiencies, false);
-      drawPanel(panel++, "IMEP (bar)", series("imep", "IMEP", kImepColour, imep), false);
-      if (nox_rows_) {
-        std::vector<Series> no = series("NO3", "equilibrium NO at state 3", kNoColour, stateNo, 0, true);
-        for (Series& s : no) s.dash = kStateNoDash;
-        std::vector<Series> exhaust = series("NO-exhaust", "exhaust NO", kExhaustNoColour, exhaustNo, 0, true);
-        no.insert(no.end(), exhaust.begin(), exhaust.end());
-        nox_panel_ = panel;
-        drawPanel(panel++, "NO (ppm)", no, false);
-      }
+    if (layout_.axis_name_once) {
+      canvas.text("text", {{"x", layout_.axis_name_x}, {"y", layout_.axis_name_y}, {"text-anchor", "middle"}},
+                  shownInput(data_.xInput(), info_.lambda).axis);
     }
-
-    const Box& last = boxes_.back();
-    svg_.text("text", {{"x", (kLeft + kRight) / 2.0}, {"y", last.bottom() + strip_ + 42.0},
-                       {"text-anchor", "middle"}},
-              shownInput(x_input_, info_.lambda).axis);
     drawLegend();
-    return svg_.finish();
   }
 
  private:
-  // As many fuels as names, or as the rows' indices say if they say more;
-  // an index below 0, or beyond what any rows could need, counts as the first.
-  static int fuelCount(const std::vector<SweepRow>& rows, const SweepPlotInfo& info) {
-    const std::size_t most = info.fuels.size() + rows.size();
-    std::size_t count = std::max<std::size_t>(info.fuels.size(), 1);
-    for (const SweepRow& row : rows)
-      if (row.fuel >= 0 && static_cast<std::size_t>(row.fuel) < most)
-        count = std::max(count, static_cast<std::size_t>(row.fuel) + 1);
-    return static_cast<int>(std::min<std::size_t>(count, INT_MAX / 2));
-  }
-
-  // The combinations of the series' values.
-  static std::size_t comboCount(const SweepPlotInfo& info) {
-    std::size_t count = 1;
-    for (const SweepPlotSeries& series : info.series)
-      count = std::min<std::size_t>(count * std::max<std::size_t>(series.values.size(), 1), INT_MAX / 2);
-    return count;
-  }
-
-  static bool anyInvalid(const std::vector<SweepRow>& rows) {
-    return std::any_of(rows.begin(), rows.end(), [](const SweepRow& row) { return !row.valid; });
-  }
-
-  static bool anyNox(const std::vector<SweepRow>& rows) {
-    return std::any_of(rows.begin(), rows.end(), [](const SweepRow& row) { return !std::isnan(row.NO_exhaust_ppm); });
-  }
-
-  static bool anyFull(const std::vector<SweepRow>& rows) {
-    return std::any_of(rows.begin(), rows.end(), [](const SweepRow& row) { return row.products == Products::full; });
-  }
-
-  // The panels' frames, top to bottom; returns the canvas's height.
-  double layout() {
-    const int big_before = 2, big_after = info_.cycle ? 3 + nox_rows_ : 0;
-    double y = kTop;
-    auto big = [&] {
-      boxes_.push_back({kLeft, kRight, y, kPanelHeight});
-      y += kPanelHeight + strip_ + kPanelGap;
-    };
-    for (int i = 0; i < big_before; ++i) big();
-    if (several()) {
-      const double width = (kRight - kLeft - kSmallGap) / 2.0;
-      for (int k = 0; k < species_; ++k) {
-        const double left = kLeft + (k % 2) * (width + kSmallGap);
-        boxes_.push_back({left, left + width, y, kSmallHeight});
-        if (k % 2 == 1 || k == species_ - 1) y += kSmallHeight + strip_ + kPanelGap;
-      }
-    } else {
-      big();
+  double s() const { return layout_.scale; }
+  // A length as today's plot writes it, at this figure's scale: "1.6".
+  std::string len(double v) const { return generalText(v * s(), 4); }
+  std::string dashOf(const char* dash) const {
+    if (s() == 1.0 || !*dash) return dash;
+    std::string out;
+    for (const char* p = dash; *p;) {
+      char* end = nullptr;
+      const double v = std::strtod(p, &end);
+      if (end == p) break;
+      out += (out.empty() ? "" : " ") + len(v);
+      p = end;
     }
-    for (int i = 0; i < big_after; ++i) big();
-    return boxes_.back().bottom() + strip_ + kBottomMargin;
+    return out;
+  }
+
+  LayoutRequest layoutRequest() const {
+    LayoutRequest request;
+    request.figure = info_.figure;
+    request.title = info_.title;
+    request.strip = strip_;
+    for (const PlannedPanel& panel : planned_) {
+      request.panels.push_back(panel.small);
+      request.kinds.push_back(panel.choice.kind);
+    }
+    request.legend = legendLabels();
+    return request;
+  }
+
+  bool hasPanel(PanelKind kind) const {
+    return std::any_of(planned_.begin(), planned_.end(), [kind](const PlannedPanel& p) { return p.choice.kind == kind; });
+  }
+  const PlannedPanel* fractionPanel() const {
+    for (const PlannedPanel& p : planned_)
+      if (p.choice.kind == PanelKind::fractions) return &p;
+    return nullptr;
+  }
+  std::vector<int> legendSpecies() const {
+    const PlannedPanel* panel = fractionPanel();
+    if (!panel || data_.several()) return {};
+    std::vector<int> species = panel->choice.species;
+    if (species.empty())
+      for (int k = 0; k < (data_.fullRows() ? kFractionCount : kSixFractions); ++k) species.push_back(k);
+    return species;
+  }
+  bool noxShown(bool state) const {
+    for (const PlannedPanel& p : planned_)
+      if (p.choice.kind == PanelKind::nox && (state ? p.choice.state_no : p.choice.exhaust_no)) return true;
+    return false;
+  }
+
+  // The legend's entries, in order: the products, the crosses, the groups or
+  // the species, the efficiencies, NO.
+  std::vector<LegendLabel> legendLabels() const {
+    std::vector<LegendLabel> labels;
+    for (int p = 0; p < kProducts; ++p)
+      if (data_.shown(p)) labels.push_back({LegendLabel::products, productsLabel(p)});
+    if (data_.anyInvalid()) labels.push_back({LegendLabel::crosses, "no valid result"});
+    if (data_.several()) {
+      for (int g = 0; g < data_.groups(); ++g) labels.push_back({LegendLabel::group, groupName(g)});
+    } else {
+      for (int k : legendSpecies()) labels.push_back({LegendLabel::species, fractionName(k)});
+    }
+    if (hasPanel(PanelKind::efficiency)) {
+      labels.push_back({LegendLabel::efficiency, "fuel conversion"});
+      labels.push_back({LegendLabel::efficiency, airStandardName()});
+    }
+    // With several groups the exhaust's NO is drawn in the full equilibrium's
+    // style, which the legend names already; alone it has a colour of its own.
+    if (noxShown(true)) labels.push_back({LegendLabel::nox, "NO at state 3"});
+    if (noxShown(false) && !data_.several()) labels.push_back({LegendLabel::nox, "exhaust NO"});
+    return labels;
   }
 
   std::string airStandardName() const {
     return info_.constant_pressure ? "air-standard Diesel" : "air-standard Otto";
   }
+  bool ottoCurve() const { return data_.xInput() == kInputCompressionRatio && !info_.constant_pressure; }
 
-  // Where a row lies along the axis.
-  double xValue(const SweepRow& row) const { return inputValue(row, x_input_); }
-  bool ottoCurve() const { return x_input_ == kInputCompressionRatio && !info_.constant_pressure; }
-
-  int fuelIndex(const SweepRow& row) const { return row.fuel >= 0 && row.fuel < fuels_ ? row.fuel : 0; }
-  // A row's group: its fuel, then its value of each series (the first when it is none of them).
-  int groupIndex(const SweepRow& row) const {
-    std::size_t combo = 0;
-    for (const SweepPlotSeries& series : info_.series) {
-      const std::vector<double>& values = series.values;
-      const auto at = std::lower_bound(values.begin(), values.end(), inputValue(row, series.input));
-      const std::size_t index = at != values.end() && *at == inputValue(row, series.input) ? at - values.begin() : 0;
-      combo = combo * std::max<std::size_t>(values.size(), 1) + index;
-    }
-    return static_cast<int>(std::min<std::size_t>(fuelIndex(row) * combos_ + combo, groups_ - 1));
-  }
-  std::size_t bucket(const SweepRow& row) const {
-    return kProducts * static_cast<std::size_t>(groupIndex(row)) + productsIndex(row.products);
-  }
-  bool several() const { return groups_ > 1; }
   std::string fuelName(int f) const {
     return static_cast<std::size_t>(f) < info_.fuels.size() ? info_.fuels[f] : "fuel " + std::to_string(f + 1);
   }
   // A group by its fuel (with several) and its series' values: "PETROL, phi 0.8".
   std::string groupName(int g) const {
-    std::string name = fuels_ > 1 || info_.series.empty() ? fuelName(g / static_cast<int>(combos_)) : "";
-    std::size_t combo = static_cast<std::size_t>(g) % combos_;
+    const std::size_t combos = data_.combos();
+    std::string name = data_.fuels() > 1 || info_.series.empty() ? fuelName(g / static_cast<int>(combos)) : "";
+    std::size_t combo = static_cast<std::size_t>(g) % combos;
     std::string values;
-    for (std::size_t s = info_.series.size(); s-- > 0;) {
-      const std::vector<double>& list = info_.series[s].values;
+    for (std::size_t i = info_.series.size(); i-- > 0;) {
+      const std::vector<double>& list = info_.series[i].values;
       const std::size_t size = std::max<std::size_t>(list.size(), 1);
       if (!list.empty())
-        values = studyValueText(info_.series[s].input, list[combo % size], info_.lambda) +
+        values = studyValueText(info_.series[i].input, list[combo % size], info_.lambda) +
                  (values.empty() ? "" : ", ") + values;
       combo /= size;
     }
     return name + (name.empty() || values.empty() ? "" : ", ") + values;
   }
-  // ", NAME" in a tooltip, with several groups.
-  std::string groupOf(int g) const { return several() ? ", " + groupName(g) : ""; }
-  std::string groupSuffix(int g) const { return several() ? "-" + std::to_string(g + 1) : ""; }
-  const char* groupColour(int g) const { return seriesColour(g); }
-  // The line style of a group's series: the products', in the group's round of colours.
-  const char* dash(int g, int products) const { return productsDash(products, several() ? g : 0); }
+  std::string groupOf(int g) const { return data_.several() ? ", " + groupName(g) : ""; }
+  std::string groupSuffix(int g) const { return data_.several() ? "-" + std::to_string(g + 1) : ""; }
 
-  // One series per group and products that have rows (the full products' only
-  // with full_only).
-  std::vector<Series> series(const std::string& name, const std::string& label, const char* colour,
-                             double (*value)(const SweepRow&, int), int k = 0, bool full_only = false) {
+  // One series per group and products that have rows.
+  std::vector<Series> seriesOf(int q, const char* colour = nullptr) const {
+    const PlotQuantity& quantity = plotQuantities()[q];
     std::vector<Series> all;
-    for (int g = 0; g < groups_; ++g)
-      for (int p = full_only ? productsIndex(Products::full) : 0; p < kProducts; ++p) {
-        const Rows& points = buckets_[kProducts * g + p];
-        if (points.empty()) continue;
-        all.push_back({name + "-" + productsWord(kEveryProducts[p]) + groupSuffix(g),
-                       label + " " + productsLabel(p) + groupOf(g), several() ? groupColour(g) : colour, dash(g, p),
-                       &points, value, k, true});
+    for (int g = 0; g < data_.groups(); ++g)
+      for (int p = 0; p < kProducts; ++p) {
+        const ReducedSeries* points = data_.series(q, g, p);
+        if (!points) continue;
+        all.push_back({std::string(quantity.id) + "-" + productsWord(kEveryProducts[p]) + groupSuffix(g),
+                       std::string(quantity.tooltip) + " " + productsLabel(p) + groupOf(g),
+                       data_.several() ? seriesColour(g) : colour ? colour : quantity.colour, productsDash(p),
+                       points->points(), seriesMarker(g), true});
       }
     return all;
   }
 
-  // The series of mole fraction k (see fractionName).
-  std::vector<Series> fractionSeries(int k) {
-    if (k < kMinorBase) return series(fractionName(k), fractionName(k), fractionColour(k), moleFraction, k);
-    return series(fractionName(k), fractionName(k), fractionColour(k), minorFraction, k - kMinorBase, true);
+  std::vector<Series> panelSeries(const PlannedPanel& panel) const {
+    const PanelChoice& choice = panel.choice;
+    switch (choice.kind) {
+      case PanelKind::quantity: return seriesOf(choice.quantity);
+      case PanelKind::fractions: {
+        std::vector<Series> all;
+        for (int k : panel.species) {
+          std::vector<Series> species = seriesOf(quantityNamed(std::string("x_") + fractionName(k)), fractionColour(k));
+          all.insert(all.end(), species.begin(), species.end());
+        }
+        return all;
+      }
+      case PanelKind::efficiency: {
+        // The reference lines first, under the groups' own.
+        std::vector<Series> all;
+        if (ottoCurve()) {
+          all.push_back({"air-standard", airStandardName() + " efficiency", kOttoColour, "", ottoPoints(),
+                         MarkerShape::circle, false});
+        } else {
+          for (int g = 0; g < data_.groups(); ++g)
+            if (data_.groupHasRows(g))
+              all.push_back({"air-standard" + groupSuffix(g), airStandardName() + " efficiency" + groupOf(g),
+                             kOttoColour, "", data_.airStandard(g), MarkerShape::circle, false});
+        }
+        std::vector<Series> own = seriesOf(quantityNamed("efficiency"));
+        all.insert(all.end(), own.begin(), own.end());
+        return all;
+      }
+      case PanelKind::nox: {
+        std::vector<Series> all;
+        if (choice.state_no) {
+          all = seriesOf(quantityNamed("NO_ppm"));
+          for (Series& one : all) one.dash = kStateNoDash;
+        }
+        if (choice.exhaust_no) {
+          std::vector<Series> exhaust = seriesOf(quantityNamed("NO_exhaust_ppm"));
+          all.insert(all.end(), exhaust.begin(), exhaust.end());
+        }
+        return all;
+      }
+    }
+    return {};
   }
 
-  double xOf(double value) const { return box_.left + x_axis_.fraction(value) * (box_.right - box_.left); }
+  // The Otto efficiency depends on r alone: one curve across the axis.
+  std::vector<SeriesPoint> ottoPoints() const {
+    const double low = data_.xLow(), high = data_.xHigh();
+    const int count = high > low ? kReferencePoints : data_.anyRows() ? 1 : 0;
+    std::vector<SeriesPoint> points;
+    for (int i = 0; i < count; ++i) {
+      // The fraction first: a span near the largest double stays finite.
+      const double r = i + 1 == count ? high : low + (high - low) * (i / (count - 1.0));
+      points.push_back({r, airStandardEfficiency(r, 1.0), static_cast<std::uint64_t>(i)});
+    }
+    return points;
+  }
+
+  double xOf(double value) const { return box_.left + data_.xAxis().fraction(value) * (box_.right - box_.left); }
+
+  void rotatedLabel(double x, double middle, const std::string& label) {
+    canvas_->text("text", {{"x", x}, {"y", middle}, {"text-anchor", "middle"},
+                           {"transform", "rotate(-90 " + generalText(x, 17) + " " + fixedText(middle, 2) + ")"}},
+                  label);
+  }
 
   void drawTitle() {
-    const TitleLayout layout = layoutTitle(info_.title, kTitleWidth, kTitleSize, kSmallestTitleSize);
-    svg_.open("g", {{"id", "title"}, {"text-anchor", "middle"}, {"font-size", std::to_string(layout.size)},
-                    {"font-weight", "bold"}});
-    if (layout.cut) svg_.text("title", {}, info_.title);
-    double y = layout.lines.size() == 1 ? 26.0 : 22.0;
-    for (const std::string& line : layout.lines) {
-      svg_.text("text", {{"x", kWidth / 2.0}, {"y", y}}, line);
-      y += layout.size * 1.3;
+    const TitleLayout& title = layout_.title;
+    canvas_->open("g", {{"id", "title"}, {"text-anchor", "middle"}, {"font-size", std::to_string(title.size)},
+                        {"font-weight", "bold"}});
+    if (title.cut) canvas_->text("title", {}, info_.title);
+    double y = layout_.title_y;
+    for (const std::string& line : title.lines) {
+      canvas_->text("text", {{"x", layout_.canvas.width / 2.0}, {"y", y}}, line);
+      y += title.size * 1.3;
     }
-    svg_.close();
+    canvas_->close();
   }
 
-  void drawPanel(int panel, const std::string& y_label, const std::vector<Series>& series, bool log,
-                 const std::string& name = "") {
-    box_ = boxes_[panel];
+  void drawPanel(int index, const PlannedPanel& panel) {
+    const PanelPlace& place = layout_.panels[index];
+    box_ = place.box;
+    const bool log = panel.choice.kind == PanelKind::fractions;
+    const std::vector<Series> series = panelSeries(panel);
     const double top = box_.top, left = box_.left, right = box_.right, height = box_.height;
     const double bottom = box_.bottom();
     Scale scale;
@@ -429,61 +320,74 @@ class Plot {
     scale.height = height;
     if (!log) {
       double low = INFINITY, high = -INFINITY;
-      for (const Series& s : series)
-        for (const SweepRow* row : *s.points) {
-          const double v = s.value(*row);
-          if (row->valid && std::isfinite(v)) {
-            low = std::min(low, v);
-            high = std::max(high, v);
+      for (const Series& one : series)
+        for (const SeriesPoint& p : one.points)
+          if (std::isfinite(p.value)) {
+            low = std::min(low, p.value);
+            high = std::max(high, p.value);
           }
-        }
       if (!std::isfinite(low) || !std::isfinite(high)) low = high = 0.0;
       scale.axis = niceAxis(low, high, true);
     }
 
-    svg_.open("g", {{"id", "panel-" + std::to_string(panel + 1)}});
+    canvas_->open("g", {{"id", "panel-" + std::to_string(index + 1)}});
     if (log)
       drawDecades(scale);
     else
       drawTicks(scale);
-    for (int i = 0; i < x_axis_.tickCount(); ++i) {
-      double tick = x_axis_.tick(i);
+    const Axis& x_axis = data_.xAxis();
+    for (int i = 0; i < x_axis.tickCount(); ++i) {
+      const double tick = x_axis.tick(i);
       if (!std::isfinite(tick)) continue;
-      double x = xOf(tick);
-      svg_.element("line", {{"x1", x}, {"y1", top}, {"x2", x}, {"y2", bottom}, {"stroke", kGridColour}});
-      svg_.element("line", {{"x1", x}, {"y1", bottom + strip_}, {"x2", x}, {"y2", bottom + strip_ + 5.0},
-                            {"stroke", "black"}});
-      if (static_cast<std::size_t>(panel) + 1 == boxes_.size())
-        svg_.text("text", {{"x", x}, {"y", bottom + strip_ + 19.0}, {"text-anchor", "middle"}},
-                  tickLabel(tick, x_axis_.step));
+      const double x = xOf(tick);
+      canvas_->element("line", {{"x1", x}, {"y1", top}, {"x2", x}, {"y2", bottom}, {"stroke", kGridColour}});
+      canvas_->element("line", {{"x1", x}, {"y1", bottom + strip_ * s()}, {"x2", x},
+                                {"y2", bottom + strip_ * s() + 5.0 * s()}, {"stroke", "black"}});
+      if (place.ticks_below)
+        canvas_->text("text", {{"x", x}, {"y", bottom + strip_ * s() + 19.0 * s()}, {"text-anchor", "middle"}},
+                      tickLabel(tick, x_axis.step));
     }
-    svg_.element("rect", {{"x", left}, {"y", top}, {"width", right - left}, {"height", height},
-                          {"fill", "none"}, {"stroke", "black"}});
-    double middle = top + height / 2.0;
-    if (!y_label.empty())
-      svg_.text("text", {{"x", 22.0}, {"y", middle}, {"text-anchor", "middle"},
-                         {"transform", "rotate(-90 22 " + fixedText(middle, 2) + ")"}},
-                y_label);
-    if (!name.empty())
-      svg_.text("text", {{"class", "panel-name"}, {"x", (left + right) / 2.0}, {"y", top - 6.0}, {"text-anchor", "middle"},
-                         {"font-weight", "bold"}},
-                name);
+    canvas_->element("rect", {{"x", left}, {"y", top}, {"width", right - left}, {"height", height},
+                              {"fill", "none"}, {"stroke", "black"}});
+    const double middle = top + height / 2.0;
+    const std::string y_label = panel.small ? (layout_.group_label ? "" : "Product mole fraction (-)")
+                                : log       ? "Product mole fraction (-)"
+                                            : axisLabel(panel);
+    if (!y_label.empty()) rotatedLabel(place.label_x, middle, y_label);
+    if (panel.small)
+      canvas_->text("text", {{"class", "panel-name"}, {"x", (left + right) / 2.0}, {"y", top - 6.0 * s()},
+                             {"text-anchor", "middle"}, {"font-weight", "bold"}},
+                    fractionName(panel.species.front()));
+    if (place.axis_name)
+      canvas_->text("text", {{"x", (left + right) / 2.0}, {"y", bottom + strip_ * s() + 38.0 * s()},
+                             {"text-anchor", "middle"}},
+                    shownInput(data_.xInput(), info_.lambda).axis);
 
-    ends_.clear();
-    for (const Series& s : series) drawSeries(s, scale);
+    for (const Series& one : series) drawSeries(one, scale);
     drawInvalidMarks(bottom);
-    svg_.close();
+    canvas_->close();
+  }
+
+  std::string axisLabel(const PlannedPanel& panel) const {
+    switch (panel.choice.kind) {
+      case PanelKind::quantity: return plotQuantities()[panel.choice.quantity].label;
+      case PanelKind::efficiency: return "Efficiency (-)";
+      case PanelKind::nox: return "NO (ppm)";
+      case PanelKind::fractions: return "Product mole fraction (-)";
+    }
+    return "";
   }
 
   void drawTicks(const Scale& scale) {
     const Axis& axis = scale.axis;
     for (int i = 0; i < axis.tickCount(); ++i) {
-      double v = axis.tick(i);
+      const double v = axis.tick(i);
       if (!std::isfinite(v)) continue;
-      double y = scale.y(v);
-      svg_.element("line", {{"x1", box_.left}, {"y1", y}, {"x2", box_.right}, {"y2", y}, {"stroke", kGridColour}});
-      svg_.element("line", {{"x1", box_.left - 5.0}, {"y1", y}, {"x2", box_.left}, {"y2", y}, {"stroke", "black"}});
-      svg_.text("text", {{"x", box_.left - 8.0}, {"y", y + 4.0}, {"text-anchor", "end"}}, tickLabel(v, axis.step));
+      const double y = scale.y(v);
+      canvas_->element("line", {{"x1", box_.left}, {"y1", y}, {"x2", box_.right}, {"y2", y}, {"stroke", kGridColour}});
+      canvas_->element("line", {{"x1", box_.left - 5.0 * s()}, {"y1", y}, {"x2", box_.left}, {"y2", y}, {"stroke", "black"}});
+      canvas_->text("text", {{"x", box_.left - 8.0 * s()}, {"y", y + 4.0 * s()}, {"text-anchor", "end"}},
+                    tickLabel(v, axis.step));
     }
   }
 
@@ -492,16 +396,17 @@ class Plot {
     for (int e = -kFractionDecades; e <= 0; ++e) {
       const double decade = std::pow(10.0, e);
       const double y = scale.y(decade);
-      svg_.element("line", {{"x1", box_.left}, {"y1", y}, {"x2", box_.right}, {"y2", y}, {"stroke", kGridColour}});
-      svg_.element("line", {{"x1", box_.left - 5.0}, {"y1", y}, {"x2", box_.left}, {"y2", y}, {"stroke", "black"}});
-      svg_.text("text", {{"x", box_.left - 8.0}, {"y", y + 4.0}, {"text-anchor", "end"}},
-                kDecadeLabels[e + kFractionDecades]);
+      canvas_->element("line", {{"x1", box_.left}, {"y1", y}, {"x2", box_.right}, {"y2", y}, {"stroke", kGridColour}});
+      canvas_->element("line", {{"x1", box_.left - 5.0 * s()}, {"y1", y}, {"x2", box_.left}, {"y2", y}, {"stroke", "black"}});
+      canvas_->text("text", {{"x", box_.left - 8.0 * s()}, {"y", y + 4.0 * s()}, {"text-anchor", "end"}},
+                    kDecadeLabels[e + kFractionDecades]);
       if (e == 0) break;
       for (int m = 2; m <= 9; ++m) {
         const double minor = scale.y(m * decade);
-        svg_.element("line", {{"x1", box_.left}, {"y1", minor}, {"x2", box_.right}, {"y2", minor}, {"stroke", kMinorGridColour}});
-        svg_.element("line",
-                     {{"x1", box_.left - 3.0}, {"y1", minor}, {"x2", box_.left}, {"y2", minor}, {"stroke", "black"}});
+        canvas_->element("line", {{"x1", box_.left}, {"y1", minor}, {"x2", box_.right}, {"y2", minor},
+                                  {"stroke", kMinorGridColour}});
+        canvas_->element("line", {{"x1", box_.left - 3.0 * s()}, {"y1", minor}, {"x2", box_.left}, {"y2", minor},
+                                  {"stroke", "black"}});
       }
     }
   }
@@ -511,194 +416,189 @@ class Plot {
   // row's notes. Without dissociation at the strip's top, with it below, the
   // full products lowest.
   void drawInvalidMarks(double axis_y) {
-    if (!any_invalid_) return;
-    svg_.element("rect", {{"class", "strip"}, {"x", box_.left}, {"y", axis_y}, {"width", box_.right - box_.left},
-                          {"height", strip_}, {"fill", kStripColour}, {"stroke", "none"}});
-    svg_.open("g", {{"class", "invalid"}, {"stroke", kInvalidColour}, {"stroke-width", "1.4"}});
-    for (const SweepRow& row : rows_) {
-      if (row.valid) continue;
-      const double x = xOf(xValue(row));
-      const int p = productsIndex(row.products);
-      const double y = axis_y + kCrossOffset[p];
-      const std::string setting = std::string("invalid-") + productsWord(row.products);
-      if (several())
-        svg_.open("g", {{"class", setting}, {"stroke", groupColour(groupIndex(row))}});
+    if (!data_.anyInvalid()) return;
+    canvas_->element("rect", {{"class", "strip"}, {"x", box_.left}, {"y", axis_y}, {"width", box_.right - box_.left},
+                              {"height", strip_ * s()}, {"fill", kStripColour}, {"stroke", "none"}});
+    canvas_->open("g", {{"class", "invalid"}, {"stroke", kInvalidColour}, {"stroke-width", len(1.4)}});
+    for (const LeftOutRow& row : crosses_) {
+      const double x = xOf(row.x);
+      const double y = axis_y + kCrossOffset[row.products] * s();
+      const std::string setting = std::string("invalid-") + productsWord(kEveryProducts[row.products]);
+      if (data_.several())
+        canvas_->open("g", {{"class", setting}, {"stroke", seriesColour(row.group)}});
       else
-        svg_.open("g", {{"class", setting}});
-      svg_.text("title", {}, studyValueText(x_input_, xValue(row), info_.lambda) + " " + productsLabel(p) +
-                                 groupOf(groupIndex(row)) + ": no valid result (" + row.notes + ")");
-      svg_.element("line", {{"x1", x - 3.0}, {"y1", y - 3.0}, {"x2", x + 3.0}, {"y2", y + 3.0}});
-      svg_.element("line", {{"x1", x - 3.0}, {"y1", y + 3.0}, {"x2", x + 3.0}, {"y2", y - 3.0}});
-      svg_.close();
+        canvas_->open("g", {{"class", setting}});
+      canvas_->text("title", {}, studyValueText(data_.xInput(), row.x, info_.lambda) + " " + productsLabel(row.products) +
+                                     groupOf(row.group) + ": no valid result (" + row.notes + ")");
+      const double h = 3.0 * s();
+      canvas_->element("line", {{"x1", x - h}, {"y1", y - h}, {"x2", x + h}, {"y2", y + h}});
+      canvas_->element("line", {{"x1", x - h}, {"y1", y + h}, {"x2", x + h}, {"y2", y - h}});
+      canvas_->close();
     }
-    svg_.close();
+    canvas_->close();
   }
 
-  // Points along the axis; a point without a drawable value breaks the line.
-  // A piece of one point is a circle, of more a polyline; the markers, if
-  // any, follow in a group of their own.
-  void drawSeries(const Series& s, const Scale& scale) {
-    svg_.open("g", {{"id", s.id}, {"fill", "none"}, {"stroke", s.colour}, {"stroke-width", "1.6"}});
-    svg_.text("title", {}, s.label);
+  // Points along the axis; a point without a value breaks the line. A piece
+  // of one point is a circle, of more a polyline; the markers, if any, follow
+  // in a group of their own.
+  void drawSeries(const Series& one, const Scale& scale) {
+    canvas_->open("g", {{"id", one.id}, {"fill", "none"}, {"stroke", one.colour}, {"stroke-width", len(1.6)}});
+    canvas_->text("title", {}, one.label);
     std::size_t count = 0;
     double first_x = 0.0, first_y = 0.0;
+    std::string line;
+    const std::string dash = dashOf(one.dash);
     auto flush = [&] {
       if (count == 1) {
-        svg_.element("circle", {{"cx", first_x}, {"cy", first_y}, {"r", "2.5"}, {"fill", s.colour}});
+        canvas_->element("circle", {{"cx", first_x}, {"cy", first_y}, {"r", len(2.5)}, {"fill", one.colour}});
       } else if (count > 1) {
-        if (*s.dash)
-          svg_.element("polyline", {{"points", line_}, {"stroke-dasharray", s.dash}});
+        if (!dash.empty())
+          canvas_->element("polyline", {{"points", line}, {"stroke-dasharray", dash}});
         else
-          svg_.element("polyline", {{"points", line_}});
+          canvas_->element("polyline", {{"points", line}});
       }
       count = 0;
-      line_.clear();
+      line.clear();
     };
-    marks_.clear();
-    bool drawn = false;
-    for (const SweepRow* row : *s.points) {
-      double v = row->valid ? s.value(*row) : NAN;
-      if (!scale.drawable(v)) {
+    std::vector<std::pair<double, double>> marks;
+    const bool marked = one.marked && (markers_ || thinned_);
+    const std::size_t every =
+        markers_ ? 1 : std::max<std::size_t>(1, (one.points.size() + kThinnedMarkers - 1) / kThinnedMarkers);
+    std::size_t index = 0;
+    for (const SeriesPoint& point : one.points) {
+      if (!std::isfinite(point.value)) {
         flush();
         continue;
       }
-      double x = xOf(xValue(*row)), y = scale.y(v);
+      const double x = xOf(point.x), y = scale.y(point.value);
       if (count == 0) {
         first_x = x;
         first_y = y;
       } else {
-        line_ += ' ';
+        line += ' ';
       }
-      appendFixed(line_, x, 2);
-      line_ += ',';
-      appendFixed(line_, y, 2);
+      appendFixed(line, x, 2);
+      line += ',';
+      appendFixed(line, y, 2);
       ++count;
-      if (markers_ && s.marked) marks_.push_back({x, y, s.k, y});
-      last_ = {x, y, s.k, y};
-      drawn = true;
+      if (marked && index++ % every == 0) marks.emplace_back(x, y);
     }
-    if (drawn) ends_.push_back(last_);
     flush();
-    if (!marks_.empty()) {
-      svg_.open("g", {{"class", "markers"}, {"fill", *s.dash ? "white" : s.colour}, {"stroke-width", "1.2"}});
-      for (const LineEnd& mark : marks_) svg_.element("circle", {{"cx", mark.x}, {"cy", mark.y}, {"r", "2.5"}});
-      svg_.close();
+    if (!marks.empty()) {
+      canvas_->open("g", {{"class", "markers"}, {"fill", *one.dash ? "white" : one.colour}, {"stroke-width", len(1.2)}});
+      for (const auto& [x, y] : marks) drawMarker(*canvas_, one.marker, x, y, 2.5 * s(), len(2.5));
+      canvas_->close();
     }
-    svg_.close();
+    canvas_->close();
   }
 
-  void legendLine(double y, const char* colour, const char* dash, const std::string& label, bool marker = false) {
-    const bool dashed = *dash;
-    if (dashed)
-      svg_.element("line", {{"x1", kLegendX}, {"y1", y}, {"x2", kLegendX + 28.0}, {"y2", y}, {"stroke", colour},
-                            {"stroke-width", "1.6"}, {"stroke-dasharray", dash}});
+  void legendLine(const LegendPlace& place, const char* colour, const char* dash, const std::string& label,
+                  bool marker, MarkerShape shape = MarkerShape::circle, bool shape_shown = false) {
+    const double x = place.x, y = place.y;
+    const std::string scaled = dashOf(dash);
+    if (*dash)
+      canvas_->element("line", {{"x1", x}, {"y1", y}, {"x2", x + 28.0 * s()}, {"y2", y}, {"stroke", colour},
+                                {"stroke-width", len(1.6)}, {"stroke-dasharray", scaled}});
     else
-      svg_.element("line", {{"x1", kLegendX}, {"y1", y}, {"x2", kLegendX + 28.0}, {"y2", y}, {"stroke", colour},
-                            {"stroke-width", "1.6"}});
+      canvas_->element("line", {{"x1", x}, {"y1", y}, {"x2", x + 28.0 * s()}, {"y2", y}, {"stroke", colour},
+                                {"stroke-width", len(1.6)}});
     if (marker && markers_)
-      svg_.element("circle", {{"cx", kLegendX + 14.0}, {"cy", y}, {"r", "2.5"}, {"fill", dashed ? "white" : colour},
-                              {"stroke", colour}, {"stroke-width", "1.2"}});
-    const std::string shown = fittedText(label, 12.0, false, kWidth - kLegendTextX - 4.0);
+      canvas_->element("circle", {{"cx", x + 14.0 * s()}, {"cy", y}, {"r", len(2.5)}, {"fill", *dash ? "white" : colour},
+                                  {"stroke", colour}, {"stroke-width", len(1.2)}});
+    if (shape_shown) {
+      canvas_->open("g", {{"class", std::string("marker-") + markerName(shape)}, {"fill", colour}, {"stroke", colour},
+                          {"stroke-width", len(1.2)}});
+      drawMarker(*canvas_, shape, x + 14.0 * s(), y, 2.5 * s(), len(2.5));
+      canvas_->close();
+    }
+    const double text_x = x + 36.0 * s();
+    const std::string shown = fittedText(label, layout_.font, false, place.room);
     if (shown == label) {
-      svg_.text("text", {{"x", kLegendTextX}, {"y", y + 4.0}}, label);
+      canvas_->text("text", {{"x", text_x}, {"y", y + 4.0 * s()}}, label);
     } else {
-      svg_.open("g", {});
-      svg_.text("title", {}, label);
-      svg_.text("text", {{"x", kLegendTextX}, {"y", y + 4.0}}, shown);
-      svg_.close();
+      canvas_->open("g", {});
+      canvas_->text("title", {}, label);
+      canvas_->text("text", {{"x", text_x}, {"y", y + 4.0 * s()}}, shown);
+      canvas_->close();
     }
   }
 
   void drawLegend() {
-    svg_.open("g", {{"id", "legend"}});
-    double y = boxes_[0].top + 10.0;
-    for (int p = 0; p < kProducts; ++p)
-      if (shown_[p]) {
-        legendLine(y, "black", productsDash(p), productsLabel(p), true);
-        y += 20.0;
+    canvas_->open("g", {{"id", "legend"}});
+    const std::vector<LegendLabel> labels = legendLabels();
+    const std::vector<int> species = legendSpecies();
+    std::size_t next_species = 0;
+    int group = 0, efficiency = 0, nox = 0;
+    for (std::size_t i = 0; i < labels.size() && i < layout_.legend.size(); ++i) {
+      const LegendPlace& place = layout_.legend[i];
+      const LegendLabel& label = labels[i];
+      if (place.more != 0) {
+        if (place.more > 0)
+          canvas_->text("text", {{"x", place.x + 36.0 * s()}, {"y", place.y + 4.0 * s()}},
+                        "and " + std::to_string(place.more) + " more");
+        ++group;
+        continue;
       }
-    if (any_invalid_) {
-      const char* colour = several() ? "#444444" : kInvalidColour;
-      svg_.element("line", {{"x1", kLegendX + 11.0}, {"y1", y - 3.0}, {"x2", kLegendX + 17.0}, {"y2", y + 3.0},
-                            {"stroke", colour}, {"stroke-width", "1.4"}});
-      svg_.element("line", {{"x1", kLegendX + 11.0}, {"y1", y + 3.0}, {"x2", kLegendX + 17.0}, {"y2", y - 3.0},
-                            {"stroke", colour}, {"stroke-width", "1.4"}});
-      svg_.text("text", {{"x", kLegendTextX}, {"y", y + 4.0}}, "no valid result");
-      y += 20.0;
-    }
-    if (several()) {
-      y += 8.0;
-      // As many groups as the canvas holds, the rest counted.
-      const double room = height_ - 40.0 - (info_.cycle ? 48.0 : 0.0);
-      for (int g = 0; g < groups_; ++g, y += 20.0) {
-        if (g + 1 < groups_ && y + 20.0 > room) {
-          svg_.text("text", {{"x", kLegendTextX}, {"y", y + 4.0}},
-                    "and " + std::to_string(groups_ - g) + " more");
-          y += 20.0;
+      switch (label.kind) {
+        case LegendLabel::products: {
+          int p = 0;
+          for (std::size_t k = 0, seen = 0; k < static_cast<std::size_t>(kProducts); ++k)
+            if (data_.shown(static_cast<int>(k)) && seen++ == i) p = static_cast<int>(k);
+          legendLine(place, "black", productsDash(p), label.text, true);
           break;
         }
-        legendLine(y, groupColour(g), dash(g, 0), groupName(g));
+        case LegendLabel::crosses: {
+          const char* colour = data_.several() ? "#444444" : kInvalidColour;
+          const double x = place.x, y = place.y;
+          canvas_->element("line", {{"x1", x + 11.0 * s()}, {"y1", y - 3.0 * s()}, {"x2", x + 17.0 * s()},
+                                    {"y2", y + 3.0 * s()}, {"stroke", colour}, {"stroke-width", len(1.4)}});
+          canvas_->element("line", {{"x1", x + 11.0 * s()}, {"y1", y + 3.0 * s()}, {"x2", x + 17.0 * s()},
+                                    {"y2", y - 3.0 * s()}, {"stroke", colour}, {"stroke-width", len(1.4)}});
+          canvas_->text("text", {{"x", x + 36.0 * s()}, {"y", y + 4.0 * s()}}, label.text);
+          break;
+        }
+        case LegendLabel::group: {
+          const int g = group++;
+          legendLine(place, seriesColour(g), productsDash(0), label.text, false, seriesMarker(g),
+                     data_.groups() > kSeriesColourCount);
+          break;
+        }
+        case LegendLabel::species: {
+          const int k = species[next_species++];
+          legendLine(place, fractionColour(k), lineDash(false), label.text, false);
+          break;
+        }
+        case LegendLabel::efficiency:
+          legendLine(place, efficiency++ == 0 ? (data_.several() ? "black" : kEfficiencyColour) : kOttoColour,
+                     lineDash(false), label.text, false);
+          break;
+        case LegendLabel::nox:
+          if (label.text == std::string("NO at state 3"))
+            legendLine(place, data_.several() ? "black" : kNoColour, kStateNoDash, label.text, false);
+          else
+            legendLine(place, data_.several() ? "black" : kExhaustNoColour, productsDash(2), label.text, false);
+          ++nox;
+          break;
       }
-    } else {
-      y = boxes_[2].top + 10.0;
-      for (int k = 0; k < species_; ++k, y += 20.0) legendLine(y, fractionColour(k), lineDash(false), fractionName(k));
     }
-    if (info_.cycle) {
-      y = std::max(y + 8.0, boxes_[efficiency_panel_].top + 10.0);
-      legendLine(y, several() ? "black" : kEfficiencyColour, lineDash(false), "fuel conversion");
-      legendLine(y + 20.0, kOttoColour, lineDash(false), airStandardName());
-      y += 20.0;
-    }
-    if (nox_rows_) {
-      y = std::max(y + 28.0, boxes_[nox_panel_].top + 10.0);
-      legendLine(y, several() ? "black" : kNoColour, kStateNoDash, "NO at state 3");
-      legendLine(y + 20.0, several() ? "black" : kExhaustNoColour, productsDash(productsIndex(Products::full)),
-                 "exhaust NO");
-    }
-    svg_.close();
+    canvas_->close();
   }
 
-  const std::vector<SweepRow>& rows_;
+  const SweepPlotData& data_;
   const SweepPlotInfo& info_;
-  const int x_input_;  // the axis: a StudyInput
-  const int fuels_;
-  const std::size_t combos_;  // of the series' values
-  const int groups_;          // fuels times combos
-  const bool full_rows_;  // some rows have the full products: five more mole fractions
-  const bool nox_rows_;   // some rows have engine-out NO: its panel
-  const int species_;     // the mole fractions drawn
-  const double strip_;  // the height of the strip under each panel, 0 when every row is valid
-  std::vector<Box> boxes_;
-  const double height_;
-  SvgWriter svg_;
-  double x_low_ = INFINITY, x_high_ = -INFINITY;
-  bool shown_[kProducts] = {};  // the products that have rows
-  bool any_invalid_ = false;
-  Axis x_axis_{};
-  Box box_{};  // the panel being drawn
-  int efficiency_panel_ = 0;
-  int nox_panel_ = 0;
-  std::vector<Rows> buckets_;  // per group: no, yes, full
-  std::vector<Rows> otto_;     // per group, with the rest of the cycle; or the one Otto curve
-  std::vector<SweepRow> reference_;  // the Otto curve's points
-  std::size_t ratios_ = 0;     // in the largest bucket
-  bool markers_ = false;
-  std::string line_;             // the points of a polyline
-  std::vector<LineEnd> marks_;   // the markers of a series
-  std::vector<LineEnd> ends_;    // where the panel's series end
-  LineEnd last_{};
+  std::vector<PlannedPanel> planned_;
+  double strip_ = 0.0;  // unscaled
+  bool markers_ = false, thinned_ = false;
+  FigureLayout layout_;
+  Canvas* canvas_ = nullptr;
+  Box box_{};
+  std::vector<LeftOutRow> crosses_ = data_.crosses();
 };
 
-}  // namespace
-
-std::string sweepSvg(const std::vector<SweepRow>& rows, const SweepPlotInfo& info) {
-  return Plot(rows, info, nullptr).draw();
-}
-
-int writeSweepSvg(const std::vector<SweepRow>& rows, const SweepPlotInfo& info, std::FILE* file) {
-  Plot plot(rows, info, file);
-  plot.draw();
-  return plot.writeError();
-}
+SweepFigure::SweepFigure(const SweepPlotData& data, const std::string& panel) : impl_(new Impl(data, panel)) {}
+SweepFigure::~SweepFigure() { delete impl_; }
+CanvasSize SweepFigure::size() const { return impl_->size(); }
+double SweepFigure::widestPanel() const { return impl_->widestPanel(); }
+void SweepFigure::draw(Canvas& canvas) { impl_->draw(canvas); }
 
 }  // namespace adiabat

@@ -1,10 +1,13 @@
 // The sweep's plot: panels of the rows' quantities over the equivalence ratio.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "plot/canvas.h"
+#include "sweep/figure.h"
 #include "sweep/sweep.h"
 
 namespace adiabat {
@@ -27,9 +30,48 @@ struct SweepPlotInfo {
   // The horizontal axis (StudyInput), and the inputs whose values are series.
   int x = kInputPhi;
   std::vector<SweepPlotSeries> series;
+  // The panels by the table's column names (--plot); empty: today's set.
+  std::vector<std::string> panels;
+  FigureSpec figure;
+  // The axis's range when it is known before the rows come (a study's
+  // values); NaN: from the rows.
+  double x_low = NAN, x_high = NAN;
+  // Columns across the axis that the series are reduced to; 0: 2048.
+  int columns = 0;
   // The ratio is given as lambda (the rows' lambda): its axis and legends read lambda.
   bool lambda = false;
 };
+
+class SweepPlotData;
+
+// The names --plot knows, ", "-separated.
+std::string plotPanelNames();
+
+// The panels' names as --plot-each names their files: the quantity's
+// column, "mole_fractions" (or, with several groups, "x_CO2", ... a panel
+// each), "efficiency" and "NO_ppm". `full_rows`, `nox_rows` and `several`
+// say what the rows will have.
+std::vector<std::string> sweepPanelFiles(const SweepPlotInfo& info, bool full_rows, bool nox_rows, bool several);
+
+// The plot of `data`, all its panels or the one --plot-each names (then
+// drawn even when no row has its quantity): the canvas's size, then the drawing.
+class SweepFigure {
+ public:
+  SweepFigure(const SweepPlotData& data, const std::string& panel = "");
+  ~SweepFigure();
+  CanvasSize size() const;
+  // The widest panel's width, in the canvas's units.
+  double widestPanel() const;
+  void draw(Canvas& canvas);
+
+ private:
+  class Impl;
+  Impl* impl_;
+};
+
+// The widest panel any of these figures of `info` draws, in pixels: what the
+// series are reduced to.
+int sweepPlotColumns(const SweepPlotInfo& info, double pixels_per_unit);
 
 // Panels over a shared axis, phi or another input (info.x): T3; P3 (or the expansion ratio at
 // constant pressure); the product mole fractions on a log axis from 1e-5 to

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "plot/font.h"
 #include "plot/svg.h"
 #include "text/numbers.h"
 
@@ -11,38 +12,26 @@ namespace adiabat {
 
 namespace {
 
-// The advance widths of the printable ASCII characters in thousandths of the
-// font size, regular and bold, of a wide sans-serif face, so that a text
-// measured with them fits in the narrower common faces too. Any other
-// character counts as the font size, as does each byte shown as U+FFFD.
-constexpr unsigned short kRegularAdvance[95] = {
-    318, 401, 460, 838, 636, 950, 780, 275, 390, 390, 500, 838, 318, 361, 318, 337, 636, 636, 636,
-    636, 636, 636, 636, 636, 636, 636, 337, 337, 838, 838, 838, 531, 1000, 684, 686, 698, 770, 632,
-    575, 775, 752, 295, 295, 656, 557, 863, 748, 787, 603, 787, 695, 635, 611, 732, 684, 989, 685,
-    611, 685, 390, 337, 390, 838, 500, 500, 613, 635, 550, 635, 615, 352, 635, 634, 278, 278, 579,
-    278, 974, 634, 612, 635, 635, 411, 521, 392, 634, 592, 818, 592, 592, 525, 636, 337, 636, 838};
-constexpr unsigned short kBoldAdvance[95] = {
-    348, 456, 521, 838, 696, 1002, 872, 306, 457, 457, 523, 838, 380, 415, 380, 365, 696, 696, 696,
-    696, 696, 696, 696, 696, 696, 696, 400, 400, 838, 838, 838, 580, 1000, 774, 762, 734, 830, 683,
-    683, 821, 837, 372, 372, 775, 637, 995, 837, 850, 733, 850, 770, 720, 682, 812, 774, 1103, 771,
-    724, 725, 457, 365, 457, 838, 500, 500, 675, 716, 593, 716, 678, 435, 716, 712, 343, 343, 665,
-    343, 1042, 712, 687, 716, 716, 493, 595, 478, 712, 652, 924, 645, 652, 582, 712, 365, 712, 838};
+constexpr const char* kReplacement = "\xEF\xBF\xBD";
 
 }  // namespace
 
 std::vector<double> prefixWidths(const std::string& text, bool bold) {
-  const unsigned short* advance = bold ? kBoldAdvance : kRegularAdvance;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
   std::vector<double> widths(text.size() + 1, 0.0);
   for (std::size_t i = 0; i < text.size();) {
     std::size_t length = 1;
-    double width = 1.0;
-    if (bytes[i] >= 0x20 && bytes[i] < 0x7F)
-      width = advance[bytes[i] - 0x20] / 1000.0;
-    else if (bytes[i] < 0x80)
-      width = advance['?' - 0x20] / 1000.0;  // a control character is written as '?'
-    else
-      length = std::max<std::size_t>(xmlCharacterLength(bytes + i, bytes + text.size()), 1);
+    double width;
+    if (bytes[i] >= 0x20 && bytes[i] < 0x7F) {
+      width = characterAdvance(text.data() + i, 1, bold);
+    } else if (bytes[i] < 0x80) {
+      width = characterAdvance("?", 1, bold);  // a control character is written as '?'
+    } else if (std::size_t character = xmlCharacterLength(bytes + i, bytes + text.size())) {
+      length = character;
+      width = characterAdvance(text.data() + i, length, bold);
+    } else {
+      width = characterAdvance(kReplacement, 3, bold);  // written as U+FFFD
+    }
     widths[i + 1] = widths[i] + width;
     for (std::size_t k = 1; k < length; ++k) widths[i + k + 1] = widths[i + 1];
     i += length;
@@ -58,6 +47,8 @@ bool characterStart(const std::string& text, std::size_t at) {
 
 }  // namespace
 
+double ellipsisWidth(bool bold) { return characterAdvance(kEllipsis, 3, bold); }
+
 double textWidth(const std::string& text, double size, bool bold) { return prefixWidths(text, bold).back() * size; }
 
 std::size_t fittingEnd(const std::string& text, const std::vector<double>& widths, std::size_t from, double room) {
@@ -70,7 +61,7 @@ std::size_t fittingEnd(const std::string& text, const std::vector<double>& width
 std::string fittedText(const std::string& text, double size, bool bold, double room) {
   const std::vector<double> widths = prefixWidths(text, bold);
   if (widths.back() * size <= room) return text;
-  return text.substr(0, fittingEnd(text, widths, 0, room / size - 1.0)) + kEllipsis;
+  return text.substr(0, fittingEnd(text, widths, 0, room / size - ellipsisWidth(bold))) + kEllipsis;
 }
 
 TitleLayout layoutTitle(const std::string& title, double width, int largest, int smallest) {
@@ -102,7 +93,8 @@ TitleLayout layoutTitle(const std::string& title, double width, int largest, int
   if (total - widths[rest] <= room) {
     layout.lines.push_back(title.substr(rest));
   } else {
-    layout.lines.push_back(title.substr(rest, fittingEnd(title, widths, rest, room - 1.0) - rest) + kEllipsis);
+    layout.lines.push_back(title.substr(rest, fittingEnd(title, widths, rest, room - ellipsisWidth(true)) - rest) +
+                           kEllipsis);
     layout.cut = true;
   }
   return layout;

@@ -10,10 +10,15 @@ namespace adiabat {
 // The horizontal ellipsis, UTF-8.
 constexpr const char* kEllipsis = "\xE2\x80\xA6";
 
-// widths[i]: the width of text's first i bytes, in font sizes, estimated on
-// the side of too wide for the common sans-serif faces; a character counts on
-// its first byte.
+// widths[i]: the width of text's first i bytes, in font sizes, in DejaVu
+// Sans (plot/font.h), the widest of the common sans-serif faces, so that a
+// text that fits in it fits in the others; a character counts on its first
+// byte, a control character as the '?' and a byte that is not UTF-8 as the
+// U+FFFD it is written as.
 std::vector<double> prefixWidths(const std::string& text, bool bold);
+
+// The ellipsis's width, in font sizes.
+double ellipsisWidth(bool bold);
 
 // The width of a text in pixels at this font size.
 double textWidth(const std::string& text, double size, bool bold);

@@ -208,6 +208,7 @@ py::object drawing(const py::kwargs& kwargs, const char* function, const char* o
 
 py::object plot(const py::kwargs& kwargs) { return drawing(kwargs, "plot", "--svg"); }
 py::object pv(const py::kwargs& kwargs) { return drawing(kwargs, "pv", "--pv"); }
+py::object ts(const py::kwargs& kwargs) { return drawing(kwargs, "ts", "--ts"); }
 
 py::object trace(const py::kwargs& kwargs) {
   refuseOutputKeyword(kwargs, "trace", "--trace-file");
@@ -392,14 +393,25 @@ PYBIND11_MODULE(adiabat, module) {
   module.def("sweep", &sweep,
              ("sweep(**options)\n\nRuns the study and returns its table: a pandas.DataFrame with the CSV's\n"
               "columns (numbers as float64, NaN where a cell is empty, valid as bool, texts as str),\n"
-              "or a dict of numpy arrays when pandas does not import. csv=, svg=, pv= and trace_file=\n"
-              "write the command's files as well.\n\n" +
+              "or a dict of numpy arrays when pandas does not import. csv=, svg=, plot_each=, pv=, ts=\n"
+              "and trace_file= write the command's files as well.\n\n" +
               common)
                  .c_str());
   module.def("plot", &plot,
-             ("plot(file=None, **options)\n\nThe sweep's plot: its SVG text, or written to file=.\n\n" + common).c_str());
+             ("plot(file=None, **options)\n\nThe sweep's plot: its SVG text, or written to file= (PNG or PDF for a\n"
+              "name ending in .png or .pdf, as --svg).\n\n" +
+              common)
+                 .c_str());
   module.def("pv", &pv,
-             ("pv(file=None, **options)\n\nThe P-V diagram: its SVG text, or written to file=.\n\n" + common).c_str());
+             ("pv(file=None, **options)\n\nThe P-V diagram: its SVG text, or written to file= (PNG or PDF by its\n"
+              "name, as --pv).\n\n" +
+              common)
+                 .c_str());
+  module.def("ts", &ts,
+             ("ts(file=None, **options)\n\nThe T-s diagram of the P-V diagram's cycles: its SVG text, or written to\n"
+              "file= (PNG or PDF by its name, as --ts).\n\n" +
+              common)
+                 .c_str());
   module.def("trace", &trace,
              ("trace(file=None, **options)\n\nThe step-by-step trace of the passes at trace=PHI (or the study's one\n"
               "ratio): its text, or written to file=.\n\n" +

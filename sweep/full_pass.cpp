@@ -2,6 +2,7 @@
 // expansion from the full equilibrium, the cycle's figures by the pipeline
 // the other rows go through.
 #include "sweep/full_pass.h"
+#include "sweep/ts_path.h"
 
 #include <cmath>
 #include <limits>
@@ -155,6 +156,7 @@ void fullSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, PvCycle
       if (row.valid) {
         pv->expansion = expansionCurve(full.expansion);
         if (pv->expansion.empty()) pv->valid = false;
+        takeTsPath(*pv, state, fuel);
       }
     }
   }

@@ -16,10 +16,6 @@ namespace {
 
 // --pv-phi's ratios, each a cycle of the P-V diagram.
 constexpr std::size_t kMaxRatios = 100000;
-// The rows a plot keeps in memory to draw them.
-constexpr std::size_t kMaxPlotRows = 1000000;
-// The P-V diagram's cycles by default.
-constexpr double kMostDefaultCycles = 6.0;
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -63,26 +59,10 @@ RowSpec SweepOptions::pointSpec(int fuel, const RowInputs& point) const {
   return spec;
 }
 
-namespace {
-
-// Whether an input's values hold its word.
 bool holdsWord(const SweepOptions& options, int input) {
   const ValueList& values = options.inputs[input];
   const StudyInputEntry& entry = studyInputs()[input];
   return entry.word && values.contains(entry.word_value);
-}
-
-}  // namespace
-
-int plotAxis(const SweepOptions& options) {
-  if (options.x >= 0) return options.x;
-  int varied = kInputPhi;
-  for (int i = 0; i < kInputPhi; ++i) {
-    if (!options.inputs[i].varies() || holdsWord(options, i)) continue;
-    if (varied != kInputPhi) return kInputPhi;
-    varied = i;
-  }
-  return varied;
 }
 
 std::string parsePhiList(const std::string& text, std::vector<double>& phis) {
@@ -119,49 +99,6 @@ std::string parseProductsList(const std::string& text, ProductsChoice& products)
   }
   products = chosen;
   return "";
-}
-
-namespace {
-
-// The value that stands for an input's values: for the ratio the one
-// nearest 1 (the lower of two), for another the middle one (the lower of two).
-double representative(int input, const std::vector<double>& distinct) {
-  if (input != kInputPhi) return distinct[(distinct.size() - 1) / 2];
-  double nearest = distinct.front();
-  for (double phi : distinct)
-    if (std::fabs(phi - 1.0) < std::fabs(nearest - 1.0)) nearest = phi;
-  return nearest;
-}
-
-double product(const std::array<std::vector<double>, kStudyInputCount>& choice) {
-  double count = 1.0;
-  for (const std::vector<double>& values : choice) count *= static_cast<double>(values.size());
-  return count;
-}
-
-}  // namespace
-
-std::array<std::vector<double>, kStudyInputCount> pvChoice(const SweepOptions& options) {
-  std::array<std::vector<double>, kStudyInputCount> choice;
-  std::array<bool, kStudyInputCount> asked{};
-  for (int i = 0; i < kStudyInputCount; ++i) {
-    choice[i] = options.pv_select.values[i];
-    if (i == kInputPhi) choice[i].insert(choice[i].end(), options.pv_phis.begin(), options.pv_phis.end());
-    asked[i] = !choice[i].empty();
-    if (!asked[i]) choice[i] = options.inputs[i].distinct();
-  }
-  if (product(choice) <= kMostDefaultCycles) return choice;
-  const int axis = plotAxis(options);
-  for (int i = 0; i < kStudyInputCount; ++i)
-    if (i != axis && !asked[i] && choice[i].size() > 1) choice[i] = {representative(i, choice[i])};
-  if (product(choice) <= kMostDefaultCycles || asked[axis]) return choice;
-  std::vector<double>& along = choice[axis];
-  const double middle = representative(axis, along);
-  std::vector<double> ends = {along.front()};
-  if (middle != along.front() && middle != along.back()) ends.push_back(middle);
-  if (along.back() != along.front()) ends.push_back(along.back());
-  along = ends;
-  return choice;
 }
 
 namespace {
@@ -310,6 +247,43 @@ std::string takeCsv(const std::string& value, SweepOptions& options) { return ta
 std::string takeSvg(const std::string& value, SweepOptions& options) { return takeOutput(value, options.svg); }
 std::string takePv(const std::string& value, SweepOptions& options) { return takeOutput(value, options.pv); }
 
+std::string takeTs(const std::string& value, SweepOptions& options) { return takeOutput(value, options.ts); }
+
+std::string takePlotEach(const std::string& value, SweepOptions& options) {
+  return takeOutput(value, options.plot_each);
+}
+
+// Column names separated by commas, blanks around them ignored; each checked by the plot.
+std::string takePlot(const std::string& value, SweepOptions& options) {
+  options.plot.clear();
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = value.find(',', start);
+    const std::string item =
+        trimmed(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (item.empty()) return "an empty name";
+    options.plot.push_back(item);
+    if (comma == std::string::npos) return "";
+    start = comma + 1;
+  }
+}
+
+std::string takeFigure(const std::string& value, SweepOptions& options) { return parseFigure(value, options.figure); }
+
+std::string takeFontSize(const std::string& value, SweepOptions& options) {
+  double points = 0.0;
+  if (!parseFiniteNumber(value, points)) return "not a number";
+  if (!(points >= 4.0 && points <= 72.0)) return "from 4 to 72 points";
+  options.figure.font_points = points;
+  return "";
+}
+
+std::string takePvVolume(const std::string& value, SweepOptions& options) {
+  if (value != "cm3" && value != "ratio") return "expected cm3 or ratio";
+  options.pv_cm3 = value == "cm3";
+  return "";
+}
+
 std::string takePvPhis(const std::string& value, SweepOptions& options) {
   return parsePhiList(value, options.pv_phis);
 }
@@ -394,6 +368,7 @@ const char kUsageTail[] =
     "  efficiency_otto = 1 - r^(1 - 1.4) the air-standard Otto cycle at the same r\n"
     "  efficiency_air_standard           the matching air-standard cycle: Otto at constant\n"
     "                                    volume, Diesel with rc = V3/V2 at constant pressure\n"
+    "  efficiency_relative               efficiency / efficiency_air_standard\n"
     "Engine-out NO (full rows with an isentropic shifting cycle; the slider-crank of\n"
     "--bore, --stroke and --rod at --rpm; the extended Zeldovich mechanism from state 3):\n"
     "  rpm                               the row's engine speed, rev/min\n"
@@ -451,8 +426,14 @@ std::string checkTogether(const SweepOptions& options) {
     if (!name->empty() && *name != ratio_name && studyInputNamed(*name) == kInputPhi)
       return std::string(option) + ": " + *name + " is not the ratio of this run: it gives " +
              shownInput(kInputPhi, options.lambda).option + ", so the ratio is " + ratio_name;
+  const bool plotted = !options.svg.empty() || !options.plot_each.empty();
+  if (!options.plot.empty() && !plotted) return "--plot needs --svg or --plot-each";
+  if ((options.figure.kind != FigureSpec::Kind::standard || options.figure.font_points > 0.0) && !plotted)
+    return std::string(options.figure.kind != FigureSpec::Kind::standard ? "--figure" : "--font-size") +
+           " needs --svg or --plot-each";
+  if (options.pv_cm3 && options.pv.empty()) return "--pv-volume needs --pv";
   if (options.x >= 0) {
-    if (options.svg.empty() && options.pv.empty()) return "--x needs --svg or --pv";
+    if (!plotted && options.pv.empty() && options.ts.empty()) return "--x needs --svg, --plot-each, --pv or --ts";
     const StudyInputEntry& axis = studyInputs()[options.x];
     if (std::isnan(axis.preset) && !options.given[options.x] && options.x != kInputPhi)
       return std::string("--x ") + axis.name + " needs " + axis.option;
@@ -489,12 +470,12 @@ std::string checkTogether(const SweepOptions& options) {
   // At most one output on standard output; without --csv the table goes there.
   const bool table_there = options.tableWritten() && options.csv.empty();
   int standard = (table_there || options.csv == kStandardOutputName) + (options.svg == kStandardOutputName) +
-                 (options.pv == kStandardOutputName) + options.traceOnStandardOutput();
+                 (options.pv == kStandardOutputName) + (options.ts == kStandardOutputName) +
+                 options.traceOnStandardOutput();
+  if (options.plot_each == kStandardOutputName) return "--plot-each: a folder, not standard output";
   if (standard > 1)
     return std::string("only one output can go to standard output") +
            (table_there ? ", and the table goes there without --csv FILE" : "");
-  if (!options.svg.empty() && rows > static_cast<double>(kMaxPlotRows))
-    return "--svg: the plot keeps at most 1000000 rows, and the sweep has " + countText(rows);
   return "";
 }
 
@@ -545,16 +526,30 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
        "connecting rod between its centres, mm, longer than half\nthe stroke, 1 to 10000 (145)"},
       {"--max-rows", nullptr, "N", takeMaxRows, nullptr, "refuse a study of more than N rows (10000000)"},
       {"--csv", nullptr, "FILE", takeCsv, nullptr, "the table to FILE; - is standard output (the default)"},
-      {"--svg", nullptr, "FILE", takeSvg, nullptr, "an SVG plot of the sweep (- for standard output)"},
+      {"--svg", nullptr, "FILE", takeSvg, nullptr,
+       "a plot of the sweep (- for standard output): SVG, or PNG\nor PDF when FILE ends in .png or .pdf"},
+      {"--plot", nullptr, "NAME[,NAME...]", takePlot, nullptr,
+       "the plot's panels by the table's columns (T3_K, P3_bar,\nx_CO2, efficiency, imep_bar, NO_exhaust_ppm, ...);\n"
+       "today's set without it"},
+      {"--plot-each", nullptr, "DIR", takePlotEach, nullptr,
+       "a file per panel in DIR, named by it (T3_K.svg, ...;\n.png or .pdf as --svg's name ends)"},
+      {"--figure", nullptr, "slide|paper|WxH", takeFigure, nullptr,
+       "the plot's size: slide (1920x1080, 18 pt text), paper\n(85 mm wide, 8.5 pt) or W x H pixels (120x80mm: mm)"},
+      {"--font-size", nullptr, "PT", takeFontSize, nullptr, "the plot's text in points, 4 to 72 (9; 1 pt = 4/3 px)"},
       {"--x", nullptr, "NAME", takeX, nullptr,
-       "the plot's axis: phi, P1_bar, T1_K, compression_ratio,\nindex, expansion_index or rpm (the one input besides\nphi "
-       "with several values, else phi); the others with\nseveral values are series"},
-      {"--pv", nullptr, "FILE", takePv, "--cycle", "an SVG P-V diagram (implies --cycle; - for standard output)"},
+       "the plot's axis: phi, P1_bar, T1_K, compression_ratio,\nindex, expansion_index or rpm (phi when it has several\n"
+       "values, else the input with the most); the others with\nseveral values are series"},
+      {"--pv", nullptr, "FILE", takePv, "--cycle",
+       "a P-V diagram (implies --cycle; - for standard output;\nPNG or PDF as --svg's)"},
+      {"--pv-volume", nullptr, "cm3|ratio", takePvVolume, nullptr,
+       "its volume: the cylinder's in cm^3 (--bore, --stroke)\nor V/V2 (ratio, the default)"},
       {"--pv-phi", nullptr, "R1,R2,...", takePvPhis, nullptr,
        "its ratios, each one swept (by default at most six\ncycles, chosen across the plot's axis)"},
       {"--pv-select", nullptr, "NAME=VALUE,...", takePvSelect, nullptr,
        "its rows by their inputs (names as --x's;\na name twice takes either value)"},
       {"--pv-log", nullptr, nullptr, takePvLog, nullptr, "log-log axes for the P-V diagram"},
+      {"--ts", nullptr, "FILE", takeTs, "--cycle",
+       "a T-s diagram of the P-V diagram's cycles\n(implies --cycle; PNG or PDF as --svg's)"},
       {"--trace", nullptr, "PHI", takeTrace, nullptr,
        "a step-by-step account of the passes at one swept ratio,\nto standard output (the table then only with "
        "--csv FILE)"},

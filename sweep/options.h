@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "fuel/blend.h"
+#include "sweep/figure.h"
 #include "sweep/study.h"
 #include "sweep/sweep.h"
 
@@ -78,6 +79,9 @@ struct SweepOptions {
   std::string svg;  // empty: no plot
   int x = -1;       // the plot's axis (StudyInput), or -1: plotAxis() chooses
   std::string x_name;  // --x's name for it (phi or lambda name the ratio)
+  std::vector<std::string> plot;  // its panels by column name; empty: today's set
+  std::string plot_each;          // a folder for one file per panel; empty: none
+  FigureSpec figure;              // its size and text
   // On with --cycle, --expansion-index, --frozen or --pv; its index is an
   // input. Its engine, for engine-out NO of full rows with the cycle: the
   // bore, stroke and rod; its speed is each row's, from inputs[kInputRpm].
@@ -86,6 +90,8 @@ struct SweepOptions {
   std::vector<double> pv_phis;  // the P-V diagram's ratios; empty: the default choice
   StudySelection pv_select;     // its rows by their other inputs too
   bool pv_log = false;
+  bool pv_cm3 = false;          // volume in cm^3 of the cylinder, not V/V2
+  std::string ts;               // empty: no T-s diagram
   std::optional<double> trace_phi;  // the ratio traced step by step
   StudySelection trace_select;      // the traced passes by their other inputs
   std::string trace_file;           // empty: the trace goes to standard output
@@ -111,11 +117,14 @@ struct SweepOptions {
   RowSpec pointSpec(int fuel, const RowInputs& point) const;
 };
 
-// The plot's horizontal axis: --x, else the one input besides the ratio
-// that has more than one value (an index with its word, isentropic, has no
-// place on an axis: its values are series), else (none or several have) the
-// ratio.
+// The plot's horizontal axis: --x, else the ratio when it has several
+// values, else the input with the most values (the first of them in the
+// nesting order; an index with its word, isentropic, has no place on an
+// axis: its values are series), else the ratio.
 int plotAxis(const SweepOptions& options);
+
+// Whether an input's values hold its word (the index's isentropic).
+bool holdsWord(const SweepOptions& options, int input);
 
 // What the P-V diagram draws: for each input the values of its rows. The
 // ratios of --pv-phi and the values of --pv-select; of the rest every value

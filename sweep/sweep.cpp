@@ -1,5 +1,6 @@
 // One combustion pass per row, in the interactive program's order.
 #include "sweep/sweep.h"
+#include "sweep/ts_path.h"
 
 #include <cmath>
 
@@ -123,6 +124,8 @@ SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPass
     pv->phi = phi;
     pv->lambda = spec.lambda;
     pv->products = products;
+    pv->T1 = conditions.T1;
+    pv->heat = ((1.0 * fuel.properties.molar_mass) * fuel.properties.lcv) * 1000.0;
   }
   if (tooRich(fuel.properties, phi)) {
     row.too_rich = true;
@@ -167,6 +170,7 @@ SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPass
       if (row.valid) {
         pv->expansion = expansionCurve(six);
         if (pv->expansion.empty()) pv->valid = false;
+        takeTsPath(*pv, state, fuel);
       }
     }
   }

@@ -148,6 +148,13 @@ struct PvCycle {
   double compression_index = 0.0;
   bool constant_pressure = false;
   std::vector<ExpansionPoint> expansion;  // V3 to V4 = V1
+  double T1 = 0.0;    // K
+  double heat = 0.0;  // J: the fuel's heat n_fuel M_fuel LCV 1000, which the air-standard cycle takes
+  // The T-s diagram's closed path (ts_path.h): entropy in J/(kg K) of the
+  // charge, temperature; empty when not had.
+  std::vector<std::pair<double, double>> ts;
+  std::array<std::size_t, 5> ts_corners{};  // states 1, 2, 3, 4, and the products back at T1
+  double charge_mass = 0.0;  // kg, with ts
 };
 
 // What a full row computed, for a trace: the fuel as a formula, the charge
@@ -198,6 +205,10 @@ class SweepPassWatcher : public PassObserver, public ExpansionObserver {
   virtual void finished(const CycleState& state, const SweepRow& row, const CycleFigures* cycle,
                         const FullPass* full) = 0;
 };
+
+// The efficiency as a fraction of the matching air-standard cycle's, the
+// relative efficiency: efficiency / efficiency_air_standard.
+inline double relativeEfficiency(const SweepRow& row) { return row.efficiency / row.efficiency_air_standard; }
 
 // A row's value of an input (StudyInput), the ratio included as the run
 // gives it (phi, or the lambda given).

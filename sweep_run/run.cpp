@@ -1,6 +1,9 @@
 #include "sweep_run/run.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -9,10 +12,12 @@
 #include "console/signals.h"
 #include "fuel/blend.h"
 #include "fuel/plausible.h"
+#include "plot/cairo_canvas.h"
 #include "plot/pv.h"
 #include "plot/sweep_plot.h"
 #include "plot/text.h"
 #include "sweep/runner.h"
+#include "sweep/ts_path.h"
 #include "table/csv.h"
 #include "text/numbers.h"
 #include "trace/trace.h"
@@ -20,6 +25,9 @@
 namespace adiabat {
 
 namespace {
+
+// The most the plot's series may hold: a plot of many series at many points each is refused.
+constexpr double kMostPlotBytes = 1024.0 * 1048576.0;
 
 // Signals held for the rest of the process: the hold is never ended, and
 // stays reachable from here.
@@ -99,6 +107,60 @@ std::string expansionText(const SweepOptions& options) {
   return text + (options.cycle.expansion.frozen ? ", frozen composition" : "");
 }
 
+// The plot's axis, its series and panels, its size and its title.
+SweepPlotInfo plotInfo(const SweepOptions& options, const std::vector<std::string>& names) {
+  SweepPlotInfo info;
+  info.constant_pressure = options.conditions.constant_pressure;
+  info.cycle = options.cycle.on;
+  info.fuels = names;
+  info.x = plotAxis(options);
+  info.lambda = options.lambda;
+  for (int i = 0; i < kStudyInputCount; ++i)
+    if (i != info.x && options.inputs[i].varies()) info.series.push_back({i, options.inputs[i].distinct()});
+  info.title = fuelNames(names) + ": " + conditionsText(options) +
+               (options.cycle.on ? "; " + expansionText(options) : "");
+  info.panels = options.plot;
+  info.figure = options.figure;
+  // Every row of every group lies at one of the axis's values.
+  const ValueList& along = options.inputs[info.x];
+  info.x_low = INFINITY;
+  info.x_high = -INFINITY;
+  if (along.isRange()) {
+    info.x_low = along[0];
+    info.x_high = along[along.size() - 1];
+  } else {
+    for (std::size_t i = 0; i < along.size(); ++i) {
+      info.x_low = std::min(info.x_low, along[i]);
+      info.x_high = std::max(info.x_high, along[i]);
+    }
+  }
+  return info;
+}
+
+// The groups of the plot: fuels times the combinations of the series' values.
+double plotGroups(const SweepOptions& options, const SweepPlotInfo& info) {
+  double groups = static_cast<double>(options.fuels.size());
+  for (const SweepPlotSeries& series : info.series) groups *= static_cast<double>(series.values.size());
+  return groups;
+}
+
+// The file --plot-each writes for a panel: DIR/NAME.svg, or .png or .pdf as --svg's name ends.
+std::string panelFile(const SweepOptions& options, const std::string& panel) {
+  const FigureFormat format = figureFormat(options.svg);
+  const char* extension = format == FigureFormat::png ? ".png" : format == FigureFormat::pdf ? ".pdf" : ".svg";
+  std::string folder = options.plot_each;
+  if (folder.back() != '/') folder += '/';
+  return folder + panel + extension;
+}
+
+// The conditions every drawn cycle shares, and what the diagram draws beside them.
+std::string cyclesText(const SweepOptions& options) {
+  const std::array<std::vector<double>, kStudyInputCount> choice = pvChoice(options);
+  SweepOptions drawn = options;
+  for (int i = 0; i < kInputPhi; ++i) drawn.inputs[i] = ValueList(choice[i]);
+  return conditionsText(drawn) + "; " + expansionText(drawn);
+}
+
 // The table's columns that describe the run: the fuels' names and data, the mode, the cycle.
 CsvTable csvTable(const SweepOptions& options, const std::vector<Fuel>& fuels) {
   CsvTable table;
@@ -121,7 +183,20 @@ std::string knownFuelNames() {
   return sweepLibraryNames() + "; blends: " + blends;
 }
 
-SweepRun::SweepRun(const SweepOptions& options, StandardOutput standard) : options_(options), standard_(standard) {}
+SweepRun::SweepRun(const SweepOptions& options, StandardOutput standard) : options_(options), standard_(standard) {
+  add("--csv", "the table");
+  add("--svg", "the plot");
+  add("--pv", "the P-V diagram");
+  add("--ts", "the T-s diagram");
+  add("--trace-file", "the trace");
+}
+
+SweepRun::Output& SweepRun::add(const char* option, const char* what) {
+  Output& output = outputs_.emplace_back();
+  output.option = option;
+  output.what = what;
+  return output;
+}
 
 SweepRun::~SweepRun() {
   held_.reset();
@@ -152,11 +227,50 @@ std::string SweepRun::standardOutputText() const {
   return "";
 }
 
+// What the plots ask that the build or the rows cannot give: PNG and PDF
+// without cairo, a column the plot does not draw, more memory than the
+// series may take.
+void SweepRun::checkPlots() {
+  const SweepOptions& options = options_;
+  for (const auto& [option, name] : {std::pair<const char*, const std::string*>{"--svg", &options.svg},
+                                     {"--pv", &options.pv}, {"--ts", &options.ts}}) {
+    const FigureFormat format = figureFormat(*name);
+    if (!name->empty() && format != FigureFormat::svg && !cairoBuilt())
+      fail(std::string(option) + " '" + *name + "': " + formatName(format) +
+           " needs cairo, which this build was made without (Debian: libcairo2-dev); a name "
+           "that does not end in .png or .pdf is drawn as SVG");
+  }
+  if (options.svg.empty() && options.plot_each.empty()) return;
+  const SweepPlotInfo info = plotInfo(options, {});
+  std::vector<PanelChoice> panels;
+  const std::string why = choosePanels(options.plot, info.constant_pressure, info.cycle, panels);
+  if (!why.empty()) fail("--plot: " + why);
+  // Each series keeps at most a dozen points per pixel column, of about 24 bytes.
+  const double groups = plotGroups(options, info);
+  const double series = groups * options.products.count();
+  const double per_series = options.rows() / std::max(series, 1.0);
+  const double columns = sweepPlotColumns(info, 300.0 / 96.0);
+  const double bytes = series * static_cast<double>(plotQuantities().size()) * std::min(per_series, 12.0 * columns) * 24.0;
+  if (bytes > kMostPlotBytes)
+    fail("--svg: the plot would keep up to " + shortNumber(std::ceil(bytes / 1048576.0)) + " MB: " +
+         shortNumber(series) + " series of " + shortNumber(per_series) +
+         " points each; fewer values of the inputs besides the axis make fewer series");
+  if (!options.plot_each.empty()) {
+    const bool full = options.runs(Products::full);
+    const bool nox = full && cycleComputesNo(options.cycle);
+    for (const std::string& panel : sweepPanelFiles(info, full, nox, groups > 1.0))
+      panels_.push_back(panelFile(options, panel));
+  }
+}
+
 void SweepRun::resolveOutputs() {
   const SweepOptions& options = options_;
+  checkPlots();
   csv().given = options.tableWritten() ? (options.csv.empty() ? kStandardOutputName : options.csv) : "";
   svg().given = options.svg;
   pv().given = options.pv;
+  ts().given = options.ts;
+  for (const std::string& file : panels_) add("--plot-each", "a panel").given = file;
   trace().given = options.trace_phi ? (options.trace_file.empty() ? kStandardOutputName : options.trace_file) : "";
   for (Output& output : outputs_) {
     if (!output.wanted()) continue;
@@ -166,9 +280,11 @@ void SweepRun::resolveOutputs() {
       output.path = standardOutputPath();
   }
   // Two names of one file would write one output over another.
-  for (Output& a : outputs_)
-    for (Output& b : outputs_) {
-      if (&a >= &b || !a.wanted() || !b.wanted() || !sameOutputFile(a.path, b.path)) continue;
+  for (std::size_t i = 0; i < outputs_.size(); ++i)
+    for (std::size_t j = i + 1; j < outputs_.size(); ++j) {
+      const Output& a = outputs_[i];
+      const Output& b = outputs_[j];
+      if (!a.wanted() || !b.wanted() || !sameOutputFile(a.path, b.path)) continue;
       if (a.standard() || b.standard()) {
         const Output& named = a.standard() ? b : a;
         fail(std::string(named.option) + " '" + named.given + "' is the standard output " +
@@ -209,6 +325,12 @@ void SweepRun::loadFuels() {
            "; --fuel-file reads any other)");
     }
   }
+  if (!options_.ts.empty())
+    for (std::size_t i = 0; i < fuels_.size(); ++i)
+      if (options_.fuels[i].file || !options_.fuels[i].blend.empty() || !vapourStandardEntropy(fuels_[i].name))
+        fail("--ts: the T-s diagram needs the fuel vapour's standard entropy, which " +
+             std::string(options_.fuels[i].file ? "a fuel data file" : "a blend") + " does not give ('" +
+             options_.fuels[i].name + "'): library fuels only");
   table_ = csvTable(options_, fuels_);
 }
 
@@ -235,8 +357,13 @@ void SweepRun::openOutputs() {
 class SweepRun::Sink final : public StudySink {
  public:
   Sink(SweepRun& run, RowWatcher* watcher)
-      : run_(run), watcher_(watcher), csv_(run.csv().wanted()), svg_(run.svg().wanted()), pv_(run.pv().wanted()) {
-    if (svg_) run_.drawn_.rows.reserve(static_cast<std::size_t>(run.options_.rows()));
+      : run_(run), watcher_(watcher), csv_(run.csv().wanted()), pv_(run.pv().wanted() || run.ts().wanted()) {
+    if (run.svg().wanted() || !run.options_.plot_each.empty()) {
+      SweepPlotInfo info = plotInfo(run.options_, plotNames(run.options_, run.fuels_));
+      const bool millimetres = info.figure.kind == FigureSpec::Kind::paper || info.figure.millimetres;
+      info.columns = sweepPlotColumns(info, millimetres ? 300.0 / 96.0 : 1.0);
+      run_.drawn_.plot = std::make_unique<SweepPlotData>(info);
+    }
     csv_text_ = sweepCsvHeader(run_.table_);
     csv_text_.reserve(kCsvChunk + 4096);
   }
@@ -250,7 +377,7 @@ class SweepRun::Sink final : public StudySink {
       }
     }
     if (watcher_) watcher_->row(row);
-    if (svg_) run_.drawn_.rows.push_back(std::move(row));
+    if (run_.drawn_.plot) run_.drawn_.plot->add(row);
   }
   bool takesPvCycles() const override { return pv_; }
   void pvCycle(PvCycle&& cycle) override { run_.drawn_.pv_cycles.push_back(std::move(cycle)); }
@@ -264,7 +391,7 @@ class SweepRun::Sink final : public StudySink {
   static constexpr std::size_t kCsvChunk = 1 << 16;
   SweepRun& run_;
   RowWatcher* watcher_;
-  const bool csv_, svg_, pv_;
+  const bool csv_, pv_;
   std::string csv_text_;
 };
 
@@ -284,29 +411,48 @@ void SweepRun::writeTrace() {
   write(trace(), text);
 }
 
+namespace {
+
+// Draws a figure onto its output in the format its name gives.
+template <typename Figure>
+void drawFigure(Figure& figure, OutputFile& file, const std::string& given) {
+  const std::unique_ptr<Canvas> canvas = figureCanvas(figureFormat(given), figure.size(), file.stream());
+  figure.draw(*canvas);
+  canvas->finish();
+  file.fail(canvas->writeError());
+}
+
+}  // namespace
+
 void SweepRun::writePlots() {
   const SweepOptions& options = options_;
   const std::vector<std::string> names = plotNames(options, fuels_);
   if (Output& svg = this->svg(); svg.wanted()) {
-    SweepPlotInfo info;
-    info.constant_pressure = options.conditions.constant_pressure;
-    info.cycle = options.cycle.on;
-    info.fuels = names;
-    info.x = plotAxis(options);
-    info.lambda = options.lambda;
-    for (int i = 0; i < kStudyInputCount; ++i)
-      if (i != info.x && options.inputs[i].varies()) info.series.push_back({i, options.inputs[i].distinct()});
-    info.title = fuelNames(names) + ": " + conditionsText(options) +
-                 (options.cycle.on ? "; " + expansionText(options) : "");
-    svg.file.fail(writeSweepSvg(drawn_.rows, info, svg.file.stream()));
+    SweepFigure figure(*drawn_.plot);
+    drawFigure(figure, svg.file, svg.given);
   }
+  for (std::size_t i = 0; i < panels_.size(); ++i) {
+    Output& panel = outputs_[kFirstPanel + i];
+    const std::string& file = panels_[i];
+    const std::size_t slash = file.rfind('/'), dot = file.rfind('.');
+    SweepFigure figure(*drawn_.plot, file.substr(slash + 1, dot - slash - 1));
+    drawFigure(figure, panel.file, panel.given);
+  }
+  PvPlotInfo info;
+  info.log_axes = options.pv_log;
+  info.fuels = names;
+  info.subtitle = cyclesText(options);
+  info.volume_cm3 = options.pv_cm3;
+  info.displacement_cm3 = options.cycle.engine.displacement() * 1e6;  // the swept volume, m^3 to cm^3
   if (Output& pv = this->pv(); pv.wanted()) {
-    PvPlotInfo info;
-    info.log_axes = options.pv_log;
-    info.fuels = names;
     info.title = "P-V diagram of the ideal fuel-air cycle: " + fuelNames(names);
-    info.subtitle = conditionsText(options) + "; " + expansionText(options);
-    pv.file.fail(writePvSvg(drawn_.pv_cycles, info, pv.file.stream()));
+    PvFigure figure(drawn_.pv_cycles, info);
+    drawFigure(figure, pv.file, pv.given);
+  }
+  if (Output& ts = this->ts(); ts.wanted()) {
+    info.title = "T-s diagram of the ideal fuel-air cycle: " + fuelNames(names);
+    TsFigure figure(drawn_.pv_cycles, info);
+    drawFigure(figure, ts.file, ts.given);
   }
 }
 

@@ -5,11 +5,13 @@
 // as a RunFailure, which the caller says.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "fuel/fuel.h"
+#include "plot/sweep_data.h"
 #include "sweep/options.h"
 #include "sweep/output.h"
 #include "sweep/sweep.h"
@@ -43,10 +45,10 @@ struct RunFailure {
 // for a caller that takes it as text (standardOutputText()).
 enum class StandardOutput { process, memory };
 
-// What the plots draw: the rows (kept only for the sweep's plot) and the
-// P-V diagram's cycles.
+// What the plots draw: the sweep's series as the rows came (for --svg and
+// --plot-each) and the P-V and T-s diagrams' cycles.
 struct Drawn {
-  std::vector<SweepRow> rows;
+  std::unique_ptr<SweepPlotData> plot;
   std::vector<PvCycle> pv_cycles;
 };
 
@@ -65,11 +67,14 @@ class SweepRun {
   ~SweepRun();
 
   // The phases, in this order; each throws RunFailure (or std::bad_alloc).
-  // Where each output goes: two names of one file, or an output naming a
+  // Where each output goes: a plot this build or the rows cannot draw (PNG
+  // or PDF without cairo, a panel --plot does not know, series beyond the
+  // memory they may keep), two names of one file, or an output naming a
   // fuel data file, are refused.
   void resolveOutputs();
   // The fuels, as loaded before any pass; an unknown one, a fuel data file
-  // that cannot be read or cannot describe a real fuel are refused.
+  // that cannot be read or cannot describe a real fuel, and a fuel the T-s
+  // diagram has no entropy for, are refused.
   void loadFuels();
   // Each file under a temporary name beside it, taking its place in commit().
   void openOutputs();
@@ -103,8 +108,8 @@ class SweepRun {
 
  private:
   struct Output {
-    const char* option;
-    const char* what;
+    const char* option = "";
+    const char* what = "";
     std::string given;  // "" when not asked for; "-" for standard output
     OutputPath path;
     OutputFile file;
@@ -116,18 +121,22 @@ class SweepRun {
   Output& csv() { return outputs_[0]; }
   Output& svg() { return outputs_[1]; }
   Output& pv() { return outputs_[2]; }
-  Output& trace() { return outputs_[3]; }
+  Output& ts() { return outputs_[3]; }
+  Output& trace() { return outputs_[4]; }
+  static constexpr std::size_t kFirstPanel = 5;
+  Output& add(const char* option, const char* what);
+  void checkPlots();
   [[noreturn]] void writeFailed(const std::string& name, int error);
   void write(Output& output, const std::string& text);
   class Sink;
 
   const SweepOptions options_;
   const StandardOutput standard_;
-  // In the order they are checked, written and committed.
-  Output outputs_[4] = {{"--csv", "the table", "", {}, {}},
-                        {"--svg", "the plot", "", {}, {}},
-                        {"--pv", "the P-V diagram", "", {}, {}},
-                        {"--trace-file", "the trace", "", {}, {}}};
+  // In the order they are checked, written and committed: the table, the
+  // plot, the P-V and T-s diagrams, the trace, then a file per panel of
+  // --plot-each (a deque: adding one moves none).
+  std::deque<Output> outputs_;
+  std::vector<std::string> panels_;  // the names of --plot-each's files, from outputs_[kFirstPanel] on
   std::vector<Fuel> fuels_;
   CsvTable table_;
   Drawn drawn_;

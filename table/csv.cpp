@@ -174,6 +174,8 @@ constexpr CsvColumn kColumns[] = {
            [](const SweepRow& row, const CsvFuelData&) { return row.efficiency_otto; }),
     number("efficiency_air_standard", "", "the matching air-standard cycle's: Otto, or Diesel at constant pressure",
            Rows::cycle, [](const SweepRow& row, const CsvFuelData&) { return row.efficiency_air_standard; }),
+    number("efficiency_relative", "", "the relative efficiency: efficiency / efficiency_air_standard", Rows::cycle,
+           [](const SweepRow& row, const CsvFuelData&) { return relativeEfficiency(row); }),
     // NO.
     number("NO_ppm", "ppm", "NO at state 3, in parts per million of the wet gas", Rows::full,
            [](const SweepRow& row, const CsvFuelData&) { return row.NO_ppm; }),

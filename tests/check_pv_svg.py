@@ -27,9 +27,13 @@ CASES = [
     {"args": ["--fuel", "PROPANE", "--phi", "0.9,1.1,3.5", "--pv-phi", "1.1,3.5", "--expansion-index", "1.3",
               "--dissociation", "yes"], "phis": [1.1, 3.5], "log": False},
     # Studies: by default across the axis at the ratio nearest 1; or as --pv-select names.
-    {"args": ["--fuel", "PETROL", "--compression-ratio", "6:12:1", "--phi", "0.8,1,1.2"],
+    {"args": ["--fuel", "PETROL", "--compression-ratio", "6:12:1", "--phi", "0.8,1,1.2", "--x", "compression_ratio"],
      "select": {"compression_ratio": [6, 9, 12], "phi": [1.0]}, "log": False,
      "legend": ["r 6, phi 1", "r 9, phi 1", "r 12, phi 1"]},
+    # phi the axis by default: every ratio at the middle compression ratio.
+    {"args": ["--fuel", "PETROL", "--compression-ratio", "6:12:1", "--phi", "0.8,1,1.2"],
+     "select": {"compression_ratio": [9], "phi": [0.8, 1.0, 1.2]}, "log": False,
+     "legend": ["phi 0.8", "phi 1", "phi 1.2"]},
     {"args": ["--fuel", "PETROL", "--temperature", "300,350", "--compression-ratio", "6,8", "--phi", "0.9,1",
               "--mode", "pressure", "--pv-select", "T1_K=350,compression_ratio=8"],
      "select": {"T1_K": [350], "compression_ratio": [8]}, "log": False, "legend": ["phi 0.9", "phi 1"]},

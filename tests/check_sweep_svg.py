@@ -61,17 +61,25 @@ CASES = [
      "file": "   2.0   6.026803.  2.20E-07       1.0\n-8.829E+03 1.295E+02-5.007E-02 8.561E-06\n"},
 ]
 
-# Studies: the axis by default the one input besides phi with several values.
+# Studies: another input on the axis (--x), phi's values series.
 for mode in ["volume", "pressure"]:
     for option, values, column, label in [
             ("--compression-ratio", "6:12:1", "compression_ratio", "Compression ratio r (-)"),
             ("--temperature", "250:400:25", "T1_K", "Initial temperature T1 (K)"),
             ("--pressure", "0.5:2.5:0.5", "P1_bar", "Initial pressure P1 (bar)")]:
-        CASES.append({"args": ["--fuel", "PETROL", option, values, "--phi", "0.8,1,1.2", "--cycle", "--mode", mode],
+        CASES.append({"args": ["--fuel", "PETROL", option, values, "--phi", "0.8,1,1.2", "--cycle", "--mode", mode,
+                               "--x", column],
                       "settings": ["no", "yes"], "cycle": True, "x": column, "axis_label": label,
                       "series": ["phi"], "legend": ["phi 0.8", "phi 1", "phi 1.2"],
                       "middle": ("P3", "P3_bar") if mode == "volume" else ("expansion", "expansion_ratio")})
 CASES += [
+    # By default the axis is phi when it has several values, else the input with the most.
+    {"args": ["--fuel", "PETROL", "--compression-ratio", "6:12:1", "--phi", "0.8,1,1.2", "--cycle"],
+     "settings": ["no", "yes"], "cycle": True, "series": ["compression_ratio"], "middle": ("P3", "P3_bar"),
+     "legend": ["r 6", "r 9", "r 12"]},
+    {"args": ["--fuel", "PETROL", "--compression-ratio", "6,8", "--temperature", "300:400:50", "--phi", "1"],
+     "settings": ["no", "yes"], "x": "T1_K", "axis_label": "Initial temperature T1 (K)",
+     "series": ["compression_ratio"], "middle": ("P3", "P3_bar"), "legend": ["r 6", "r 8"]},
     # Two series besides the axis, numbered in nesting order; invalid rows among them.
     {"args": ["--fuel", "METHANE", "--temperature", "300,400", "--compression-ratio", "6:10:2", "--phi", "1,4,4.5",
               "--x", "compression_ratio", "--dissociation", "yes"],
@@ -184,9 +192,20 @@ def log_position(value):
     return math.log10(min(max(value, FRACTION_FLOOR), 1.0))
 
 
+def marker_centre(element):
+    """The centre of a marker: a circle, a square (rect) or a triangle or diamond (polygon)."""
+    if element.tag == SVG + "circle":
+        return float(element.get("cx")), float(element.get("cy"))
+    if element.tag == SVG + "rect":
+        return (float(element.get("x")) + float(element.get("width")) / 2,
+                float(element.get("y")) + float(element.get("height")) / 2)
+    points = [tuple(map(float, p.split(","))) for p in element.get("points").split()]
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    return (min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2
+
+
 def markers(group):
-    return [(float(c.get("cx")), float(c.get("cy")))
-            for g in group.findall(SVG + "g") if g.get("class") == "markers" for c in g.findall(SVG + "circle")]
+    return [marker_centre(c) for g in group.findall(SVG + "g") if g.get("class") == "markers" for c in g]
 
 
 def title_text(root):
@@ -201,7 +220,7 @@ def frame_bottom(panel):
 
 def text_widths():
     """The advance widths the writer estimates text with, read from its source."""
-    source = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "plot", "text.cpp")).read()
+    source = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "plot", "font.cpp")).read()
     tables = {}
     for table in ("kRegularAdvance", "kBoldAdvance"):
         body = source[source.index(table):]
@@ -223,7 +242,8 @@ def text_width(text, size, bold):
 
 def check_canvas(name, root):
     """No text element beyond the canvas, its width estimated as the writer does."""
-    canvas = float(root.get("width")), float(root.get("height"))
+    box = [float(v) for v in root.get("viewBox").split()]
+    canvas = box[2], box[3]
     inherited = {}
 
     def walk(element, size, bold, anchor):

@@ -216,10 +216,12 @@ TEST(SweepFiles, TheEarlierFileSurvives) {
        args({"1", "--csv", "sticky/table.csv", "--svg", "sticky/plot.svg"}), 2, 0,
        "adiabat-sweep: --svg 'sticky/plot.svg': another user's file in a sticky folder cannot be replaced\n",
        "earlier table\n", "earlier plot\n", true},
-      {"a plot of more than a million rows",
-       args({"0.00002:2:0.00002", "--fuel", "METHANE,PROPANE,OCTANE,BENZENE", "--fuel-file", "fuel.trel", "--csv",
-             "table.csv", "--svg", "plot.svg"}),
-       2, 0, "adiabat-sweep: --svg: the plot keeps at most 1000000 rows, and the sweep has 1200000\n",
+      {"a plot of more series at more points than it may keep",
+       args({"0.0002:2:0.0002", "--fuel", "METHANE,PROPANE,OCTANE,BENZENE", "--fuel-file", "fuel.trel",
+             "--temperature", "300:379:1", "--csv", "table.csv", "--svg", "plot.svg"}),
+       2, 0,
+       "adiabat-sweep: --svg: the plot would keep up to 5933 MB: 960 series of 10000 points each; fewer values of "
+       "the inputs besides the axis make fewer series\n",
        "earlier table\n"},
       {"a file size limit", args({big, "--csv", "table.csv", "--svg", "plot.svg"}), -1, SIGXFSZ, "", "earlier table\n",
        "earlier plot\n", false, 0, false, 1 << 20},
@@ -228,7 +230,7 @@ TEST(SweepFiles, TheEarlierFileSurvives) {
   };
   if (!sanitized())
     cases.push_back({"out of memory", args({"0.00002:2:0.00002", "--fuel", "METHANE,PROPANE,OCTANE,BENZENE", "--csv",
-                                            "table.csv", "--svg", "plot.svg"}),
+                                            "table.csv", "--pv", "plot.svg", "--pv-phi", "0.00002:2:0.00002"}),
                      1, 0, "adiabat-sweep: out of memory\n", "earlier table\n", "earlier plot\n", false, 0, false, 0,
                      0, 100u << 20});
   // Each signal that ends the run, once the table's rows are written and the

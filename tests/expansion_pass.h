@@ -31,8 +31,8 @@ inline CycleOf<SixSpeciesProducts> cycleOf(const CycleState& state, const FuelPr
 }
 
 // The state at V on the path (the one search, gas/path.h); nothing where none is found.
-inline std::optional<ExpansionPoint> stateAt(const SixSpeciesPath& path, double V,
-                                             ExpansionObserver* observer = nullptr) {
+inline std::optional<ProductState> stateAt(const SixSpeciesPath& path, double V,
+                                           ExpansionObserver* observer = nullptr) {
   SixSpeciesProducts::Chain chain;
   const std::optional<ProductState> state = gas::stateOnPath(path, V, chain, observer);
   if (!state || !SixSpeciesProducts::found(*state)) return std::nullopt;

@@ -140,7 +140,7 @@ double workIntegral(const SixSpeciesPath& path, int pieces) {
     const double b = i == pieces - 1 ? path.V4 : V3 * std::exp(log_ratio * (i + 1) / pieces);
     double piece = 0.0;
     for (int k = 0; k < 5; ++k) {
-      const std::optional<ExpansionPoint> point = stateAt(path, 0.5 * (a + b) + 0.5 * (b - a) * x[k]);
+      const std::optional<ProductState> point = stateAt(path, 0.5 * (a + b) + 0.5 * (b - a) * x[k]);
       if (!point) return kNaN;
       piece += w[k] * point->P;
     }
@@ -328,8 +328,8 @@ TEST(Expansion, UntracedSearchIsTheTracedOneToTheBit) {
     if (!path.products.dissociation || path.composition != gas::Composition::shifting) continue;
     for (const double V : {path.V4, uniform(path.state3.V, path.V4), path.state3.V}) {
       IgnoringObserver observer;
-      const std::optional<ExpansionPoint> plain = stateAt(path, V, &observer);
-      const std::optional<ExpansionPoint> fast = stateAt(path, V);
+      const std::optional<ProductState> plain = stateAt(path, V, &observer);
+      const std::optional<ProductState> fast = stateAt(path, V);
       ++compared;
       ASSERT_EQ(fast.has_value(), plain.has_value()) << "case " << i << " V " << V;
       if (!plain) continue;

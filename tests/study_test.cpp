@@ -213,7 +213,8 @@ TEST(StudyValues, TheGuardCountsEveryRow) {
             "");
 }
 
-// The plot's axis: --x, else the one input besides phi that varies, else phi.
+// The plot's axis: --x, else phi when it varies, else the input with the most
+// values (the first in the nesting order of those with as many), else phi.
 TEST(StudyValues, PlotAxisAndPvChoice) {
   struct Case {
     std::vector<const char*> args;
@@ -222,19 +223,24 @@ TEST(StudyValues, PlotAxisAndPvChoice) {
   } cases[] = {
       {{"--phi", "0.6:1.4:0.1"}, kInputPhi, {{1.01325}, {373}, {5}, {1.3}, {NAN}, {3000}, {0.6, 1.0, 1.4}}},
       {{"--phi", "0.8,1,1.2", "--compression-ratio", "6:12:1"},
+       kInputPhi,
+       {{1.01325}, {373}, {9}, {1.3}, {NAN}, {3000}, {0.8, 1.0, 1.2}}},
+      {{"--phi", "0.8,1,1.2", "--compression-ratio", "6:12:1", "--x", "compression_ratio"},
        kInputCompressionRatio,
        {{1.01325}, {373}, {6, 9, 12}, {1.3}, {NAN}, {3000}, {1.0}}},
-      {{"--phi", "0.8,1,1.2", "--compression-ratio", "6,8"}, kInputCompressionRatio,
+      {{"--phi", "0.8,1,1.2", "--compression-ratio", "6,8"}, kInputPhi,
        {{1.01325}, {373}, {6, 8}, {1.3}, {NAN}, {3000}, {0.8, 1.0, 1.2}}},
-      {{"--phi", "0.8,1,1.2", "--compression-ratio", "6,8,10"}, kInputCompressionRatio,
-       {{1.01325}, {373}, {6, 8, 10}, {1.3}, {NAN}, {3000}, {1.0}}},
-      {{"--phi", "1", "--compression-ratio", "6,8", "--temperature", "300,350"}, kInputPhi,
+      {{"--phi", "0.8,1,1.2", "--compression-ratio", "6,8,10"}, kInputPhi,
+       {{1.01325}, {373}, {8}, {1.3}, {NAN}, {3000}, {0.8, 1.0, 1.2}}},
+      {{"--phi", "1", "--compression-ratio", "6,8", "--temperature", "300,350"}, kInputTemperature,
        {{1.01325}, {300, 350}, {6, 8}, {1.3}, {NAN}, {3000}, {1}}},
+      {{"--phi", "1", "--compression-ratio", "6,8,10", "--temperature", "300,350"}, kInputCompressionRatio,
+       {{1.01325}, {300, 350}, {6, 8, 10}, {1.3}, {NAN}, {3000}, {1}}},
       {{"--phi", "1", "--compression-ratio", "6:9:1", "--temperature", "300,350", "--x", "T1_K"}, kInputTemperature,
        {{1.01325}, {300, 350}, {7}, {1.3}, {NAN}, {3000}, {1}}},
-      {{"--phi", "0.5:1.5:0.1", "--pressure", "1,2", "--pv-select", "P1_bar=2,phi=0.7,phi=0.9"}, kInputPressure,
+      {{"--phi", "0.5:1.5:0.1", "--pressure", "1,2", "--pv-select", "P1_bar=2,phi=0.7,phi=0.9"}, kInputPhi,
        {{2}, {373}, {5}, {1.3}, {NAN}, {3000}, {0.7, 0.9}}},
-      {{"--phi", "0.5:1.5:0.1", "--pressure", "1,2", "--pv-phi", "0.6"}, kInputPressure,
+      {{"--phi", "0.5:1.5:0.1", "--pressure", "1,2", "--pv-phi", "0.6"}, kInputPhi,
        {{1, 2}, {373}, {5}, {1.3}, {NAN}, {3000}, {0.6}}},
       {{"--phi", "0.5:1.5:0.1", "--expansion-index", "1.2:1.4:0.05", "--x", "phi"}, kInputPhi,
        {{1.01325}, {373}, {5}, {1.3}, {1.3}, {3000}, {0.5, 1.0, 1.5}}},
@@ -273,7 +279,7 @@ TEST(StudyValues, SelectionsRefused) {
       {{"--trace", "1", "--trace-select", "phi=1"}, "--trace-select: the ratio is --trace's"},
       {{"--trace", "1", "--trace-select", "expansion_index=1.2"},
        "--trace-select: expansion_index=1.2 is not one of the study's values"},
-      {{"--x", "T1_K"}, "--x needs --svg or --pv"},
+      {{"--x", "T1_K"}, "--x needs --svg, --plot-each, --pv or --ts"},
       {{"--x", "T1", "--svg", "s.svg"}, "--x 'T1': not an input (phi, P1_bar, T1_K, compression_ratio, index, expansion_index, rpm)"},
       {{"--x", "expansion_index", "--svg", "s.svg"}, "--x expansion_index needs --expansion-index"},
   };

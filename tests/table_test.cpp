@@ -228,15 +228,15 @@ TEST(Csv, CycleColumnsAreFilledWhereTheFiguresWereHad) {
   const adiabat_test::CsvRead csv(tableText(rows, methaneTable(false, true)));
   const char* const cycle_columns[] = {"T4_K",     "P4_bar",          "W_net_J",
                                        "efficiency", "imep_bar",      "efficiency_otto",
-                                       "efficiency_air_standard"};
+                                       "efficiency_air_standard", "efficiency_relative"};
   // The cycle's columns after the step count, before the verdict.
   const auto steps = std::find(csv.header.begin(), csv.header.end(), "newton_steps");
   ASSERT_NE(steps, csv.header.end());
   EXPECT_TRUE(std::equal(std::begin(cycle_columns), std::end(cycle_columns), steps + 1));
-  EXPECT_EQ(*(steps + 8), "NO_ppm");
+  EXPECT_EQ(*(steps + 9), "NO_ppm");
   // Then engine-out NO's, empty on rows without the full products.
   const char* const nox_columns[] = {"rpm", "NO_exhaust_ppm", "NOx_g_per_kWh", "NO_freeze_deg", "valid"};
-  EXPECT_TRUE(std::equal(std::begin(nox_columns), std::end(nox_columns), steps + 9));
+  EXPECT_TRUE(std::equal(std::begin(nox_columns), std::end(nox_columns), steps + 10));
   for (std::size_t r = 0; r < rows.size(); ++r)
     for (const char* column : nox_columns) {
       if (std::string(column) != "valid") {
@@ -251,6 +251,11 @@ TEST(Csv, CycleColumnsAreFilledWhereTheFiguresWereHad) {
   EXPECT_EQ(csv.cell(0, "T4_K"), roundTrip(rows[0].T4));
   // At constant volume the matching air-standard cycle is Otto's.
   EXPECT_EQ(csv.cell(0, "efficiency_air_standard"), csv.cell(0, "efficiency_otto"));
+  // The relative efficiency: the fuel-air cycle's share of the air-standard
+  // one's, below 1 (the products' heat capacities exceed air's).
+  EXPECT_EQ(csv.cell(0, "efficiency_relative"), roundTrip(rows[0].efficiency / rows[0].efficiency_air_standard));
+  EXPECT_GT(relativeEfficiency(rows[0]), 0.5);
+  EXPECT_LT(relativeEfficiency(rows[0]), 1.0);
   EXPECT_FALSE(rows[1].valid);  // not physical: no cycle
   for (std::size_t r : {1, 2}) {
     for (const char* column : cycle_columns) EXPECT_EQ(csv.cell(r, column), "") << r << " " << column;

@@ -1,9 +1,10 @@
-"""The module's other outputs are the command's: the trace, the plot and
-the P-V diagram as text or files, the P-V cycles as arrays, the fuels, the
+"""The module's other outputs are the command's: the trace, the plot, its
+panels and the P-V and T-s diagrams as text or files (PNG and PDF by name), the P-V cycles as arrays, the fuels, the
 options and the version."""
 import keyword
 import math
 import os
+import re
 import shutil
 
 import numpy as np
@@ -14,19 +15,67 @@ from support import keywords, run_command
 
 STUDY = ["--fuel", "PETROL", "--blend", "PETROL:85,ETHANOL:15", "--phi", "0.8,1,1.2", "--dissociation", "all",
          "--compression-ratio", "8,10", "--cycle"]
+# The T-s diagram takes library fuels only.
+LIBRARY_STUDY = ["--fuel", "PETROL,ETHANOL", "--phi", "0.8,1,1.2", "--dissociation", "all",
+                 "--compression-ratio", "8,10", "--cycle"]
+DRAWINGS = [("plot", "--svg", STUDY + ["--plot", "T3_K,efficiency", "--figure", "paper"]), ("pv", "--pv", STUDY),
+            ("pv", "--pv", STUDY + ["--pv-volume", "cm3"]), ("ts", "--ts", LIBRARY_STUDY)]
 
 
-@pytest.mark.parametrize("function,option", [("plot", "--svg"), ("pv", "--pv")])
-def test_the_drawings_are_the_commands(function, option, tmp_path, sweep_program, monkeypatch):
-    out, err, status = run_command(sweep_program, STUDY + ["--csv", "t.csv", option, "-"], tmp_path)
+@pytest.mark.parametrize("function,option,study", DRAWINGS)
+def test_the_drawings_are_the_commands(function, option, study, tmp_path, sweep_program, monkeypatch):
+    out, err, status = run_command(sweep_program, study + ["--csv", "t.csv", option, "-"], tmp_path)
     assert (err, status) == ("", 0)
-    assert getattr(adiabat, function)(**keywords(STUDY)) == out
+    assert getattr(adiabat, function)(**keywords(study)) == out
     monkeypatch.chdir(tmp_path)
-    assert getattr(adiabat, function)(file="drawn.svg", **keywords(STUDY)) is None
+    assert getattr(adiabat, function)(file="drawn.svg", **keywords(study)) is None
     assert (tmp_path / "drawn.svg").read_text() == out
     assert sorted(os.listdir(tmp_path)) == ["drawn.svg", "t.csv"]
     with pytest.raises(TypeError, match="writes to file="):
-        getattr(adiabat, function)(**dict(keywords(STUDY), **{option[2:]: "x.svg"}))
+        getattr(adiabat, function)(**dict(keywords(study), **{option[2:]: "x.svg"}))
+
+
+@pytest.mark.parametrize("function,option,study", DRAWINGS)
+@pytest.mark.parametrize("name", ["drawn.png", "drawn.PDF"])
+def test_a_file_named_png_or_pdf_is_drawn_as_the_command_draws_it(function, option, study, name, tmp_path,
+                                                                  sweep_program, monkeypatch):
+    command, module = tmp_path / "command", tmp_path / "module"
+    command.mkdir()
+    module.mkdir()
+    _, err, status = run_command(sweep_program, study + ["--csv", "t.csv", option, name], command)
+    monkeypatch.chdir(module)
+    if status != 0:
+        # A build without cairo refuses it alike.
+        assert status == 2 and "needs cairo" in err
+        with pytest.raises(ValueError) as refused:
+            getattr(adiabat, function)(file=name, **keywords(study))
+        assert str(refused.value) + "\n" == err.removeprefix("adiabat-sweep: ")
+        assert os.listdir(module) == []
+        return
+    assert err == ""
+    assert getattr(adiabat, function)(file=name, **keywords(study)) is None
+    drawn = (module / name).read_bytes()
+    assert drawn.startswith(b"\x89PNG\r\n" if name.endswith(".png") else b"%PDF-")
+    # A PDF differs only in its creation time.
+    dated = re.compile(rb"/CreationDate \(D:[0-9]+Z\)")
+    assert dated.sub(b"", drawn) == dated.sub(b"", (command / name).read_bytes())
+
+
+def test_the_panels_each_a_file_are_the_commands(tmp_path, sweep_program, monkeypatch):
+    study = STUDY + ["--plot", "T3_K,P3_bar,efficiency"]
+    command, module = tmp_path / "command", tmp_path / "module"
+    for folder in (command / "panels", module / "panels"):
+        folder.mkdir(parents=True)
+    _, err, status = run_command(sweep_program, study + ["--csv", "t.csv", "--plot-each", "panels"], command)
+    assert (err, status) == ("", 0)
+    monkeypatch.chdir(module)
+    table = adiabat.sweep(plot_each="panels", **keywords(study))
+    assert len(table) == 36
+    names = sorted(os.listdir(command / "panels"))
+    assert names == ["P3_bar.svg", "T3_K.svg", "efficiency.svg"]
+    assert sorted(os.listdir(module / "panels")) == names
+    for name in names:
+        assert (module / "panels" / name).read_bytes() == (command / "panels" / name).read_bytes()
 
 
 @pytest.mark.parametrize("args", [
