@@ -59,6 +59,12 @@ RowSpec SweepOptions::pointSpec(int fuel, const RowInputs& point) const {
   return spec;
 }
 
+bool holdsWord(const SweepOptions& options, int input) {
+  const ValueList& values = options.inputs[input];
+  const StudyInputEntry& entry = studyInputs()[input];
+  return entry.word && values.contains(entry.word_value);
+}
+
 std::string parsePhiList(const std::string& text, std::vector<double>& phis) {
   phis.clear();
   ValueList values;
@@ -178,6 +184,12 @@ template <StudyInput input>
 std::string takeInput(const std::string& value, SweepOptions& options) {
   options.given[input] = true;
   return parseValueList(value, input, options.inputs[input]);
+}
+
+// The ratios as lambda, into the ratio input.
+std::string takeLambda(const std::string& value, SweepOptions& options) {
+  options.lambda = true;
+  return parseValueList(value, lambdaInput(), options.inputs[kInputPhi]);
 }
 
 std::string takeMode(const std::string& value, SweepOptions& options) {
@@ -304,6 +316,7 @@ std::string takeMaxRows(const std::string& value, SweepOptions& options) {
 
 std::string takeX(const std::string& value, SweepOptions& options) {
   options.x = studyInputNamed(value);
+  options.x_name = value;
   if (options.x < 0) return "not an input (" + studyInputNames() + ")";
   return "";
 }
@@ -323,7 +336,7 @@ std::string takeTraceFile(const std::string& value, SweepOptions& options) {
 
 const char kUsageHead[] =
     "Usage: adiabat-sweep (--fuel NAMES | --fuel-file PATH | --blend SHARES)...\n"
-    "                     --phi RATIOS [options]\n"
+    "                     (--phi | --lambda) RATIOS [options]\n"
     "\n"
     "The end of adiabatic combustion, and with --cycle the whole ideal fuel-air\n"
     "cycle, over a range of equivalence ratios, with and without dissociation:\n"
@@ -333,15 +346,17 @@ const char kUsageHead[] =
     "and --rpm take a value, a range FROM:TO:STEP or a list A,B,C, as --phi\n"
     "does. The rows are every combination, nested: fuel, then these inputs in\n"
     "this order, then phi, then the products.\n"
-    "The full products (--dissociation full) start from the same state 2 and\n"
-    "hold CO2, CO, H2O, H2, O2, N2, OH, H, O, NO and N in equilibrium, on the\n"
-    "GRI-Mech 3.0 thermodynamic data; NO_ppm is their NO at state 3.\n"
+    "The full products (--dissociation full) start from the same state 2 (with\n"
+    "--index isentropic their own) and hold CO2, CO, H2O, H2, O2, N2, OH, H, O,\n"
+    "NO and N in equilibrium, on the GRI-Mech 3.0 thermodynamic data; NO_ppm is\n"
+    "their NO at state 3.\n"
     "\n";
 
 const char kUsageTail[] =
     "\n"
     "The cycle (kmol of fuel n_fuel = 1; pressures in bar as the dialogue shows them):\n"
-    "  W12 = (P2 V2 - P1 V1) / (k - 1)   compression work done on the charge, J\n"
+    "  W12 = (P2 V2 - P1 V1) / (k - 1)   compression work done on the charge, J (U2 - U1\n"
+    "                                    with --index isentropic)\n"
     "  W23 = P3 (V3 - V2)                work of constant-pressure combustion, J (0 at\n"
     "                                    constant volume)\n"
     "  T4, P4                            end of expansion at V4 = V1: S(T4, V4) = S3, or\n"
@@ -387,7 +402,9 @@ const SweepOptionSpec* findOption(const std::string& name) {
 // What the options say together, once all are read: "" or what is wrong.
 std::string checkTogether(const SweepOptions& options) {
   if (options.fuels.empty()) return "give --fuel, --fuel-file or --blend";
-  if (options.phis().empty()) return "--phi is required";
+  if (options.given[kInputPhi] && options.lambda)
+    return "--phi and --lambda give the same ratios, phi = 1 / lambda: give one of them";
+  if (options.phis().empty()) return "--phi (or --lambda) is required";
   // Before any value of a range is taken: a study may be beyond any count.
   const double rows = options.rows();
   if (rows > options.max_rows)
@@ -401,6 +418,14 @@ std::string checkTogether(const SweepOptions& options) {
            " needs --pv";
   if ((!options.trace_file.empty() || options.trace_select.any()) && !options.trace_phi)
     return std::string(!options.trace_file.empty() ? "--trace-file" : "--trace-select") + " needs --trace";
+  // The ratio is named as the run gives it: phi, or lambda with --lambda.
+  const char* ratio_name = shownInput(kInputPhi, options.lambda).name;
+  for (const auto& [option, name] : {std::pair<const char*, const std::string*>{"--x", &options.x_name},
+                                     {"--pv-select", &options.pv_select.ratio_name},
+                                     {"--trace-select", &options.trace_select.ratio_name}})
+    if (!name->empty() && *name != ratio_name && studyInputNamed(*name) == kInputPhi)
+      return std::string(option) + ": " + *name + " is not the ratio of this run: it gives " +
+             shownInput(kInputPhi, options.lambda).option + ", so the ratio is " + ratio_name;
   const bool plotted = !options.svg.empty() || !options.plot_each.empty();
   if (!options.plot.empty() && !plotted) return "--plot needs --svg or --plot-each";
   if ((options.figure.kind != FigureSpec::Kind::standard || options.figure.font_points > 0.0) && !plotted)
@@ -410,8 +435,11 @@ std::string checkTogether(const SweepOptions& options) {
   if (options.x >= 0) {
     if (!plotted && options.pv.empty() && options.ts.empty()) return "--x needs --svg, --plot-each, --pv or --ts";
     const StudyInputEntry& axis = studyInputs()[options.x];
-    if (std::isnan(axis.preset) && !options.given[options.x])
+    if (std::isnan(axis.preset) && !options.given[options.x] && options.x != kInputPhi)
       return std::string("--x ") + axis.name + " needs " + axis.option;
+    if (holdsWord(options, options.x))
+      return std::string("--x ") + axis.name + ": " + axis.word + " has no place on an axis; without --x the " +
+             axis.name + "'s values are series";
   }
   const ValueList& phis = options.phis();
   for (double phi : options.pv_phis)
@@ -424,8 +452,12 @@ std::string checkTogether(const SweepOptions& options) {
     for (int i = 0; i < kStudyInputCount; ++i)
       for (double value : selection->values[i])
         if (!options.inputs[i].contains(value))
-          return std::string(option) + ": " + studyInputs()[i].name + "=" + shortNumber(value) +
+          return std::string(option) + ": " + shownInput(i, options.lambda).name + "=" + inputValueText(i, value) +
                  " is not one of the study's values";
+  // At r = 1 there is no stroke to expand in.
+  if (options.cycle.on && options.inputs[kInputCompressionRatio].contains(1.0))
+    return "--compression-ratio 1 has no compression stroke, so no cycle: --cycle (and --pv, --frozen and "
+           "--expansion-index, which imply it) needs a ratio above 1";
   // Engine speeds differ only in the NO of full rows with the cycle.
   if (options.inputs[kInputRpm].varies() && !(cycleComputesNo(options.cycle) && options.runs(Products::full)))
     return "--rpm: several speeds need full rows with an isentropic shifting --cycle (--dissociation full or all, "
@@ -462,13 +494,19 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
       {"--phi", nullptr, "FROM:TO:STEP", takeInput<kInputPhi>, nullptr,
        "equivalence ratios from FROM to TO (inclusive) by STEP", "R1,R2,...",
        "or a list of ratios; every ratio must be > 0"},
+      {"--lambda", nullptr, "FROM:TO:STEP", takeLambda, nullptr,
+       "relative air-fuel ratios lambda instead of --phi: each\n"
+       "row's phi = 1 / lambda, its lambda column the value given",
+       "L1,L2,...", "or a list; every lambda must be > 0"},
       {"--pressure", nullptr, "BAR", takeInput<kInputPressure>, nullptr,
        "initial pressure P1, bar, at most 1000 (1.01325)"},
       {"--temperature", nullptr, "K", takeInput<kInputTemperature>, nullptr,
        "initial temperature T1, K, 100 to 2000 (373)"},
       {"--compression-ratio", nullptr, "R", takeInput<kInputCompressionRatio>, nullptr,
-       "compression ratio r = V1/V2 (5)"},
-      {"--index", nullptr, "N", takeInput<kInputIndex>, nullptr, "polytropic compression index k, 1 to 1.67 (1.3)"},
+       "compression ratio r = V1/V2, at least 1 (5); 1, without\n--cycle, is no compression: the flame at P1 and T1"},
+      {"--index", nullptr, "N", takeInput<kInputIndex>, nullptr,
+       "polytropic compression index k, 1 to 1.67 (1.3), or\nisentropic: the charge's isentrope on each product\n"
+       "model's own data (in a list too: 1.3,isentropic)"},
       {"--mode", nullptr, "volume|pressure", takeMode, nullptr,
        "constant-volume or constant-pressure combustion (volume)"},
       {"--dissociation", nullptr, "LIST", takeDissociation, nullptr,
