@@ -17,9 +17,11 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The products on the path at T and V; nothing where the shifting equilibrium has no root.
+// The products on the path at T and V: frozen, state 3's (complete
+// combustion's are those at every state; an unburned charge's path holds its
+// own); nothing where the shifting equilibrium has no root.
 std::optional<Mixture> expansionProducts(const SixSpeciesPath& path, double T, double V) {
-  if (path.products.dissociation && path.composition == gas::Composition::frozen) return path.state3.products;
+  if (path.composition == gas::Composition::frozen) return path.state3.products;
   return SixSpeciesProducts::productsAt(path.products, T, V);
 }
 

@@ -69,8 +69,10 @@ CycleFigures cycleBeforeExpansion(const CycleState& state, const FuelProperties&
   f.efficiency_air_standard =
       state.constant_pressure ? airStandardEfficiencyFrom(r_power, V3 / state.V2) : f.efficiency_otto;
   f.charge_gamma = (state.cv_charge + R) / state.cv_charge;
-  f.compression_takes_heat = k > f.charge_gamma;
-  if (k == 1.0)
+  f.compression_takes_heat = !state.isentropic_compression && k > f.charge_gamma;
+  if (state.isentropic_compression)
+    f.W12 = state.compression_work;
+  else if (k == 1.0)
     f.W12 = (state.P1 * state.V1) * std::log(r);
   else
     f.W12 = (state.P2 * state.V2 - state.P1 * state.V1) / (k - 1.0);

@@ -87,6 +87,8 @@ struct CycleFigures {
 // A cycle's figures before its expansion, whatever the products: state 4's
 // volume (the rest of it not a number), the air-standard efficiencies (the
 // cut-off ratio V3/V2 at constant pressure), the charge's exponent, W12 and Q.
+// After an isentropic compression W12 is the state's compression_work, and
+// no heat enters.
 CycleFigures cycleBeforeExpansion(const CycleState& state, const FuelProperties& fuel, double V3);
 
 // One cycle after its combustion, over a product model (gas/path.h): the

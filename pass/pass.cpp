@@ -1,6 +1,9 @@
 // One pass: charge preparation, compression and the combustion temperature solution.
 #include <cmath>
+#include <optional>
 #include <type_traits>
+
+#include "gas/path.h"
 
 #include "pass/pass.h"
 #include "pass/pass_constants.h"
@@ -239,6 +242,27 @@ void compressCharge(CycleState& state) {
   state.P2 = std::pow(state.compression_ratio, state.compression_index) * state.P1;
 }
 
+void compressChargeIsentropically(CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
+                                  ExpansionObserver* observer) {
+  state.V2 = state.V1 / state.compression_ratio;
+  // The charge's path, held at its composition: from state 1 to V2.
+  const SixSpeciesProducts charge{&fuel, &species, state.phi, false};
+  ProductState state1;
+  state1.V = state.V1;
+  state1.P = state.P1;
+  state1.T = state.T1;
+  state1.products = {state.x_charge, state.n_charge};
+  const SixSpeciesPath path = gas::expansionPath(charge, state1, state.V2, gas::Composition::frozen, std::nullopt);
+  const gas::ExpansionEnd<SixSpeciesProducts> end = gas::expansionEnd(path, SixSpeciesProducts::Chain{}, observer);
+  if (!end.found) {
+    state.T2 = state.P2 = state.compression_work = std::numeric_limits<double>::quiet_NaN();
+    return;
+  }
+  state.T2 = end.state4.T;
+  state.P2 = (state.compression_ratio * state.P1) * (state.T2 / state.T1);
+  state.compression_work = -end.W34;  // U2 - U1
+}
+
 void chargeEnergy(CycleState& state, const SpeciesData& species) {
   PROPS(species, state.x_charge, state.T2, state.cv_charge, state.u_charge);
   if (state.constant_pressure)
@@ -264,7 +288,12 @@ CombustionSteps runPass(const CycleInputs& inputs, const FuelProperties& fuel, c
                         CombustionReport& report, CycleState& state) {
   static_cast<CycleInputs&>(state) = inputs;
   prepareCharge(state, fuel);
-  compressCharge(state);
+  if (inputs.isentropic_compression) {
+    PassObserver* observer = report.passObserver();
+    compressChargeIsentropically(state, fuel, species, observer ? observer->compressionObserver() : nullptr);
+  } else {
+    compressCharge(state);
+  }
   chargeEnergy(state, species);
   report.combustionStarts(state);
   return solveCombustion(state, fuel, species, report);

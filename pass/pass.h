@@ -3,7 +3,10 @@
 // Silent: the caller decides what to show.
 #pragma once
 
+#include <limits>
+
 #include "chemistry/chemistry.h"
+#include "chemistry/six_species_gas.h"
 #include "chemistry/species.h"
 #include "gas/charge.h"
 #include "model/model.h"
@@ -38,6 +41,10 @@ struct CycleInputs {
   // (residual gas) and of the intake flow (EGR); each from 0, below 1.
   double residual_fraction = 0.0;
   double egr_fraction = 0.0;
+  // State 2 on the charge's isentrope instead of the polytrope of
+  // compression_index, which is then not read (the sweep's; the dialogue
+  // compresses polytropically).
+  bool isentropic_compression = false;
 };
 
 // A pass's state: its inputs, then what the pass computes from them.
@@ -52,6 +59,9 @@ struct CycleState : CycleInputs {
   double V2 = 0.0;
   double T2 = 0.0;
   double P2 = 0.0;
+  // The work done on the charge by an isentropic compression, U2 - U1 on the
+  // model's data, J; not a number after a polytropic one.
+  double compression_work = std::numeric_limits<double>::quiet_NaN();
   double u_charge = 0.0;   // J/kmol
   double cv_charge = 0.0;  // J/(kmol K)
   double H_charge = 0.0;   // J
@@ -89,6 +99,9 @@ struct NewtonStep {
 // solution within them.
 class PassObserver : public DissociationObserver {
  public:
+  // Who sees every temperature the search for state 2 of an isentropic
+  // compression tries; nobody when null.
+  virtual ExpansionObserver* compressionObserver() { return nullptr; }
   // rich_excess and the starting T3 are set.
   virtual void startingEstimate(const CycleState& state) = 0;
   virtual void newtonStep(const NewtonStep& step) = 0;
@@ -158,6 +171,15 @@ inline gas::ChargeState endOfCompression(const CycleState& state) {
 
 // Polytropic compression from state 1 to state 2.
 void compressCharge(CycleState& state);
+
+// Isentropic compression of the frozen charge from state 1 to V2 = V1 / r on
+// the model's table: T2 where S(T2, V2) = S(T1, V1) (productEntropy, the fuel
+// vapour's from its row), found as every state on an expansion path is
+// (gas::expansionEnd: the charge's path from state 1 to V2), P2 = r P1 T2 / T1
+// and compression_work = U2 - U1 (at r = 1, state 1 and 0). T2 is not a
+// number where the search finds no state.
+void compressChargeIsentropically(CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
+                                  ExpansionObserver* observer = nullptr);
 
 // The charge's energy at the start of combustion (u_charge, cv_charge, and
 // U_charge or H_charge by the mode).

@@ -44,9 +44,15 @@ void takeNox(const engine::NoxFigures& figures, SweepRow& row) {
   addNote(row.notes, figures.note);
 }
 
-}  // namespace
-
-namespace {
+// Why the full model's isentropic compression has no state 2.
+std::string compressionNote(double T1, eq::Status status) {
+  const std::string data =
+      " the full equilibrium's data (" + shortNumber(eq::kTmin) + " to " + shortNumber(eq::kTmax) + " K)";
+  if (!(T1 >= eq::kTmin && T1 <= eq::kTmax)) return "the charge at T1 = " + shortNumber(T1) + " K lies outside" + data;
+  if (status == eq::Status::aboveData || status == eq::Status::belowData)
+    return "the isentropic compression ends outside" + data;
+  return std::string("isentropic compression not found: ") + eq::statusText(status);
+}
 
 // A full row's charge at `inputs`, its combustion and with the cycle its
 // expansion into row, state, full and figures: everything but NO.
@@ -57,11 +63,28 @@ void fullCycle(const Fuel& fuel, const CycleInputs& inputs, const SweepCycle& cy
   static_cast<CycleInputs&>(state) = inputs;
   state.dissociation = false;
   prepareCharge(state, fuel.properties);
-  compressCharge(state);
-  chargeEnergy(state, fuel.species);  // the charge's cv, for the cycle's note on the compression index
-
   full = FullPass{};
   full.formula = fuelFormula(fuel);
+  std::string compression_note;
+  if (state.isentropic_compression) {
+    // State 2 on the full model's own isentrope of the charge.
+    state.V2 = state.V1 / state.compression_ratio;
+    full.compression =
+        eq::compressIsentropically(full.formula, eq::frozenCharge(full.formula, state.charge), state.T1, state.V1,
+                                   state.V2, watcher ? watcher->fullCompressionObserver() : nullptr);
+    if (full.compression.status == eq::Status::converged) {
+      state.T2 = full.compression.T2;
+      state.P2 = (state.compression_ratio * state.P1) * (state.T2 / state.T1);
+      state.compression_work = full.compression.W12;
+    } else {
+      state.T2 = state.P2 = kNaN;
+      compression_note = compressionNote(state.T1, full.compression.status);
+    }
+  } else {
+    compressCharge(state);
+  }
+  chargeEnergy(state, fuel.species);  // the charge's cv, for the cycle's note on the compression index
+
   full.charge = eq::chargeOf(full.formula, endOfCompression(state).composition, state.T2);
   row.T2 = state.T2;
   row.P2_bar = displayBar(state.P2);
@@ -70,7 +93,10 @@ void fullCycle(const Fuel& fuel, const CycleInputs& inputs, const SweepCycle& cy
   takeCharge(row, state, full.charge.n);
   row.T3 = row.P3_bar = row.V3 = row.n_products = row.expansion_ratio = kNaN;
   row.x_products.fill(kNaN);
-  if (!(state.T2 >= eq::kTmin && state.T2 <= eq::kTmax)) {
+  if (!compression_note.empty()) {
+    full.combustion.status = full.compression.status;
+    full.combustion_note = compression_note;
+  } else if (!(state.T2 >= eq::kTmin && state.T2 <= eq::kTmax)) {
     // The charge's energy would come from the polynomials beyond their data.
     full.combustion.status = state.T2 < eq::kTmin ? eq::Status::belowData : eq::Status::aboveData;
     full.combustion_note = "the charge at T2 = " + shortNumber(state.T2) +

@@ -82,7 +82,7 @@ class PvCycles {
   // Whether the row of `spec` at a chosen point draws a cycle not drawn yet;
   // if so it is counted drawn.
   bool takes(const RowSpec& spec) {
-    if (!among(choice_[kInputPhi], spec.phi)) return false;
+    if (!among(choice_[kInputPhi], ratioAsGiven(spec))) return false;
     const bool done = std::any_of(drawn_.begin(), drawn_.end(), [&](const RowSpec& d) {
       return d.phi == spec.phi && d.products == spec.products && d.fuel == spec.fuel &&
              samePoint(d.inputs, spec.inputs);
@@ -109,7 +109,7 @@ void runStudy(const SweepOptions& options, std::vector<Fuel>& fuels, StudySink& 
     const bool pv_point = pv_cycles.takesPoint(spec);
     Fuel& fuel = fuels[static_cast<std::size_t>(spec.fuel)];
     for (std::size_t j = 0; j < phi_count; ++j) {
-      spec.phi = phis[j];
+      setRatio(spec, phis[j], options.lambda);
       for (Products products : kEveryProducts) {
         if (!options.runs(products)) continue;
         spec.products = products;

@@ -83,7 +83,10 @@ void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double 
   pv.P2 = state.P2;
   pv.V3 = row.V3;
   pv.P3 = P3;
-  pv.compression_index = state.compression_index;
+  // An isentrope is drawn as the polytrope through states 1 and 2.
+  pv.compression_index = state.isentropic_compression
+                             ? std::log(state.P2 / state.P1) / std::log(state.compression_ratio)
+                             : state.compression_index;
   pv.constant_pressure = state.constant_pressure;
 }
 
@@ -92,7 +95,7 @@ RowSpec rowSpec(const CycleInputs& conditions, double phi, Products products, co
   spec.inputs[kInputPressure] = conditions.P1 / kPascalPerBar;
   spec.inputs[kInputTemperature] = conditions.T1;
   spec.inputs[kInputCompressionRatio] = conditions.compression_ratio;
-  spec.inputs[kInputIndex] = conditions.compression_index;
+  spec.inputs[kInputIndex] = conditions.isentropic_compression ? kIsentropicIndex : conditions.compression_index;
   spec.inputs[kInputExpansionIndex] = cycle.expansion.polytropic_index.value_or(CycleFigures::kNone);
   spec.inputs[kInputResidual] = cycle.gas_exchange ? CycleFigures::kNone : conditions.residual_fraction;
   spec.inputs[kInputEgr] = conditions.egr_fraction;
@@ -202,6 +205,7 @@ SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPass
   row.fuel = spec.fuel;
   row.inputs = spec.inputs;
   row.phi = phi;
+  row.lambda = spec.lambda;
   row.products = products;
   row.cycle = cycle.on;
   if (cycle.gas_exchange) row.T_intake = conditions.T1;
@@ -211,6 +215,7 @@ SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPass
     pv->fuel_index = spec.fuel;
     pv->inputs = spec.inputs;
     pv->phi = phi;
+    pv->lambda = spec.lambda;
     pv->products = products;
     pv->T1 = conditions.T1;
     pv->heat = ((1.0 * fuel.properties.molar_mass) * fuel.properties.lcv) * 1000.0;

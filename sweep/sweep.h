@@ -5,10 +5,12 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "equilibrium/combustion.h"
+#include "equilibrium/compression.h"
 #include "equilibrium/equilibrium.h"
 #include "equilibrium/expansion.h"
 #include "pass/pass.h"
@@ -66,8 +68,21 @@ struct RowSpec {
   CycleInputs conditions;
   SweepCycle cycle;  // with the point's expansion and engine speed
   double phi = 0.0;
+  // The ratio as --lambda gave it, phi its 1 / lambda; not a number when the
+  // ratio was given as phi.
+  double lambda = CycleFigures::kNone;
   Products products = Products::complete;
 };
+
+// Puts the swept ratio into a row's spec: phi, or with `lambda` the ratio as
+// lambda and phi = 1 / lambda.
+inline void setRatio(RowSpec& spec, double ratio, bool lambda) {
+  spec.lambda = lambda ? ratio : CycleFigures::kNone;
+  spec.phi = lambda ? 1.0 / ratio : ratio;
+}
+
+// The ratio as the run gives it: the lambda given, or phi.
+inline double ratioAsGiven(const RowSpec& spec) { return std::isnan(spec.lambda) ? spec.phi : spec.lambda; }
 
 // A row at these answers and cycle, its inputs theirs (P1 / 1e5 bar), of
 // the run's first fuel.
@@ -86,6 +101,7 @@ struct SweepRow {
   // The inputs besides phi, by StudyInput, in the table's units (P1 in bar).
   RowInputs inputs{};
   double phi = 0.0;
+  double lambda = CycleFigures::kNone;  // as the spec's
   Products products = Products::complete;
   bool too_rich = false;  // nothing computed
   // False when too rich, not converged, not physical, or a rejected root was
@@ -147,6 +163,7 @@ struct PvCycle {
   int fuel_index = 0;  // which of the run's fuels, from 0
   RowInputs inputs{};  // as the row's
   double phi = 0.0;
+  double lambda = CycleFigures::kNone;  // as the row's
   Products products = Products::complete;
   bool valid = false;
   std::string notes;
@@ -169,6 +186,9 @@ struct PvCycle {
 // burnt at state 2, state 3, and with the cycle the expansion and its end.
 struct FullPass {
   equilibrium::FuelFormula formula;
+  // An isentropic compression on the full model's data (the inputs'
+  // isentropic_compression): state 2 of the full row.
+  equilibrium::Compression compression;
   equilibrium::Charge charge;
   equilibrium::CombustionStart start;  // where the combustion's search started
   equilibrium::Combustion combustion;
@@ -204,6 +224,8 @@ class SweepPassWatcher : public PassObserver, public ExpansionObserver {
   // Who sees a full row's equilibria: those of its combustion, then those of
   // its expansion; nobody when null.
   virtual equilibrium::EquilibriumObserver* combustionObserver() { return nullptr; }
+  // Who sees the temperature steps of a full row's isentropic compression.
+  virtual equilibrium::EquilibriumObserver* fullCompressionObserver() { return nullptr; }
   virtual equilibrium::EquilibriumObserver* expansionObserver() { return nullptr; }
   // cycle is null when the sweep is not asked for the rest of the cycle. On a
   // full row, full is the full products' pass (else null); state holds the
@@ -216,8 +238,12 @@ class SweepPassWatcher : public PassObserver, public ExpansionObserver {
 // relative efficiency: efficiency / efficiency_air_standard.
 inline double relativeEfficiency(const SweepRow& row) { return row.efficiency / row.efficiency_air_standard; }
 
-// A row's value of an input (StudyInput), phi included.
-inline double inputValue(const SweepRow& row, int input) { return input == kInputPhi ? row.phi : row.inputs[input]; }
+// A row's value of an input (StudyInput), the ratio included as the run
+// gives it (phi, or the lambda given).
+inline double inputValue(const SweepRow& row, int input) {
+  if (input != kInputPhi) return row.inputs[input];
+  return std::isnan(row.lambda) ? row.phi : row.lambda;
+}
 
 // The row of `spec`, of `fuel` (the spec's). A ratio too rich for the fuel
 // gives a row with a note only. With `pv`, the pass's cycle for the P-V

@@ -71,11 +71,14 @@ void takeTsPath(PvCycle& pv, const CycleState& state, const Fuel& fuel) {
       for (int j : kBurnedOnly) S += term(state.x_charge[j] * state.n_charge, speciesEntropy(data, j, T), T, V);
     return S;
   };
-  // Compression, P V^k constant, from V1 to V2: T V^(k-1) constant.
+  // Compression, P V^k constant, from V1 to V2: T V^(k-1) constant; an
+  // isentrope drawn as the curve of that kind through states 1 and 2.
   const double log_ratio = std::log(state.V1 / state.V2);
+  const double exponent =
+      state.isentropic_compression ? std::log(state.T2 / state.T1) / log_ratio : state.compression_index - 1.0;
   for (int i = 0; i < kCompressionPoints; ++i) {
     const double V = i == kCompressionPoints - 1 ? state.V2 : state.V1 * std::exp(-log_ratio * i / (kCompressionPoints - 1));
-    const double T = i == kCompressionPoints - 1 ? state.T2 : state.T1 * std::pow(state.V1 / V, state.compression_index - 1.0);
+    const double T = i == kCompressionPoints - 1 ? state.T2 : state.T1 * std::pow(state.V1 / V, exponent);
     pv.ts.emplace_back(charge(T, V) / mass, T);
   }
   pv.ts_corners[0] = 0;

@@ -65,9 +65,10 @@ enum class ColumnRows {
 };
 
 // How a cell is written: a number in its shortest round-trip form, a whole
-// count, a word of the program's own, a truth as the word true or false, or
-// a text cell (csvField).
-enum class CellKind { number, count, word, flag, text };
+// count, a word of the program's own, a truth as the word true or false, a
+// text cell (csvField), or a number that may be its input's word (the
+// index: a number, or isentropic).
+enum class CellKind { number, count, word, flag, text, number_or_word };
 
 struct CsvColumn {
   const char* name;     // the header's

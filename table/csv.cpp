@@ -58,6 +58,8 @@ void appendCsvText(std::string& out, std::string_view text) {
 void appendNumberCell(std::string& out, CellKind kind, double value) {
   if (kind == CellKind::count) {
     appendInteger(out, static_cast<int>(value));
+  } else if (kind == CellKind::number_or_word && isIsentropic(value)) {
+    out += kIsentropicWord;
   } else {
     appendRoundTrip(out, value);
   }
@@ -111,7 +113,8 @@ constexpr CsvColumn kColumns[] = {
              return std::isnan(row.T_intake) ? row.inputs[kInputTemperature] : row.T1;
            }),
     number("compression_ratio", "", "the compression ratio r", Rows::every, inputValue<kInputCompressionRatio>),
-    number("index", "", "the polytropic compression index k", Rows::every, inputValue<kInputIndex>),
+    {"index", "", "the polytropic compression index k, or isentropic", Rows::every, Kind::number_or_word,
+     inputValue<kInputIndex>, nullptr},
     {"mode", "", "the combustion: volume or pressure", Rows::every, Kind::word, nullptr,
      [](const SweepRow&, const CsvTable& table) -> std::string_view {
        return table.constant_pressure ? "pressure" : "volume";
@@ -124,9 +127,8 @@ constexpr CsvColumn kColumns[] = {
            [](const SweepRow&, const CsvFuelData& fuel) { return fuel.air_fuel_ratio; }),
     number("AFR", "kg/kg", "the air-fuel ratio of the charge, AFR_stoich / phi", Rows::fuel_data,
            [](const SweepRow& row, const CsvFuelData& fuel) { return fuel.air_fuel_ratio / row.phi; }),
-    number("lambda", "", "1 / phi", Rows::every, [](const SweepRow& row, const CsvFuelData&) {
-      return 1.0 / row.phi;
-    }),
+    number("lambda", "", "1 / phi, or the lambda given (--lambda)", Rows::every,
+           [](const SweepRow& row, const CsvFuelData&) { return std::isnan(row.lambda) ? 1.0 / row.phi : row.lambda; }),
     {"dissociation", "", "the products: no, yes or full", Rows::every, Kind::word, nullptr,
      [](const SweepRow& row, const CsvTable&) -> std::string_view { return productsWord(row.products); }},
     number("T2_K", "K", "the temperature at the start of combustion (state 2)", Rows::computed,

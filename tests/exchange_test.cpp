@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "exchange/gases.h"
+#include "fuel/blend.h"
 #include "fuel/fuel.h"
 
 namespace adiabat {
@@ -122,6 +123,40 @@ TEST(Mixing, ConservesTheEnergyOfTheIntakeAndTheResidual) {
     ASSERT_TRUE(T1);
     EXPECT_NEAR(*T1, 300.0, 1e-9 * 300.0);
   });
+}
+
+// The full rows' intake at 298.15 K carries the fuel's calorific value at
+// constant pressure: its enthalpy, as the mixing balance holds it (U1 + P1
+// (V1 - V2) less the balance with no residual), less the enthalpy of its
+// complete combustion's products at 298.15 K is M LCV, to 1e-9 of it, for
+// fuels with and without oxygen and lean and rich of stoichiometric air.
+TEST(Mixing, TheFullIntakeCarriesTheCalorificValueAtConstantPressure) {
+  namespace eq = equilibrium;
+  for (const char* name : {"PETROL", "METHANE", "ETHANOL", "METHANOL"}) {
+    Fuel fuel;
+    ASSERT_TRUE(takeSweepFuel(name, fuel));
+    const eq::FuelFormula formula = formulaOf(fuel);
+    const FuelProperties& f = fuel.properties;
+    const double MLCV = f.n_fuel * (f.molar_mass * f.lcv * 1000.0);
+    for (double phi : {0.7, 1.0}) {
+      SCOPED_TRACE(std::string(name) + " phi " + std::to_string(phi));
+      ex::Setting setting = throttled();
+      setting.egr = 0.0;
+      setting.T_intake = 298.15;
+      const ex::FullGas gas(f, formula, phi, setting);
+      const double T = setting.T_intake;
+      const eq::Charge charge = eq::chargeOf(formula, gas.charge(0.0), T);
+      const double V1 = gas.volumeOne(0.0, T);
+      const double H_intake = (charge.U + setting.P_intake * (V1 - V1 / setting.compression_ratio)) -
+                              gas.mixingBalance(0.0, 1000.0, T);
+      const double o2 = f.n_fuel * formula.stoichO2() / phi;
+      const double H_products = f.n_fuel * (formula.carbon * eq::enthalpy(eq::kCO2, T) +
+                                            0.5 * formula.hydrogen * eq::enthalpy(eq::kH2O, T)) +
+                                (o2 - f.n_fuel * formula.stoichO2()) * eq::enthalpy(eq::kO2, T) +
+                                o2 * eq::nitrogenPerOxygen() * eq::enthalpy(eq::kN2, T);
+      EXPECT_NEAR(H_intake - H_products, MLCV, 1e-9 * MLCV);
+    }
+  }
 }
 
 // A cycle of its own for the iteration: its exhaust temperature rises with

@@ -49,15 +49,17 @@ def options(rng):
         cuts = sorted(rng.sample(range(1, 100), len(blended) - 1))
         shares = [b - a for a, b in zip([0] + cuts, cuts + [100])]
         args += ["--blend", ",".join(f"{name}:{share}" for name, share in zip(blended, shares))]
+    # The ratios as phi, or now and then as lambda (its values then name the ratio).
+    ratio = "--lambda" if rng.random() < 0.2 else "--phi"
     if rng.random() < 0.5:
         start = rng.uniform(0.1, 2.5)
         step = rng.uniform(0.01, 0.5)
         count = rng.randint(1, 30)
         phis = None
-        args += ["--phi", f"{start:.4g}:{start + step * (count - 1):.4g}:{step:.4g}"]
+        args += [ratio, f"{start:.4g}:{start + step * (count - 1):.4g}:{step:.4g}"]
     else:
         phis = sorted({f"{rng.uniform(0.05, 3.0):.3g}" for _ in range(rng.randint(1, 8))})
-        args += ["--phi", ",".join(phis)]
+        args += [ratio, ",".join(phis)]
     # A study: up to two of the inputs with two or three values each.
     listed = rng.sample(["--pressure", "--temperature", "--compression-ratio", "--index", "--expansion-index",
                          "--residual", "--egr"], rng.choice([0, 0, 0, 1, 2]))
@@ -73,8 +75,14 @@ def options(rng):
         args += ["--temperature", values("--temperature", 200, 900)]
     if rng.random() < 0.7 or "--compression-ratio" in listed:
         args += ["--compression-ratio", values("--compression-ratio", 1.5, 25)]
+    isentropic = False
     if rng.random() < 0.5 or "--index" in listed:
-        args += ["--index", values("--index", 1.1, 1.5)]
+        index = values("--index", 1.1, 1.5)
+        # The isentrope alone, or beside the polytropes of a list.
+        if rng.random() < 0.25:
+            index = "isentropic" if "--index" not in listed else index + ",isentropic"
+            isentropic = True
+        args += ["--index", index]
     if rng.random() < 0.4:
         args += ["--mode", rng.choice(["volume", "pressure"])]
     if rng.random() < 0.5:
@@ -103,8 +111,10 @@ def options(rng):
     if rng.random() < 0.5:
         args += ["--svg", rng.choice(["plot.svg", "-"] if to_file else ["plot.svg"])]
         if listed and rng.random() < 0.5:
-            args += ["--x", rng.choice(["phi", "P1_bar", "T1_K", "compression_ratio", "index"] +
-                                       ([] if automatic else ["residual", "egr"]))]
+            axes = ["phi" if ratio == "--phi" else "lambda", "P1_bar", "T1_K", "compression_ratio"]
+            axes += [] if isentropic else ["index"]
+            axes += [] if automatic else ["residual", "egr"]
+            args += ["--x", rng.choice(axes)]
     if rng.random() < 0.4 and "-" not in args:
         args += ["--pv", rng.choice(["pv.svg", "-"] if to_file else ["pv.svg"])]
         if rng.random() < 0.4:
@@ -113,6 +123,10 @@ def options(rng):
             args += ["--pv-phi", ",".join(rng.sample(phis, rng.randint(1, min(3, len(phis)))))]
     if phis and rng.random() < 0.2:
         args += ["--trace", rng.choice(phis), "--trace-file", "trace.txt"]
+    # The flame alone: no compression, which has no cycle.
+    cycle = any(a in args for a in ("--cycle", "--expansion-index", "--frozen", "--pv"))
+    if not cycle and rng.random() < 0.1:
+        args += ["--compression-ratio", "1"]
     return [a if isinstance(a, bytes) else a.encode() for a in args], files
 
 
@@ -126,7 +140,7 @@ def check_table(text, where):
         if cells["valid"] != "true":
             continue
         for name, cell in cells.items():
-            if name in TEXT_COLUMNS or cell == "":
+            if name in TEXT_COLUMNS or cell == "" or (name == "index" and cell == "isentropic"):
                 continue
             assert math.isfinite(float(cell)), f"{where}: row {i}: {name} = {cell}"
         # x_OH to x_N are the full rows' only: empty on the others; x_burned_charge is the charge's.

@@ -110,8 +110,12 @@ TEST(StudyValues, Refused) {
     const char* message;
   } cases[] = {
       {{"--compression-ratio", "6,8x"}, "--compression-ratio '6,8x': '8x' is not a number"},
-      {{"--compression-ratio", "0.5,8"}, "--compression-ratio '0.5,8': 0.5: must be > 1: the charge is compressed"},
-      {{"--compression-ratio", "1:12:1"}, "--compression-ratio '1:12:1': 1: must be > 1: the charge is compressed"},
+      {{"--compression-ratio", "0.5,8"},
+       "--compression-ratio '0.5,8': 0.5: must be at least 1: the charge is compressed (1: not at all, the flame "
+       "alone)"},
+      {{"--compression-ratio", "0.5:12:1"},
+       "--compression-ratio '0.5:12:1': 0.5: must be at least 1: the charge is compressed (1: not at all, the flame "
+       "alone)"},
       {{"--compression-ratio", "6:12"}, "--compression-ratio '6:12': a range is FROM:TO:STEP"},
       {{"--compression-ratio", "12:6:1"}, "--compression-ratio '12:6:1': TO must not be below FROM"},
       {{"--compression-ratio", "6:12:0"}, "--compression-ratio '6:12:0': the step must be > 0"},

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "chemistry/chemistry.h"
+#include "equilibrium/compression.h"
 #include "exchange/gases.h"
 #include "fuel/blend.h"
 #include "sweep/sweep.h"
@@ -18,6 +20,7 @@ namespace adiabat {
 namespace {
 
 namespace ex = exchange;
+namespace eq = equilibrium;
 
 Fuel sweepFuel(const char* name) {
   Fuel fuel;
@@ -222,6 +225,64 @@ TEST(GasExchange, ARowIsTheRowOfItsResidualAndT1Given) {
           EXPECT_EQ(exchanged.imep_net_bar, given.imep_net_bar);
           EXPECT_EQ(exchanged.efficiency_net, given.efficiency_net);
         }
+      }
+    }
+  }
+}
+
+// The gas exchange and given fractions with --index isentropic and --lambda:
+// each model's exchange converges and its intake mixing balances, the row is
+// that of its residual and T1 given, and its state 2 is on the isentrope of
+// the whole charge, burned gas and all, on the row's own data (six-species
+// table or full data); lambda 1.25 is phi 0.8's row.
+TEST(GasExchange, TakesTheIsentropeAndLambda) {
+  const Fuel fuel = sweepFuel("PETROL");
+  const FuelProperties& f = fuel.properties;
+  const double MLCV = f.molar_mass * f.lcv * 1000.0;
+  const eq::FuelFormula formula = fuelFormula(fuel);
+  for (Products products : kEveryProducts) {
+    for (double P1_bar : {0.4, 1.0}) {
+      SCOPED_TRACE(std::string(productsWord(products)) + " P1 " + std::to_string(P1_bar));
+      CycleInputs conditions = conditionsAt(P1_bar, 300.0, 10.0);
+      conditions.isentropic_compression = true;
+      conditions.egr_fraction = 0.1;
+      RowSpec spec = rowSpec(conditions, 0.8, products, cycleWith(true));
+      setRatio(spec, 1.25, true);
+      const SweepRow row = sweepPass(fuel, spec);
+      ASSERT_TRUE(row.valid) << row.notes;
+      EXPECT_EQ(row.lambda, 1.25);
+      EXPECT_GT(row.residual, 0.0);
+      EXPECT_GT(row.T1, 300.0);
+      expectSameRow(row, sweepPass(fuel, rowSpec(conditions, 0.8, products, cycleWith(true))));
+      const ex::Setting setting = exchangeSetting(conditions, cycleWith(true));
+      const double balance =
+          products == Products::full
+              ? ex::FullGas(f, formula, 0.8, setting).mixingBalance(row.residual, row.T_exhaust, row.T1)
+              : ex::SixSpeciesGas(f, fuel.species, 0.8, setting).mixingBalance(row.residual, row.T_exhaust, row.T1);
+      EXPECT_LE(std::fabs(balance), 1e-9 * MLCV);
+
+      // The row of its residual and T1 given, to the bit.
+      conditions.residual_fraction = row.residual;
+      conditions.T1 = row.T1;
+      RowSpec given_spec = rowSpec(conditions, 0.8, products, cycleWith(false));
+      setRatio(given_spec, 1.25, true);
+      expectSameRow(row, sweepPass(fuel, given_spec));
+
+      // State 2 on the whole charge's isentrope.
+      CycleState s;
+      static_cast<CycleInputs&>(s) = conditions;
+      s.phi = 0.8;
+      prepareCharge(s, f);
+      ASSERT_GT(s.x_charge[kCO2], 0.0);
+      const double V2 = s.V1 / 10.0;
+      EXPECT_EQ(row.V2, V2);
+      if (products == Products::full) {
+        const eq::FrozenCharge charge = eq::frozenCharge(formula, s.charge);
+        const double S1 = eq::chargeEntropy(formula, charge, s.T1, s.V1);
+        EXPECT_NEAR(eq::chargeEntropy(formula, charge, row.T2, V2), S1, 1e-12 * std::fabs(S1));
+      } else {
+        const double S1 = productEntropy(fuel.species, s.x_charge, s.n_charge, s.T1, s.V1);
+        EXPECT_NEAR(productEntropy(fuel.species, s.x_charge, s.n_charge, row.T2, V2), S1, 1e-12 * std::fabs(S1));
       }
     }
   }

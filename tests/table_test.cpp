@@ -335,14 +335,18 @@ TEST(Csv, RowCellsAreTheValuesOfTheCells) {
   cycle.on = true;
   for (bool constant_pressure : {false, true}) {
     std::vector<SweepRow> rows;
-    for (double phi : {0.001, 0.1, 1.0, 2.75, 4.5})
-      for (Products products : kEveryProducts)
-        rows.push_back(sweepPass(fuel, rowSpec(answers(constant_pressure), phi, products, cycle)));
+    for (bool isentropic : {false, true})
+      for (double phi : {0.001, 0.1, 1.0, 2.75, 4.5})
+        for (Products products : kEveryProducts) {
+          CycleInputs conditions = answers(constant_pressure);
+          conditions.isentropic_compression = isentropic;
+          rows.push_back(sweepPass(fuel, rowSpec(conditions, phi, products, cycle)));
+        }
     CsvTable table = methaneTable(constant_pressure, true);
     table.charge = table.exchange = true;  // every column
     const adiabat_test::CsvRead csv(tableText(rows, table));
     const std::vector<CsvColumn>& columns = csvColumns();
-    std::size_t kinds[5] = {};
+    std::size_t kinds[6] = {};
     for (std::size_t r = 0; r < rows.size(); ++r) {
       std::vector<double> numbers(columns.size());
       std::vector<std::string_view> texts(columns.size());
@@ -351,10 +355,12 @@ TEST(Csv, RowCellsAreTheValuesOfTheCells) {
         const std::string cell = csv.cell(r, columns[c].name);
         const CellKind kind = columns[c].kind;
         ++kinds[static_cast<int>(kind)];
-        if (kind == CellKind::number || kind == CellKind::count) {
+        if (kind == CellKind::number || kind == CellKind::count || kind == CellKind::number_or_word) {
           const double value = numbers[c];
           if (std::isnan(value))
             EXPECT_TRUE(cell.empty() || cell == "nan") << r << " " << columns[c].name << " " << cell;
+          else if (kind == CellKind::number_or_word && isIsentropic(value))
+            EXPECT_EQ(cell, kIsentropicWord) << r << " " << columns[c].name;
           else
             EXPECT_EQ(kind == CellKind::count ? std::to_string(static_cast<int>(value)) : roundTrip(value), cell)
                 << r << " " << columns[c].name;
