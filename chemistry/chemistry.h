@@ -168,8 +168,9 @@ enum class RootRule {
 // taken when it lies in [0, nC] and keeps the oxygen balance; otherwise the CO
 // amount bracketed by CarbonMonoxideBalance; only when neither exists is a
 // root outside [0, nC] reported and replaced by nC * kRejectedRootShare.
-// nprod is per kmol of fuel: unlike PRDCTS's it is not multiplied by n_fuel,
-// which only the equilibrium constant's pressure term sees (n_fuel is 1).
+// nprod is that of the charge's n_fuel kmol of fuel (1 in every pass
+// without burned gas), as PRDCTS's is; the observer sees the solution per
+// kmol of fuel.
 RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, DissociationReport& report,
             SpeciesVector& products, double& nprod);
 
@@ -223,6 +224,10 @@ constexpr double kFuelReferenceEntropy = 0.0;
 // (CO2 to N2) from its standard entropy, of the fuel vapour (HC) from
 // kFuelReferenceEntropy.
 double speciesEntropy(const SpeciesData& data, int j, double T);
+
+// sum of x_j s_j(T) over CO2 to N2 at the standard pressure, J/(kmol K): a
+// mixture's entropy per kmol less its mixing and pressure terms.
+double standardEntropy(const SpeciesData& data, const SpeciesVector& x, double T);
 
 // Entropy (J/K) of n kmol of a mixture with fractions x at T and V:
 // sum of n_j (s_j(T) - R ln(n_j R T / (V p0))); a species with no amount

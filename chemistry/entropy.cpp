@@ -57,6 +57,14 @@ double entropySum(const SpeciesData& data, const SpeciesVector& x, double n, dou
 
 double speciesEntropy(const SpeciesData& data, int j, double T) { return EntropyPowers(T).entropy(data, j); }
 
+double standardEntropy(const SpeciesData& data, const SpeciesVector& x, double T) {
+  const EntropyPowers powers(T);
+  double s = 0.0;
+  for (int j = 0; j < kHC; ++j)
+    if (x[j] != 0.0) s = s + x[j] * powers.entropy(data, j);
+  return s;
+}
+
 double productEntropy(const SpeciesData& data, const SpeciesVector& x, double n, double T, double V) {
   const auto none = [](int, double, double, double) {};
   if (x[kHC] == 0.0) return entropySum<kHC>(data, x, n, T, V, none);

@@ -218,6 +218,20 @@ SixSpeciesPath expansionPath(const CycleState& state, const FuelProperties& fuel
                             expansionComposition(options), options.polytropic_index);
 }
 
+PumpingLoop pumpingLoop(const CycleState& state, const CycleFigures& figures, double P_exhaust) {
+  PumpingLoop loop;
+  if (!figures.had()) return loop;
+  const double swept = state.V1 - state.V2;
+  loop.pmep = P_exhaust - state.P1;
+  loop.pmep_bar = displayBar(loop.pmep);
+  loop.W_pump = loop.pmep * swept;
+  loop.W_net = figures.W_net - loop.W_pump;
+  loop.efficiency_net = loop.W_net / figures.Q;
+  loop.imep_net = loop.W_net / swept;
+  loop.imep_net_bar = displayBar(loop.imep_net);
+  return loop;
+}
+
 std::string cycleNotes(const CycleFigures& figures) {
   std::string notes = cycleVerdictText(figures.verdict);
   if (figures.compression_takes_heat) {

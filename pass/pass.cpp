@@ -223,8 +223,15 @@ SixSpeciesCharge sixSpeciesCharge(const FuelProperties& fuel, const gas::ChargeC
 }
 
 void prepareCharge(CycleState& state, const FuelProperties& fuel) {
-  state.charge.fuel = fuel.n_fuel;
-  state.charge.phi = state.phi;
+  if (state.residual_fraction != 0.0 || state.egr_fraction != 0.0) {
+    state.charge = gas::chargeWithBurnedGas(fuel.n_fuel, state.phi,
+                                            gas::burnedEquivalents(state.residual_fraction, state.egr_fraction),
+                                            gas::burnedGasPerFuel(fuel, state.phi));
+  } else {
+    if (state.charge.burned_fuel != 0.0) state.charge = gas::ChargeComposition{};  // a state used again
+    state.charge.fuel = fuel.n_fuel;
+    state.charge.phi = state.phi;
+  }
   chargeOf(fuel, state.charge, state.n_air, state.n_charge, state.x_charge);
   state.V1 = state.n_charge * R * state.T1 / state.P1;
 }
@@ -264,8 +271,15 @@ void chargeEnergy(CycleState& state, const SpeciesData& species) {
     state.U_charge = state.n_charge * state.u_charge;
 }
 
-CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
+FuelProperties productsFuel(const FuelProperties& fuel, const gas::ChargeComposition& charge) {
+  FuelProperties products = fuel;
+  if (charge.burned_fuel > 0.0) products.n_fuel = charge.fuel + charge.burned_fuel;
+  return products;
+}
+
+CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fresh, const SpeciesData& species,
                                 CombustionReport& report) {
+  const FuelProperties fuel = productsFuel(fresh, state.charge);
   if (state.dissociation) return solveWith(state, fuel, species, report, SixSpeciesDissociation{fuel, report});
   return solveWith(state, fuel, species, report, CompleteCombustion{fuel});
 }

@@ -37,6 +37,10 @@ struct CycleInputs {
   bool constant_pressure = false;
   double phi = 0.0;
   bool dissociation = false;
+  // Burned gas in the charge, mass fractions: of the trapped charge
+  // (residual gas) and of the intake flow (EGR); each from 0, below 1.
+  double residual_fraction = 0.0;
+  double egr_fraction = 0.0;
   // State 2 on the charge's isentrope instead of the polytrope of
   // compression_index, which is then not read (the sweep's; the dialogue
   // compresses polytropically).
@@ -147,9 +151,15 @@ struct SixSpeciesCharge {
 };
 SixSpeciesCharge sixSpeciesCharge(const FuelProperties& fuel, const gas::ChargeComposition& composition);
 
-// The charge for state.phi: its composition (the fuel's n_fuel and its air),
-// amounts, fractions and V1.
+// The charge for state.phi: its composition (the fuel's n_fuel and its air,
+// and the burned gas of its residual and EGR fractions,
+// gas::burnedGasPerFuel of the same fuel and ratio), amounts, fractions and V1.
 void prepareCharge(CycleState& state, const FuelProperties& fuel);
+
+// The fuel as the products of a charge see it: its n_fuel that of the fresh
+// fuel and the fuel the burned gas came from together, whose elements with
+// their air the charge holds (the fuel itself when there is no burned gas).
+FuelProperties productsFuel(const FuelProperties& fuel, const gas::ChargeComposition& charge);
 
 // The unburned charge at the start and at the end of compression.
 inline gas::ChargeState startOfCompression(const CycleState& state) {
@@ -175,7 +185,8 @@ void compressChargeIsentropically(CycleState& state, const FuelProperties& fuel,
 // U_charge or H_charge by the mode).
 void chargeEnergy(CycleState& state, const SpeciesData& species);
 
-// The end of combustion: T3, the products, P3 (and V3, expansion_ratio).
+// The end of combustion: T3, the products (of the whole charge, its burned
+// gas's elements too), P3 (and V3, expansion_ratio).
 CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
                                 CombustionReport& report);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,6 +104,13 @@ struct SweepOptions {
   bool table_on_standard_output = true;
 
   const ValueList& phis() const { return inputs[kInputPhi]; }
+  // --residual auto: each row's residual fraction is its gas exchange's.
+  bool gasExchange() const { return given[kInputResidual] && inputs[kInputResidual].count() == 1.0 &&
+                                    std::isnan(inputs[kInputResidual][0]); }
+  // Whether the table has the charge's columns: a residual, EGR or exhaust pressure given.
+  bool chargeColumns() const {
+    return given[kInputResidual] || given[kInputEgr] || given[kInputExhaustPressure];
+  }
   // Whether the trace takes standard output, so that the table is written
   // only to a file named by --csv.
   bool traceOnStandardOutput() const { return trace_phi && trace_file.empty(); }

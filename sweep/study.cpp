@@ -57,6 +57,14 @@ std::string checkRpm(double rpm) {
   return "";
 }
 
+// A mass fraction of burned gas, of `whole`.
+std::string checkBurnedFraction(double F, const char* whole) {
+  if (F >= 0.0 && F < kHighestBurnedFraction) return "";
+  return std::string("outside 0 to 0.5 (0.5 excluded): the mass fraction of burned gas in ") + whole;
+}
+std::string checkResidual(double F) { return checkBurnedFraction(F, "the trapped charge"); }
+std::string checkEgr(double F) { return checkBurnedFraction(F, "the intake flow"); }
+
 std::string checkPhi(double phi) { return phi <= 0.0 ? "ratios must be > 0" : ""; }
 
 std::string checkLambda(double lambda) {
@@ -75,6 +83,13 @@ void applyIndex(double k, RowSpec& s) {
 }
 void applyExpansionIndex(double m, RowSpec& s) { s.cycle.expansion.polytropic_index = m; }
 void applyRpm(double rpm, RowSpec& s) { s.cycle.engine.rpm = rpm; }
+// NaN: the gas exchange computes it.
+void applyResidual(double F, RowSpec& s) {
+  s.cycle.gas_exchange = std::isnan(F);
+  s.conditions.residual_fraction = std::isnan(F) ? 0.0 : F;
+}
+void applyEgr(double F, RowSpec& s) { s.conditions.egr_fraction = F; }
+void applyExhaustPressure(double bar, RowSpec& s) { s.cycle.exhaust_pressure = pascalsFromBar(bar); }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -92,6 +107,11 @@ const std::array<StudyInputEntry, kStudyInputCount>& studyInputs() {
        kIsentropicWord, kIsentropicIndex},
       {"expansion_index", "--expansion-index", "Expansion index M (-)", "M", "", kNone, checkExpansionIndex, true,
        applyExpansionIndex},
+      {"residual", "--residual", "Residual gas fraction (-)", "residual", "", 0.0, checkResidual, true,
+       applyResidual},
+      {"egr", "--egr", "EGR fraction (-)", "EGR", "", 0.0, checkEgr, true, applyEgr},
+      {"P_exhaust_bar", "--exhaust-pressure", "Exhaust pressure Pe (bar)", "Pe", " bar",
+       kPresetExhaustPressure / kPascalPerBar, checkPressure, true, applyExhaustPressure},
       {"rpm", "--rpm", "Engine speed N (rev/min)", "N", " rev/min", kSweepPresetRpm, checkRpm, true, applyRpm},
       {"phi", "--phi", "Equivalence ratio phi (-)", "phi", "", kNone, checkPhi, false, nullptr},
   }};

@@ -33,6 +33,9 @@ enum StudyInput : int {
   kInputCompressionRatio,
   kInputIndex,
   kInputExpansionIndex,
+  kInputResidual,
+  kInputEgr,
+  kInputExhaustPressure,
   kInputRpm,
   kInputPhi,
   kStudyInputCount
@@ -40,7 +43,8 @@ enum StudyInput : int {
 
 // A row's inputs besides its ratio, by StudyInput, in the units of the
 // table's columns (P1 in bar as given); an expansion index NaN when the
-// expansion is isentropic.
+// expansion is isentropic, a residual fraction NaN when the gas exchange
+// computes it (--residual auto).
 constexpr int kRowInputCount = kInputPhi;
 using RowInputs = std::array<double, kRowInputCount>;
 
@@ -51,6 +55,10 @@ using RowInputs = std::array<double, kRowInputCount>;
 constexpr double kSweepPresetRpm = 3000.0;
 constexpr double kLowestRpm = 1.0;
 constexpr double kHighestRpm = 30000.0;
+
+// The burned gas's mass fractions a charge may hold: from 0 to below this,
+// of the trapped charge (the residual) and of the intake flow (EGR).
+constexpr double kHighestBurnedFraction = 0.5;
 
 struct RowSpec;
 

@@ -18,6 +18,7 @@
 #include "fuel/fuel.h"
 #include "engine/engine.h"
 #include "engine/nox.h"
+#include "exchange/exchange.h"
 #include "sweep/study.h"
 
 namespace adiabat {
@@ -42,10 +43,18 @@ constexpr const char* kMinorSpeciesNames[kMinorSpeciesCount] = {"OH", "H", "O", 
 
 // The rest of the cycle after combustion, when the sweep is asked for it, and
 // the engine whose NO a full row with it gives.
+// The exhaust pressure of a sweep without --exhaust-pressure, Pa.
+constexpr double kPresetExhaustPressure = 101325.0;
+
 struct SweepCycle {
   bool on = false;
   ExpansionOptions expansion;
   engine::Engine engine;
+  // The exhaust stroke's pressure: the pumping loop's, and the gas
+  // exchange's (exchange/exchange.h), which with gas_exchange gives each row
+  // its residual fraction and T1 (the row's T1 then the intake's).
+  double exhaust_pressure = kPresetExhaustPressure;  // Pa
+  bool gas_exchange = false;
 };
 
 // What a row is computed from, and nothing else: which of the run's fuels,
@@ -128,6 +137,22 @@ struct SweepRow {
   double NO_exhaust_ppm = CycleFigures::kNone;
   double NOx_g_per_kWh = CycleFigures::kNone;
   double NO_freeze_deg = CycleFigures::kNone;
+  // The charge's burned gas: the residual fraction (given, or the gas
+  // exchange's), the temperature of state 1 (the mixture's with the gas
+  // exchange) and the burned gas's mole fraction of the trapped charge.
+  double residual = CycleFigures::kNone;
+  double T1 = CycleFigures::kNone;
+  double x_burned_charge = CycleFigures::kNone;
+  // The gas exchange's: the intake temperature, the exhaust's after the
+  // blowdown, and the whole cycles iterated.
+  double T_intake = CycleFigures::kNone;
+  double T_exhaust = CycleFigures::kNone;
+  double exchange_cycles = CycleFigures::kNone;
+  // The pumping loop (with the cycle, where state 4 was found): P_e - P1,
+  // and the figures net of it.
+  double pmep_bar = CycleFigures::kNone;
+  double imep_net_bar = CycleFigures::kNone;
+  double efficiency_net = CycleFigures::kNone;
   std::string notes;
 };
 
@@ -193,6 +218,9 @@ struct SweepNoxReuse {
 class SweepPassWatcher : public PassObserver, public ExpansionObserver {
  public:
   virtual void message(const std::string& records) = 0;
+  // Who sees each cycle of a row's gas exchange; the row's steps are then
+  // those of its last cycle, run again. Nobody when null.
+  virtual exchange::Observer* exchangeObserver() { return nullptr; }
   // Who sees a full row's equilibria: those of its combustion, then those of
   // its expansion; nobody when null.
   virtual equilibrium::EquilibriumObserver* combustionObserver() { return nullptr; }
@@ -252,6 +280,18 @@ void takeCycleFigures(SweepRow& row, const CycleFigures& figures);
 // rich alcohol's full equilibrium does: its products hold more energy than
 // the charge) becomes not valid, noted: no combustion takes in heat.
 void judgeCoolerEnd(SweepRow& row);
+
+// The charge's columns from a pass's state (its burned gas's mole fraction
+// of n_charge kmol, its residual fraction and T1), and with the cycle the
+// pumping loop against the exhaust pressure.
+void takeCharge(SweepRow& row, const CycleState& state, double n_charge);
+void takePumping(SweepRow& row, const CycleState& state, const CycleFigures& figures, double P_exhaust);
+
+// The gas exchange's columns and note from its outcome.
+void takeExchange(SweepRow& row, const exchange::Outcome& outcome, double T_intake);
+
+// The gas exchange's fixed conditions at a row's answers.
+exchange::Setting exchangeSetting(const CycleInputs& conditions, const SweepCycle& cycle);
 
 // A P-V cycle's states 1 to 3 and verdict from its row and pass, P3 the
 // end of combustion's pressure in Pa.

@@ -90,13 +90,24 @@ std::string valuesText(const ValueList& values, int input) {
   return n > 4 ? text + " (" + std::to_string(n) + " values)" : text;
 }
 
+// The charge's burned gas and the exhaust pressure, where given.
+std::string chargeText(const SweepOptions& options) {
+  if (!options.chargeColumns()) return "";
+  const auto& in = options.inputs;
+  std::string text = options.gasExchange() ? "; residual auto"
+                                           : "; residual " + valuesText(in[kInputResidual], kInputResidual);
+  text += ", EGR " + valuesText(in[kInputEgr], kInputEgr);
+  if (options.cycle.on) text += ", exhaust at " + valuesText(in[kInputExhaustPressure], kInputExhaustPressure) + " bar";
+  return text;
+}
+
 std::string conditionsText(const SweepOptions& options) {
   const auto& in = options.inputs;
   return valuesText(in[kInputPressure], kInputPressure) + " bar, " +
          valuesText(in[kInputTemperature], kInputTemperature) + " K, compression ratio " +
          valuesText(in[kInputCompressionRatio], kInputCompressionRatio) + ", index " +
          valuesText(in[kInputIndex], kInputIndex) + ", constant " +
-         (options.conditions.constant_pressure ? "pressure" : "volume");
+         (options.conditions.constant_pressure ? "pressure" : "volume") + chargeText(options);
 }
 
 std::string expansionText(const SweepOptions& options) {
@@ -172,6 +183,8 @@ CsvTable csvTable(const SweepOptions& options, const std::vector<Fuel>& fuels) {
   }
   table.constant_pressure = options.conditions.constant_pressure;
   table.cycle = options.cycle.on;
+  table.charge = options.chargeColumns();
+  table.exchange = options.gasExchange();
   return table;
 }
 

@@ -98,6 +98,74 @@ TEST(IsentropicCompression, FullChargeKeepsItsEntropy) {
   }
 }
 
+// A charge with burned gas (residual and EGR) keeps its entropy on each
+// model's data, every species of the charge in it: S summed here term by
+// term, n_j (s_j(T) - R ln(n_j R T / (V p0))) over the fuel vapour, the air
+// and the burned gas's CO2 to N2; the burned gas moves T2 off the fresh
+// charge's (its heat capacity per kmol is not the fresh mixture's).
+TEST(IsentropicCompression, ChargeWithBurnedGasKeepsItsEntropyOnEachModel) {
+  for (const char* name : {"PETROL", "METHANE", "ETHANOL"}) {
+    const Fuel fuel = sweepFuel(name);
+    const eq::FuelFormula formula = fuelFormula(fuel);
+    for (double phi : {0.8, 1.2})
+      for (double residual : {0.1, 0.3})
+        for (double egr : {0.0, 0.15})
+          for (double r : {8.0, 14.0}) {
+            SCOPED_TRACE(describe(name, phi, r, 330.0) + " residual=" + std::to_string(residual) +
+                         " egr=" + std::to_string(egr));
+            CycleState s;
+            s.P1 = 1e5;
+            s.T1 = 330.0;
+            s.compression_ratio = r;
+            s.phi = phi;
+            s.isentropic_compression = true;
+            s.residual_fraction = residual;
+            s.egr_fraction = egr;
+            prepareCharge(s, fuel.properties);
+            ASSERT_TRUE(s.charge.holdsBurnedGas());
+            ASSERT_GT(s.x_charge[kCO2], 0.0);
+            ASSERT_GT(s.x_charge[kH2O], 0.0);
+            CycleState fresh = stateOne(fuel, phi, r, s.T1);
+            compressChargeIsentropically(fresh, fuel.properties, fuel.species);
+
+            // The six-species table.
+            compressChargeIsentropically(s, fuel.properties, fuel.species);
+            ASSERT_TRUE(std::isfinite(s.T2));
+            const auto six = [&](double T, double V) {
+              double S = 0.0;
+              for (int j = 0; j < kSpeciesCount; ++j) {
+                const double nj = s.x_charge[j] * s.n_charge;
+                if (nj > 0.0)
+                  S += nj * (speciesEntropy(fuel.species, j, T) - R * std::log(nj * R * T / (V * kStandardPressure)));
+              }
+              return S;
+            };
+            const double S1 = six(s.T1, s.V1);
+            EXPECT_NEAR(six(s.T2, s.V2), S1, 1e-12 * std::fabs(S1));
+            EXPECT_GT(std::fabs(s.T2 - fresh.T2), 0.1);
+
+            // The full model's data, the charge as the full rows freeze it.
+            const eq::FrozenCharge charge = eq::frozenCharge(formula, s.charge);
+            ASSERT_GT(charge.n[eq::kCO2], 0.0);
+            ASSERT_GT(charge.n[eq::kH2O], 0.0);
+            const eq::Compression c = eq::compressIsentropically(formula, charge, s.T1, s.V1, s.V2);
+            ASSERT_EQ(c.status, eq::Status::converged) << eq::statusText(c.status);
+            const auto full = [&](double T, double V) {
+              const auto term = [&](double n, double s_j) { return n * (s_j - eq::kR * std::log(n * eq::kR * T / (V * eq::kP0))); };
+              double S = term(charge.fuel, eq::fuelEntropy(formula, T));
+              for (int j = 0; j < eq::kSpeciesCount; ++j)
+                if (charge.n[j] > 0.0) S += term(charge.n[j], eq::entropy(j, T));
+              return S;
+            };
+            const double S1_full = full(s.T1, s.V1);
+            EXPECT_NEAR(full(c.T2, s.V2), S1_full, 1e-12 * std::fabs(S1_full));
+            const eq::Compression fresh_full = eq::compressIsentropically(
+                formula, eq::frozenCharge(formula, fresh.charge), fresh.T1, fresh.V1, fresh.V2);
+            EXPECT_GT(std::fabs(c.T2 - fresh_full.T2), 0.1);
+          }
+  }
+}
+
 // The charge's pieces on the full data: the fuel vapour's entropy rises as
 // cp / T with cp = de/dT + R, and the charge's energy as its Cv
 // (central differences, whose error goes as the step squared).

@@ -61,8 +61,8 @@ def options(rng):
         phis = sorted({f"{rng.uniform(0.05, 3.0):.3g}" for _ in range(rng.randint(1, 8))})
         args += [ratio, ",".join(phis)]
     # A study: up to two of the inputs with two or three values each.
-    listed = rng.sample(["--pressure", "--temperature", "--compression-ratio", "--index", "--expansion-index"],
-                        rng.choice([0, 0, 0, 1, 2]))
+    listed = rng.sample(["--pressure", "--temperature", "--compression-ratio", "--index", "--expansion-index",
+                         "--residual", "--egr"], rng.choice([0, 0, 0, 1, 2]))
 
     def values(option, low, high):
         if option not in listed:
@@ -87,8 +87,20 @@ def options(rng):
         args += ["--mode", rng.choice(["volume", "pressure"])]
     if rng.random() < 0.5:
         args += ["--dissociation", rng.choice(["no", "yes", "both", "full", "all", "yes,full"])]
-    if rng.random() < 0.4:
+    cycle = rng.random() < 0.4
+    if cycle:
         args.append("--cycle")
+    # Burned gas in the charge: given fractions, or with the cycle the gas
+    # exchange's, and the exhaust pressure of its pumping loop.
+    automatic = cycle and "--residual" not in listed and rng.random() < 0.2
+    if automatic:
+        args += ["--residual", "auto"]
+    elif rng.random() < 0.2 or "--residual" in listed:
+        args += ["--residual", values("--residual", 0, 0.45)]
+    if rng.random() < 0.15 or "--egr" in listed:
+        args += ["--egr", values("--egr", 0, 0.45)]
+    if cycle and rng.random() < 0.3:
+        args += ["--exhaust-pressure", number(rng, 0.5, 3)]
     if rng.random() < 0.2 or "--expansion-index" in listed:
         args += ["--expansion-index", values("--expansion-index", 1.1, 1.5)]
     if rng.random() < 0.2:
@@ -100,7 +112,9 @@ def options(rng):
         args += ["--svg", rng.choice(["plot.svg", "-"] if to_file else ["plot.svg"])]
         if listed and rng.random() < 0.5:
             axes = ["phi" if ratio == "--phi" else "lambda", "P1_bar", "T1_K", "compression_ratio"]
-            args += ["--x", rng.choice(axes if isentropic else axes + ["index"])]
+            axes += [] if isentropic else ["index"]
+            axes += [] if automatic else ["residual", "egr"]
+            args += ["--x", rng.choice(axes)]
     if rng.random() < 0.4 and "-" not in args:
         args += ["--pv", rng.choice(["pv.svg", "-"] if to_file else ["pv.svg"])]
         if rng.random() < 0.4:
@@ -129,8 +143,9 @@ def check_table(text, where):
             if name in TEXT_COLUMNS or cell == "" or (name == "index" and cell == "isentropic"):
                 continue
             assert math.isfinite(float(cell)), f"{where}: row {i}: {name} = {cell}"
-        # x_OH to x_N are the full rows' only: empty on the others.
-        total = sum(float(cells[name]) for name in header if name.startswith("x_") and cells[name] != "")
+        # x_OH to x_N are the full rows' only: empty on the others; x_burned_charge is the charge's.
+        total = sum(float(cells[name]) for name in header
+                    if name.startswith("x_") and name != "x_burned_charge" and cells[name] != "")
         assert abs(total - 1.0) <= 1e-9, f"{where}: row {i}: the mole fractions sum to {total!r}"
         assert cells["fuel"][:1] not in ("=", "+", "-", "@", "\t"), f"{where}: row {i}: fuel cell {cells['fuel']!r}"
 

@@ -5,6 +5,9 @@
 // and with the cycle the expansion's steps and figures.
 #include "trace/full_trace.h"
 
+#include "exchange/gases.h"
+#include "trace/charge_trace.h"
+
 #include <cmath>
 
 #include "engine/nox.h"
@@ -219,6 +222,7 @@ class FullTrace final : public SweepPassWatcher {
   void solved(const DissociationSolution&) override {}
   void tried(double, double, double) override {}
   void message(const std::string&) override {}
+  exchange::Observer* exchangeObserver() override { return &exchange_; }
   eq::EquilibriumObserver* combustionObserver() override { return &combustion_; }
   eq::EquilibriumObserver* fullCompressionObserver() override { return &compression_; }
   eq::EquilibriumObserver* expansionObserver() override { return &expansion_; }
@@ -251,13 +255,16 @@ class FullTrace final : public SweepPassWatcher {
   CycleFigures figures_;
   bool has_cycle_ = false;
   FullPass full_;
+  ExchangeTrace exchange_;
 };
 
 std::string FullTrace::inputsAndFuel() const {
   const eq::FuelFormula& f = full_.formula;
   std::string t = "1. Inputs and the fuel\n";
   t += "  P1 = " + q(state_.P1, "Pa") + " (" + q(displayBar(state_.P1), "bar") + " as the report shows it)\n";
-  t += "  T1 = " + q(state_.T1, "K") + "\n";
+  t += "  T1 = " + q(state_.T1, "K") +
+       (cycle_.gas_exchange ? " (the mixture of the intake at T_i = " + q(row_.T_intake, "K") + " and the residual: the gas exchange below)" : "") +
+       "\n";
   t += compressionInputLine(state_);
   t += std::string("  combustion at constant ") + (state_.constant_pressure ? "pressure" : "volume") + "\n";
   t += "  fuel " + fuel_.label + ": C = " + n(f.carbon) + ", H = " + n(f.hydrogen) + ", O = " + n(f.oxygen) +
@@ -307,10 +314,14 @@ std::string FullTrace::chargeAndCompression() const {
   }
   t += "  the charge burnt: 1 kmol fuel, s / phi = " + n(o2) + " kmol O2 and " + n(eq::nitrogenPerOxygen()) +
        " s / phi = " + n(n2) + " kmol N2; " + q(c.n, "kmol") + "\n";
+  const std::string burned = burnedGasLines(s, fuel_.properties);
+  t += burned;
   t += "  element amounts: " + elementsLine(c.b) + "\n";
-  t += "  U_charge = u_fuel(T2) + n_O2 u_O2(T2) + n_N2 u_N2(T2) = " + n(eq::fuelInternalEnergy(full_.formula, s.T2)) +
-       " + " + n(o2) + " " + n(eq::internalEnergy(eq::kO2, s.T2)) + " + " + n(n2) + " " +
-       n(eq::internalEnergy(eq::kN2, s.T2)) + " = " + q(c.U, "J") + "\n";
+  t += "  U_charge = u_fuel(T2) + n_O2 u_O2(T2) + n_N2 u_N2(T2)" +
+       std::string(burned.empty() ? "" : " + sum n_j u_j(T2) of the burned gas") + " = " +
+       n(eq::fuelInternalEnergy(full_.formula, s.T2)) + " + " + n(o2) + " " + n(eq::internalEnergy(eq::kO2, s.T2)) +
+       " + " + n(n2) + " " + n(eq::internalEnergy(eq::kN2, s.T2)) + (burned.empty() ? "" : " + ...") + " = " +
+       q(c.U, "J") + "\n";
   if (s.constant_pressure) t += "  H_charge = U_charge + n R T2 = " + q(c.U + c.n * eq::kR * s.T2, "J") + "\n";
   return t + "\n";
 }
@@ -404,6 +415,7 @@ std::string FullTrace::cycleFigures() const {
   t += "  W = W34 + W23 - W12 = " + q(f.W_net, "J") + "\n";
   t += "  efficiency eta = W / Q = " + n(f.efficiency) + "\n";
   t += "  IMEP = W / (V1 - V2) = " + q(f.imep, "Pa") + " (" + q(f.imep_bar, "bar") + ")\n";
+  t += pumpingLines(s, f, cycle_);
   const std::string notes = cycleNotes(f);
   if (!notes.empty()) t += "  notes: " + notes + "\n";
   return t;
@@ -479,6 +491,13 @@ std::string FullTrace::text(const RowSpec& spec) const {
   t += endState();
   if (has_cycle_) t += cycleFigures();
   if (has_cycle_ && !std::isnan(row_.T4)) t += engineOutNo();
+  if (cycle_.gas_exchange) {
+    exchange::Setting setting = exchangeSetting(state_, cycle_);
+    setting.T_intake = row_.T_intake;
+    const exchange::FullGas gas(fuel_.properties, full_.formula, spec.phi, setting);
+    t += exchange_.text(has_cycle_ && !std::isnan(row_.T4) ? 7 : 6, row_, cycle_,
+                        gas.mixingBalance(row_.residual, exchange_.last().T_residual, row_.T1), figures_.Q);
+  }
   return t;
 }
 

@@ -6,6 +6,8 @@
 #include "pass/pass_constants.h"
 #include "fuel/energy_terms.h"
 #include "table/csv.h"
+#include "exchange/gases.h"
+#include "trace/charge_trace.h"
 #include "trace/full_trace.h"
 #include "text/numbers.h"
 
@@ -166,6 +168,8 @@ class Trace final : public SweepPassWatcher {
       steps_ += " -> T3 - dT = " + q(step.T3 - step.dT, "K") + "\n";
   }
 
+  exchange::Observer* exchangeObserver() override { return &exchange_; }
+
   void message(const std::string& records) override {
     records_ += records;
     step_text_ += "    the dialogue prints:\n" + indent(records, "    | ");
@@ -226,6 +230,7 @@ class Trace final : public SweepPassWatcher {
   CycleState state_;
   SweepRow row_;
   CycleFigures figures_;
+  ExchangeTrace exchange_;
 };
 
 std::string Trace::inputsAndFuel() const {
@@ -234,7 +239,9 @@ std::string Trace::inputsAndFuel() const {
   const double* hc = fuel_.species.row[kHC];
   std::string t = "1. Inputs and the fuel\n";
   t += "  P1 = " + q(state_.P1, "Pa") + " (" + q(displayBar(state_.P1), "bar") + " as the report shows it)\n";
-  t += "  T1 = " + q(state_.T1, "K") + "\n";
+  t += "  T1 = " + q(state_.T1, "K") +
+       (cycle_.gas_exchange ? " (the mixture of the intake at T_i = " + q(row_.T_intake, "K") + " and the residual: the gas exchange below)" : "") +
+       "\n";
   t += compressionInputLine(state_);
   t += std::string("  combustion at constant ") + (state_.constant_pressure ? "pressure" : "volume") + "\n";
   // The fuel's own oxygen, where it has some.
@@ -262,10 +269,20 @@ std::string Trace::chargeAndCompression() const {
   const CycleState& s = state_;
   std::string t = "2. The charge and its compression (1 kmol of fuel)\n";
   t += "  air n_air = " + held(kAirPerOxygen) + " s / phi = " + q(s.n_air, "kmol") + "\n";
-  t += "  charge n_charge = n_air + n_fuel = " + q(s.n_charge, "kmol") + "\n";
-  t += "  mole fractions: O2 = " + held(kAirOxygenShare) + " n_air / n_charge = " + n(s.x_charge[kO2]) +
-       ", N2 = " + held(kAirNitrogenShare) + " n_air / n_charge = " + n(s.x_charge[kN2]) + ", HC = n_fuel / n_charge = " +
-       n(s.x_charge[kHC]) + "\n";
+  const std::string burned = burnedGasLines(s, fuel_.properties);
+  if (burned.empty()) {
+    t += "  charge n_charge = n_air + n_fuel = " + q(s.n_charge, "kmol") + "\n";
+    t += "  mole fractions: O2 = " + held(kAirOxygenShare) + " n_air / n_charge = " + n(s.x_charge[kO2]) +
+         ", N2 = " + held(kAirNitrogenShare) + " n_air / n_charge = " + n(s.x_charge[kN2]) +
+         ", HC = n_fuel / n_charge = " + n(s.x_charge[kHC]) + "\n";
+  } else {
+    t += burned;
+    t += "  charge n_charge = n_air + n_fuel + the burned gas = " + q(s.n_charge, "kmol") + "\n";
+    t += "  mole fractions (the air's " + held(kAirOxygenShare) + " O2 and " + held(kAirNitrogenShare) +
+         " N2, the fuel and the burned gas over n_charge):";
+    for (int j = 0; j < kSpeciesCount; ++j) t += std::string(j ? "," : "") + " " + kSpeciesNames[j] + " " + n(s.x_charge[j]);
+    t += "\n";
+  }
   t += "  V1 = n_charge R T1 / P1 = " + q(s.V1, "m3") + "\n";
   t += "  V2 = V1 / r = " + q(s.V2, "m3") + "\n";
   if (s.isentropic_compression) {
@@ -312,9 +329,13 @@ std::string Trace::endState() const {
   t += "  mole fractions:";
   for (int j = 0; j < kHC; ++j) t += std::string(j ? "," : "") + " " + kSpeciesNames[j] + " " + n(s.x_products[j]);
   t += "\n";
-  const double nC = f.carbon_atoms, nH = f.hydrogen_atoms, nO = f.oxygen_atoms;
+  // Of the fuel whose mixture with its air the charge holds: 1 kmol, or with
+  // burned gas n_fuel (1 + b).
+  const double whole = s.charge.burned_fuel > 0.0 ? s.charge.fuel + s.charge.burned_fuel : 1.0;
+  const double nC = f.carbon_atoms * whole, nH = f.hydrogen_atoms * whole, nO = f.oxygen_atoms * whole;
   // The air's and the fuel's oxygen, as the dissociation balance takes it.
-  const double oxygen = (((nC + 0.25 * nH) - 0.5 * nO) * 2.0) / s.phi + nO;
+  const double oxygen =
+      ((((f.carbon_atoms + 0.25 * f.hydrogen_atoms) - 0.5 * f.oxygen_atoms) * 2.0) / s.phi + f.oxygen_atoms) * whole;
   auto relative = [](double actual, double expected) {
     return expected == 0.0 ? std::fabs(actual) : (actual - expected) / expected;
   };
@@ -376,6 +397,7 @@ std::string Trace::cycleFigures() const {
   t += "  W = W34 + W23 - W12 = " + q(f.W_net, "J") + "\n";
   t += "  efficiency eta = W / Q = " + n(f.efficiency) + "\n";
   t += "  IMEP = W / (V1 - V2) = " + q(f.imep, "Pa") + " (" + q(f.imep_bar, "bar") + ")\n";
+  t += pumpingLines(s, f, cycle_);
   const std::string notes = adiabat::cycleNotes(f);
   if (!notes.empty()) t += "  notes: " + notes + "\n";
   return t;
@@ -392,6 +414,13 @@ std::string Trace::text(const RowSpec& spec, bool dissociation) const {
        ", until |dT| < " + toleranceText() + "\n" + steps_ + "\n";
   t += endState();
   if (has_cycle_) t += cycleFigures();
+  if (cycle_.gas_exchange) {
+    exchange::Setting setting = exchangeSetting(state_, cycle_);
+    setting.T_intake = row_.T_intake;
+    const exchange::SixSpeciesGas gas(fuel_.properties, fuel_.species, spec.phi, setting);
+    t += exchange_.text(6, row_, cycle_, gas.mixingBalance(row_.residual, exchange_.last().T_residual, row_.T1),
+                        figures_.Q);
+  }
   return t;
 }
 
