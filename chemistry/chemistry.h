@@ -168,8 +168,9 @@ enum class RootRule {
 // taken when it lies in [0, nC] and keeps the oxygen balance; otherwise the CO
 // amount bracketed by CarbonMonoxideBalance; only when neither exists is a
 // root outside [0, nC] reported and replaced by nC * kRejectedRootShare.
-// nprod is per kmol of fuel: unlike PRDCTS's it is not multiplied by n_fuel,
-// which only the equilibrium constant's pressure term sees (n_fuel is 1).
+// nprod is that of the charge's n_fuel kmol of fuel (1 in every pass
+// without burned gas), as PRDCTS's is; the observer sees the solution per
+// kmol of fuel.
 RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, DissociationReport& report,
             SpeciesVector& products, double& nprod);
 
@@ -213,13 +214,25 @@ std::optional<Mixture> shiftingEquilibrium(const FuelProperties& fuel, double T,
 constexpr double kEntropyReferenceTemperature = 298.15;  // K, a double like the entropies
 constexpr double kStandardEntropy[kHC] = {213790.0, 197016.0, 188830.0, 131203.0, 205150.0, 191610.0};
 
-// Molar entropy of product species j (CO2 to N2) at T and the standard pressure,
-// J/(kmol K), from the table's cp = R (a + 2 b T + 3 c T^2 + 4 d T^3).
+// The fuel vapour's molar entropy at 298.15 K and the standard pressure as
+// the entropy takes it: the table holds none, and the entropy of a charge of
+// fixed composition (its isentrope) does not depend on it.
+constexpr double kFuelReferenceEntropy = 0.0;
+
+// Molar entropy of species j at T and the standard pressure, J/(kmol K), from
+// the table's cp = R (a + 2 b T + 3 c T^2 + 4 d T^3): of a product species
+// (CO2 to N2) from its standard entropy, of the fuel vapour (HC) from
+// kFuelReferenceEntropy.
 double speciesEntropy(const SpeciesData& data, int j, double T);
 
-// Entropy (J/K) of n kmol of products with fractions x at T and V:
-// sum of n_j (s_j(T) - R ln(n_j R T / (V p0))) over CO2 to N2; a species with
-// no amount contributes nothing, and HC never enters.
+// sum of x_j s_j(T) over CO2 to N2 at the standard pressure, J/(kmol K): a
+// mixture's entropy per kmol less its mixing and pressure terms.
+double standardEntropy(const SpeciesData& data, const SpeciesVector& x, double T);
+
+// Entropy (J/K) of n kmol of a mixture with fractions x at T and V:
+// sum of n_j (s_j(T) - R ln(n_j R T / (V p0))); a species with no amount
+// contributes nothing (products hold no HC; a charge's fuel vapour enters
+// from kFuelReferenceEntropy).
 double productEntropy(const SpeciesData& data, const SpeciesVector& x, double n, double T, double V);
 
 

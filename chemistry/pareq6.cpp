@@ -373,6 +373,7 @@ RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, Diss
   productFractions(A, products, nprod);
 
   if (observer) showSolution(*observer, T, V, phi, d, rule, coef, root, A, nprod);
+  nprod = fuel.n_fuel * nprod;
   return rule;
 }
 
@@ -400,6 +401,7 @@ std::optional<Mixture> shiftingProducts(const FuelProperties& fuel, double T, do
   if (!(std::isfinite(mixture.n) && mixture.n > 0.0)) return std::nullopt;
   for (int i = 0; i < kHC; ++i)
     if (!(mixture.x[i] >= 0.0)) return std::nullopt;
+  mixture.n = fuel.n_fuel * mixture.n;
   return mixture;
 }
 
@@ -467,7 +469,10 @@ std::optional<Mixture> shiftingEquilibrium(const FuelProperties& fuel, double T,
   const std::optional<Mixture> mixture = shiftingProducts(
       fuel, T, V, d, [&trail](const CarbonMonoxideBalance& b) { return estimatedCarbonMonoxide(b, trail); }, amount,
       co);
-  if (mixture) trail.slope = amountSlopes(d, T, co, amount, slope);
+  if (mixture) {
+    trail.slope = amountSlopes(d, T, co, amount, slope);
+    for (double& dn : slope) dn = fuel.n_fuel * dn;
+  }
   return mixture;
 }
 

@@ -17,9 +17,11 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The products on the path at T and V; nothing where the shifting equilibrium has no root.
+// The products on the path at T and V: frozen, state 3's (complete
+// combustion's are those at every state; an unburned charge's path holds its
+// own); nothing where the shifting equilibrium has no root.
 std::optional<Mixture> expansionProducts(const SixSpeciesPath& path, double T, double V) {
-  if (path.products.dissociation && path.composition == gas::Composition::frozen) return path.state3.products;
+  if (path.composition == gas::Composition::frozen) return path.state3.products;
   return SixSpeciesProducts::productsAt(path.products, T, V);
 }
 
@@ -225,6 +227,65 @@ std::optional<ProductState> SixSpeciesProducts::searchState(const Path& path, co
   point.products = *products;
   point.P = law.polytropic ? law.P : ((products->n * R) * point.T) / V;
   return point;
+}
+
+std::optional<ProductState> SixSpeciesProducts::nearState(const Path& path, const gas::TemperatureLaw& law,
+                                                          double V) {
+  const SixSpeciesProducts& model = path.products;
+  const ProductState& s3 = path.state3;
+  const bool shifting = model.dissociation && path.composition == gas::Composition::shifting;
+  ProductState point;
+  point.V = V;
+  point.P = kNaN;
+  // A fixed composition: complete combustion's, or state 3's held.
+  Mixture fixed = s3.products;
+  if (!model.dissociation) {
+    const std::optional<Mixture> complete = productsAt(model, s3.T, V);
+    if (!complete) return std::nullopt;
+    fixed = *complete;
+  }
+  if (law.polytropic && !shifting) {
+    point.T = law.target / (fixed.n * R);
+    point.products = fixed;
+    point.P = law.P;
+    return point;
+  }
+  double cv3, u3;
+  PROPS(*model.species, s3.products.x, s3.T, cv3, u3);
+  double T = law.polytropic ? law.target / (s3.products.n * R) : s3.T * std::exp(-(R * std::log(V / s3.V)) / cv3);
+  CarbonMonoxideTrail trail;
+  for (int step = 0; step < 50; ++step) {
+    if (!(T > 0.0) || !std::isfinite(T)) return std::nullopt;
+    double f, d;
+    if (shifting) {
+      const std::optional<ShiftingEntropy> e =
+          shiftingEntropy(*model.fuel, *model.species, T, V, model.phi, trail, ShiftingPurpose::newtonStep);
+      if (!e) return std::nullopt;
+      point.products = e->products;
+      if (law.polytropic) {
+        f = (e->products.n * R) * T - law.target;
+        d = e->products.n * R;
+      } else {
+        f = e->S - law.target;
+        d = e->dS_dT;
+      }
+    } else {
+      point.products = fixed;
+      double cv, u;
+      PROPS(*model.species, fixed.x, T, cv, u);
+      f = productEntropy(*model.species, fixed.x, fixed.n, T, V) - law.target;
+      d = fixed.n * cv / T;
+    }
+    const double dT = -f / d;
+    if (!std::isfinite(dT)) return std::nullopt;
+    T += dT;
+    if (std::fabs(dT) <= 1e-11 * T) {
+      point.T = T;
+      point.P = law.polytropic ? law.P : ((point.products.n * R) * T) / V;
+      return point;
+    }
+  }
+  return std::nullopt;
 }
 
 bool SixSpeciesProducts::heldBelowData(const Path& path, const ProductState& state) {

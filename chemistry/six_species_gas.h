@@ -72,6 +72,9 @@ struct SixSpeciesProducts {
   // doubles; every residual goes to the observer.
   static std::optional<ProductState> searchState(const Path& path, const gas::TemperatureLaw& law, double V, Chain&,
                                                  ExpansionObserver* observer);
+  // Newton's method alone on the law at V, to 1e-11 of T: near the search's
+  // state, not it to the bit, for a caller that needs only T and P there.
+  static std::optional<ProductState> nearState(const Path& path, const gas::TemperatureLaw& law, double V);
   static Chain chainFromState3(const Path&) { return {}; }
   // A shifting equilibrium below the Kp tables' lowest temperature, where
   // their constants are held at its values.

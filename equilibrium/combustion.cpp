@@ -17,11 +17,14 @@ constexpr double kT298 = 298.15;
 
 double nitrogenPerOxygen() { return single(3.76f); }
 
+double fuelEnthalpy298(const FuelFormula& fuel) {
+  const double products = fuel.carbon * enthalpy(kCO2, kT298) + (fuel.hydrogen / 2.0) * enthalpy(kH2O, kT298);
+  return (products - fuel.stoichO2() * enthalpy(kO2, kT298)) + fuel.molar_mass * fuel.lcv * 1000.0;
+}
+
 double fuelInternalEnergy(const FuelFormula& fuel, double T) {
   const auto e = [&](double t) { return t * (fuel.e[0] + t * (fuel.e[1] + t * (fuel.e[2] + t * fuel.e[3]))); };
-  const double bracket = fuel.carbon * internalEnergy(kCO2, kT298) + (fuel.hydrogen / 2.0) * internalEnergy(kH2O, kT298) -
-                         fuel.stoichO2() * internalEnergy(kO2, kT298);
-  return (fuel.molar_mass * fuel.lcv * 1000.0 + bracket) + (e(T) - e(kT298));
+  return (fuelEnthalpy298(fuel) - kR * kT298) + (e(T) - e(kT298));
 }
 
 bool tooRich(const FuelFormula& fuel, double phi) { return phi * fuel.carbon > 2.0 * fuel.stoichO2(); }

@@ -26,8 +26,16 @@ struct FuelFormula {
 // N2 per O2 in the air.
 double nitrogenPerOxygen();
 
+// The fuel vapour's molar enthalpy at 298.15 K on the data's scale, J/kmol,
+// tied to the lower calorific value as published, a heating value at
+// constant pressure with the water as vapour: the fuel and its s O2 at
+// 298.15 K hold M LCV more enthalpy than the C CO2 and H/2 H2O they burn to,
+// ((C h_CO2 + (H/2) h_H2O) - s h_O2)(298.15 K) + M LCV 1000.
+double fuelEnthalpy298(const FuelFormula& fuel);
+
 // The fuel's molar internal energy on the data's scale, J/kmol:
-// M LCV 1000 + [C u_CO2 + (H/2) u_H2O - s u_O2](298.15 K) + e(T) - e(298.15 K).
+// (h_fuel(298.15 K) - R 298.15) + (e(T) - e(298.15 K)), e the vapour's
+// sensible internal energy.
 double fuelInternalEnergy(const FuelFormula& fuel, double T);
 
 // Whether the air leaves carbon unburnt even as CO: phi C > 2 s.

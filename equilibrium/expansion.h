@@ -53,6 +53,12 @@ struct FullProducts {
   // or from state 3; a state that is not found holds the reason.
   static std::optional<Equilibrium> searchState(const Path& path, const gas::TemperatureLaw& law, double V,
                                                 Chain& chain, EquilibriumObserver* observer);
+  // Its own search from state 3, already Newton's method.
+  static std::optional<Equilibrium> nearState(const Path& path, const gas::TemperatureLaw& law, double V) {
+    Chain chain = chainFromState3(path);
+    if (std::optional<Equilibrium> quick = quickState(path, law, V, chain, nullptr)) return quick;
+    return searchState(path, law, V, chain, nullptr);
+  }
   // A constant-volume combustion ends on a solution at (T3, V3) with its
   // shift with ln V: a shifting expansion starts from it as it is.
   static Chain chainFromState3(const Path& path);

@@ -72,8 +72,10 @@ CycleFigures cycleBeforeExpansion(const CycleState& state, const FuelProperties&
   f.efficiency_air_standard =
       state.constant_pressure ? airStandardEfficiencyFrom(r_power, V3 / state.V2) : f.efficiency_otto;
   f.charge_gamma = (state.cv_charge + R) / state.cv_charge;
-  f.compression_takes_heat = k > f.charge_gamma;
-  if (k == 1.0)
+  f.compression_takes_heat = !state.isentropic_compression && k > f.charge_gamma;
+  if (state.isentropic_compression)
+    f.W12 = state.compression_work;
+  else if (k == 1.0)
     f.W12 = (state.P1 * state.V1) * std::log(r);
   else
     f.W12 = (state.P2 * state.V2 - state.P1 * state.V1) / (k - 1.0);
@@ -221,6 +223,20 @@ SixSpeciesPath expansionPath(const CycleState& state, const FuelProperties& fuel
                              const ExpansionOptions& options) {
   return gas::expansionPath(sixSpeciesProducts(state, fuel, species), stateThree(state), state.V1,
                             expansionComposition(options), options.polytropic_index);
+}
+
+PumpingLoop pumpingLoop(const CycleState& state, const CycleFigures& figures, double P_exhaust) {
+  PumpingLoop loop;
+  if (!figures.had()) return loop;
+  const double swept = state.V1 - state.V2;
+  loop.pmep = P_exhaust - state.P1;
+  loop.pmep_bar = displayBar(loop.pmep);
+  loop.W_pump = loop.pmep * swept;
+  loop.W_net = figures.W_net - loop.W_pump;
+  loop.efficiency_net = loop.W_net / figures.Q;
+  loop.imep_net = loop.W_net / swept;
+  loop.imep_net_bar = displayBar(loop.imep_net);
+  return loop;
 }
 
 std::string cycleNotes(const CycleFigures& figures) {

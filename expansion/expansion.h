@@ -89,6 +89,8 @@ struct CycleFigures {
 // A cycle's figures before its expansion, whatever the products: state 4's
 // volume (the rest of it not a number), the air-standard efficiencies (the
 // cut-off ratio V3/V2 at constant pressure), the charge's exponent, W12 and Q.
+// After an isentropic compression W12 is the state's compression_work, and
+// no heat enters.
 CycleFigures cycleBeforeExpansion(const CycleState& state, const FuelProperties& fuel, double V3);
 
 // One cycle after its combustion, over a product model (gas/path.h): the
@@ -136,7 +138,9 @@ extern template std::vector<ExpansionPoint> expansionCurve(const CycleOf<SixSpec
 extern template std::vector<ExpansionPoint> expansionCurve(const CycleOf<equilibrium::FullProducts>&, int);
 
 // A finished six-species pass's products and its state 3 as the expansion
-// starts from it (V3 = V2 at constant volume).
+// starts from it (V3 = V2 at constant volume). `fuel` is the products' fuel
+// (productsFuel of the pass's charge), which the products point to: it
+// outlives them.
 SixSpeciesProducts sixSpeciesProducts(const CycleState& state, const FuelProperties& fuel,
                                       const SpeciesData& species);
 ProductState stateThree(const CycleState& state);
@@ -144,6 +148,22 @@ ProductState stateThree(const CycleState& state);
 // Its expansion path.
 SixSpeciesPath expansionPath(const CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
                              const ExpansionOptions& options = {});
+
+// The ideal pumping loop of a cycle whose intake stroke is at P1 and exhaust
+// stroke at P_exhaust: W_pump = (P_e - P1) (V1 - V2), a loss when positive
+// (a throttled intake), a gain when the intake is boosted; and the cycle's
+// figures net of it, over the same Q and swept volume. Not a number where
+// the cycle's figures were not had.
+struct PumpingLoop {
+  double W_pump = CycleFigures::kNone;  // J
+  double pmep = CycleFigures::kNone;    // Pa: P_e - P1
+  double pmep_bar = CycleFigures::kNone;
+  double W_net = CycleFigures::kNone;  // J: W_net - W_pump
+  double efficiency_net = CycleFigures::kNone;
+  double imep_net = CycleFigures::kNone;  // Pa: (W_net - W_pump) / (V1 - V2)
+  double imep_net_bar = CycleFigures::kNone;
+};
+PumpingLoop pumpingLoop(const CycleState& state, const CycleFigures& figures, double P_exhaust);
 
 // The composition the options ask for.
 inline gas::Composition expansionComposition(const ExpansionOptions& options) {

@@ -106,6 +106,15 @@ std::optional<typename Products::State> stateOnPath(const ExpansionPath<Products
   return Products::searchState(path, law, V, chain, observer);
 }
 
+// A state at volume V on the path near the one stateOnPath gives, for a
+// caller that needs only its T and P and takes many: the model's
+//   std::optional<State> nearState(path, law, V)
+// (its Newton's method alone, or its own search where that is as quick).
+template <class Products>
+std::optional<typename Products::State> nearStateOnPath(const ExpansionPath<Products>& path, double V) {
+  return Products::nearState(path, lawAt(path, V), V);
+}
+
 // The end of the expansion at V4 and its work: W34 = U3 - U4 on the
 // isentrope, (P3 V3 - P4 V4)/(m - 1) on the polytrope (P3 V3 ln(V4/V3) at
 // m = 1).

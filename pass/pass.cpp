@@ -1,6 +1,9 @@
 // One pass: charge preparation, compression and the combustion temperature solution.
 #include <cmath>
+#include <optional>
 #include <type_traits>
+
+#include "gas/path.h"
 
 #include "pass/pass.h"
 #include "pass/pass_constants.h"
@@ -220,8 +223,15 @@ SixSpeciesCharge sixSpeciesCharge(const FuelProperties& fuel, const gas::ChargeC
 }
 
 void prepareCharge(CycleState& state, const FuelProperties& fuel) {
-  state.charge.fuel = fuel.n_fuel;
-  state.charge.phi = state.phi;
+  if (state.residual_fraction != 0.0 || state.egr_fraction != 0.0) {
+    state.charge = gas::chargeWithBurnedGas(fuel.n_fuel, state.phi,
+                                            gas::burnedEquivalents(state.residual_fraction, state.egr_fraction),
+                                            gas::burnedGasPerFuel(fuel, state.phi));
+  } else {
+    if (state.charge.burned_fuel != 0.0) state.charge = gas::ChargeComposition{};  // a state used again
+    state.charge.fuel = fuel.n_fuel;
+    state.charge.phi = state.phi;
+  }
   chargeOf(fuel, state.charge, state.n_air, state.n_charge, state.x_charge);
   state.V1 = state.n_charge * R * state.T1 / state.P1;
 }
@@ -232,6 +242,27 @@ void compressCharge(CycleState& state) {
   state.P2 = std::pow(state.compression_ratio, state.compression_index) * state.P1;
 }
 
+void compressChargeIsentropically(CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
+                                  ExpansionObserver* observer) {
+  state.V2 = state.V1 / state.compression_ratio;
+  // The charge's path, held at its composition: from state 1 to V2.
+  const SixSpeciesProducts charge{&fuel, &species, state.phi, false};
+  ProductState state1;
+  state1.V = state.V1;
+  state1.P = state.P1;
+  state1.T = state.T1;
+  state1.products = {state.x_charge, state.n_charge};
+  const SixSpeciesPath path = gas::expansionPath(charge, state1, state.V2, gas::Composition::frozen, std::nullopt);
+  const gas::ExpansionEnd<SixSpeciesProducts> end = gas::expansionEnd(path, SixSpeciesProducts::Chain{}, observer);
+  if (!end.found) {
+    state.T2 = state.P2 = state.compression_work = std::numeric_limits<double>::quiet_NaN();
+    return;
+  }
+  state.T2 = end.state4.T;
+  state.P2 = (state.compression_ratio * state.P1) * (state.T2 / state.T1);
+  state.compression_work = -end.W34;  // U2 - U1
+}
+
 void chargeEnergy(CycleState& state, const SpeciesData& species) {
   PROPS(species, state.x_charge, state.T2, state.cv_charge, state.u_charge);
   if (state.constant_pressure)
@@ -240,8 +271,15 @@ void chargeEnergy(CycleState& state, const SpeciesData& species) {
     state.U_charge = state.n_charge * state.u_charge;
 }
 
-CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
+FuelProperties productsFuel(const FuelProperties& fuel, const gas::ChargeComposition& charge) {
+  FuelProperties products = fuel;
+  if (charge.burned_fuel > 0.0) products.n_fuel = charge.fuel + charge.burned_fuel;
+  return products;
+}
+
+CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fresh, const SpeciesData& species,
                                 CombustionReport& report) {
+  const FuelProperties fuel = productsFuel(fresh, state.charge);
   if (state.dissociation) return solveWith(state, fuel, species, report, SixSpeciesDissociation{fuel, report});
   return solveWith(state, fuel, species, report, CompleteCombustion{fuel});
 }
@@ -250,7 +288,12 @@ CombustionSteps runPass(const CycleInputs& inputs, const FuelProperties& fuel, c
                         CombustionReport& report, CycleState& state) {
   static_cast<CycleInputs&>(state) = inputs;
   prepareCharge(state, fuel);
-  compressCharge(state);
+  if (inputs.isentropic_compression) {
+    PassObserver* observer = report.passObserver();
+    compressChargeIsentropically(state, fuel, species, observer ? observer->compressionObserver() : nullptr);
+  } else {
+    compressCharge(state);
+  }
   chargeEnergy(state, species);
   report.combustionStarts(state);
   return solveCombustion(state, fuel, species, report);

@@ -3,7 +3,10 @@
 // Silent: the caller decides what to show.
 #pragma once
 
+#include <limits>
+
 #include "chemistry/chemistry.h"
+#include "chemistry/six_species_gas.h"
 #include "chemistry/species.h"
 #include "gas/charge.h"
 #include "model/model.h"
@@ -34,6 +37,14 @@ struct CycleInputs {
   bool constant_pressure = false;
   double phi = 0.0;
   bool dissociation = false;
+  // Burned gas in the charge, mass fractions: of the trapped charge
+  // (residual gas) and of the intake flow (EGR); each from 0, below 1.
+  double residual_fraction = 0.0;
+  double egr_fraction = 0.0;
+  // State 2 on the charge's isentrope instead of the polytrope of
+  // compression_index, which is then not read (the sweep's; the dialogue
+  // compresses polytropically).
+  bool isentropic_compression = false;
 };
 
 // A pass's state: its inputs, then what the pass computes from them.
@@ -48,6 +59,9 @@ struct CycleState : CycleInputs {
   double V2 = 0.0;
   double T2 = 0.0;
   double P2 = 0.0;
+  // The work done on the charge by an isentropic compression, U2 - U1 on the
+  // model's data, J; not a number after a polytropic one.
+  double compression_work = std::numeric_limits<double>::quiet_NaN();
   double u_charge = 0.0;   // J/kmol
   double cv_charge = 0.0;  // J/(kmol K)
   double H_charge = 0.0;   // J
@@ -85,6 +99,9 @@ struct NewtonStep {
 // solution within them.
 class PassObserver : public DissociationObserver {
  public:
+  // Who sees every temperature the search for state 2 of an isentropic
+  // compression tries; nobody when null.
+  virtual ExpansionObserver* compressionObserver() { return nullptr; }
   // rich_excess and the starting T3 are set.
   virtual void startingEstimate(const CycleState& state) = 0;
   virtual void newtonStep(const NewtonStep& step) = 0;
@@ -134,9 +151,15 @@ struct SixSpeciesCharge {
 };
 SixSpeciesCharge sixSpeciesCharge(const FuelProperties& fuel, const gas::ChargeComposition& composition);
 
-// The charge for state.phi: its composition (the fuel's n_fuel and its air),
-// amounts, fractions and V1.
+// The charge for state.phi: its composition (the fuel's n_fuel and its air,
+// and the burned gas of its residual and EGR fractions,
+// gas::burnedGasPerFuel of the same fuel and ratio), amounts, fractions and V1.
 void prepareCharge(CycleState& state, const FuelProperties& fuel);
+
+// The fuel as the products of a charge see it: its n_fuel that of the fresh
+// fuel and the fuel the burned gas came from together, whose elements with
+// their air the charge holds (the fuel itself when there is no burned gas).
+FuelProperties productsFuel(const FuelProperties& fuel, const gas::ChargeComposition& charge);
 
 // The unburned charge at the start and at the end of compression.
 inline gas::ChargeState startOfCompression(const CycleState& state) {
@@ -149,11 +172,21 @@ inline gas::ChargeState endOfCompression(const CycleState& state) {
 // Polytropic compression from state 1 to state 2.
 void compressCharge(CycleState& state);
 
+// Isentropic compression of the frozen charge from state 1 to V2 = V1 / r on
+// the model's table: T2 where S(T2, V2) = S(T1, V1) (productEntropy, the fuel
+// vapour's from its row), found as every state on an expansion path is
+// (gas::expansionEnd: the charge's path from state 1 to V2), P2 = r P1 T2 / T1
+// and compression_work = U2 - U1 (at r = 1, state 1 and 0). T2 is not a
+// number where the search finds no state.
+void compressChargeIsentropically(CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
+                                  ExpansionObserver* observer = nullptr);
+
 // The charge's energy at the start of combustion (u_charge, cv_charge, and
 // U_charge or H_charge by the mode).
 void chargeEnergy(CycleState& state, const SpeciesData& species);
 
-// The end of combustion: T3, the products, P3 (and V3, expansion_ratio).
+// The end of combustion: T3, the products (of the whole charge, its burned
+// gas's elements too), P3 (and V3, expansion_ratio).
 CombustionSteps solveCombustion(CycleState& state, const FuelProperties& fuel, const SpeciesData& species,
                                 CombustionReport& report);
 

@@ -57,7 +57,7 @@ using Point = std::array<double, kStudyInputCount>;
 Point pointOf(const PvCycle& cycle) {
   Point point{};
   std::copy(cycle.inputs.begin(), cycle.inputs.end(), point.begin());
-  point[kInputPhi] = cycle.phi;
+  point[kInputPhi] = std::isnan(cycle.lambda) ? cycle.phi : cycle.lambda;
   return point;
 }
 
@@ -136,7 +136,7 @@ class Diagram {
     std::string text;
     for (int i = 0; i < kInputPhi; ++i)
       if (varying_[i]) text += studyValueText(i, point[i]) + ", ";
-    return text + studyValueText(kInputPhi, point[kInputPhi]);
+    return text + studyValueText(kInputPhi, point[kInputPhi], lambda_);
   }
   std::string label(const PvCycle& cycle) const {
     return (fuels_ > 1 ? fuelName(fuelOf(cycle)) + ", " : "") + pointLabel(pointOf(cycle)) + ", " +
@@ -176,9 +176,11 @@ class Diagram {
       }
       if (i < data_.exchange.size() && !data_.exchange[i].points.empty()) exchange = true;
     }
-    for (const PvCycle& cycle : cycles_)
+    for (const PvCycle& cycle : cycles_) {
       for (int i = 0; i < kInputPhi; ++i)
         varying_[i] = varying_[i] || !sameValue(cycle.inputs[i], cycles_.front().inputs[i]);
+      lambda_ = lambda_ || !std::isnan(cycle.lambda);
+    }
     std::sort(points_.begin(), points_.end(), pointBefore);
     points_.erase(std::unique(points_.begin(), points_.end(), samePoint), points_.end());
     if (!std::isfinite(x_low)) {
@@ -431,6 +433,7 @@ class Diagram {
   int fuels_ = 1;
   std::vector<Point> points_;  // the drawn cycles' points, each once, in order
   std::array<bool, kRowInputCount> varying_{};  // the inputs that differ between cycles
+  bool lambda_ = false;  // the ratios were given as lambda
   std::vector<Frame> frames_;
   std::vector<LegendEntry> legend_;
   Axis x_, y_;

@@ -106,7 +106,7 @@ class SweepFigure::Impl {
     }
     if (layout_.axis_name_once) {
       canvas.text("text", {{"x", layout_.axis_name_x}, {"y", layout_.axis_name_y}, {"text-anchor", "middle"}},
-                  studyInputs()[data_.xInput()].axis);
+                  shownInput(data_.xInput(), info_.lambda).axis);
     }
     drawLegend();
   }
@@ -204,7 +204,8 @@ class SweepFigure::Impl {
       const std::vector<double>& list = info_.series[i].values;
       const std::size_t size = std::max<std::size_t>(list.size(), 1);
       if (!list.empty())
-        values = studyValueText(info_.series[i].input, list[combo % size]) + (values.empty() ? "" : ", ") + values;
+        values = studyValueText(info_.series[i].input, list[combo % size], info_.lambda) +
+                 (values.empty() ? "" : ", ") + values;
       combo /= size;
     }
     return name + (name.empty() || values.empty() ? "" : ", ") + values;
@@ -360,7 +361,7 @@ class SweepFigure::Impl {
     if (place.axis_name)
       canvas_->text("text", {{"x", (left + right) / 2.0}, {"y", bottom + strip_ * s() + 38.0 * s()},
                              {"text-anchor", "middle"}},
-                    studyInputs()[data_.xInput()].axis);
+                    shownInput(data_.xInput(), info_.lambda).axis);
 
     for (const Series& one : series) drawSeries(one, scale);
     drawInvalidMarks(bottom);
@@ -427,7 +428,7 @@ class SweepFigure::Impl {
         canvas_->open("g", {{"class", setting}, {"stroke", seriesColour(row.group)}});
       else
         canvas_->open("g", {{"class", setting}});
-      canvas_->text("title", {}, studyValueText(data_.xInput(), row.x) + " " + productsLabel(row.products) +
+      canvas_->text("title", {}, studyValueText(data_.xInput(), row.x, info_.lambda) + " " + productsLabel(row.products) +
                                      groupOf(row.group) + ": no valid result (" + row.notes + ")");
       const double h = 3.0 * s();
       canvas_->element("line", {{"x1", x - h}, {"y1", y - h}, {"x2", x + h}, {"y2", y + h}});

@@ -38,6 +38,8 @@ struct SweepPlotInfo {
   double x_low = NAN, x_high = NAN;
   // Columns across the axis that the series are reduced to; 0: 2048.
   int columns = 0;
+  // The ratio is given as lambda (the rows' lambda): its axis and legends read lambda.
+  bool lambda = false;
 };
 
 class SweepPlotData;

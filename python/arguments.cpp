@@ -119,6 +119,8 @@ std::string valueText(py::handle value, const SweepOptionSpec& option) {
 std::string keywordOf(const SweepOptionSpec& option) {
   std::string keyword = option.name + std::strspn(option.name, "-");
   std::replace(keyword.begin(), keyword.end(), '-', '_');
+  // A name Python reserves takes a trailing underscore (PEP 8): lambda_.
+  if (keyword == "lambda") keyword += '_';
   return keyword;
 }
 

@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <mutex>
 #include <new>
@@ -246,6 +247,7 @@ py::list pvCycles(const py::kwargs& kwargs) {
     entry["fuel_index"] = cycle.fuel_index;
     for (int i = 0; i < kRowInputCount; ++i) entry[studyInputs()[i].name] = cycle.inputs[i];
     entry["phi"] = cycle.phi;
+    entry["lambda"] = std::isnan(cycle.lambda) ? 1.0 / cycle.phi : cycle.lambda;  // as the table's column
     entry["dissociation"] = productsWord(cycle.products);
     entry["valid"] = cycle.valid;
     entry["notes"] = text(cycle.notes);

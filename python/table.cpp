@@ -15,7 +15,11 @@ namespace py = pybind11;
 
 namespace {
 
-bool isNumber(CellKind kind) { return kind == CellKind::number || kind == CellKind::count; }
+// A number that may be its input's word (the index) is a number too: its
+// word's value (isentropic: inf).
+bool isNumber(CellKind kind) {
+  return kind == CellKind::number || kind == CellKind::count || kind == CellKind::number_or_word;
+}
 
 // An array over `data`, which the array frees when it goes.
 template <typename T>

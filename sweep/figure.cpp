@@ -17,7 +17,8 @@ int plotAxis(const SweepOptions& options) {
   if (options.inputs[kInputPhi].varies()) return kInputPhi;
   int most = kInputPhi;
   for (int i = 0; i < kInputPhi; ++i)
-    if (options.inputs[i].varies() && (most == kInputPhi || options.inputs[i].count() > options.inputs[most].count()))
+    if (options.inputs[i].varies() && !holdsWord(options, i) &&
+        (most == kInputPhi || options.inputs[i].count() > options.inputs[most].count()))
       most = i;
   return most;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "exchange/gases.h"
 #include "text/numbers.h"
 
 namespace adiabat {
@@ -47,31 +48,59 @@ SpeedNo speedNo(const engine::NoxFigures& figures) {
   return {figures.NO_exhaust_ppm, figures.NOx_g_per_kWh, figures.NO_freeze_deg, figures.note};
 }
 
-}  // namespace
+// Why the full model's isentropic compression has no state 2.
+std::string compressionNote(double T1, eq::Status status) {
+  const std::string data =
+      " the full equilibrium's data (" + shortNumber(eq::kTmin) + " to " + shortNumber(eq::kTmax) + " K)";
+  if (!(T1 >= eq::kTmin && T1 <= eq::kTmax)) return "the charge at T1 = " + shortNumber(T1) + " K lies outside" + data;
+  if (status == eq::Status::aboveData || status == eq::Status::belowData)
+    return "the isentropic compression ends outside" + data;
+  return std::string("isentropic compression not found: ") + eq::statusText(status);
+}
 
-void fullSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, PvCycle* pv, SweepPassWatcher* watcher,
-                   SweepNoxReuse* reuse) {
-  const CycleInputs& conditions = spec.conditions;
-  const SweepCycle& cycle = spec.cycle;
+// A full row's charge at `inputs`, its combustion and with the cycle its
+// expansion into row, state, full and figures: everything but NO.
+void fullCycle(const Fuel& fuel, const CycleInputs& inputs, const SweepCycle& cycle, SweepRow& row, CycleState& state,
+               FullPass& full, CycleFigures& figures, SweepPassWatcher* watcher) {
   // State 2 as the other rows have it: the pass's charge and compression.
-  CycleState state;
-  static_cast<CycleInputs&>(state) = conditions;
-  state.phi = spec.phi;
+  state = CycleState{};
+  static_cast<CycleInputs&>(state) = inputs;
   state.dissociation = false;
   prepareCharge(state, fuel.properties);
-  compressCharge(state);
+  full = FullPass{};
+  full.formula = fuelFormula(fuel);
+  std::string compression_note;
+  if (state.isentropic_compression) {
+    // State 2 on the full model's own isentrope of the charge.
+    state.V2 = state.V1 / state.compression_ratio;
+    full.compression =
+        eq::compressIsentropically(full.formula, eq::frozenCharge(full.formula, state.charge), state.T1, state.V1,
+                                   state.V2, watcher ? watcher->fullCompressionObserver() : nullptr);
+    if (full.compression.status == eq::Status::converged) {
+      state.T2 = full.compression.T2;
+      state.P2 = (state.compression_ratio * state.P1) * (state.T2 / state.T1);
+      state.compression_work = full.compression.W12;
+    } else {
+      state.T2 = state.P2 = kNaN;
+      compression_note = compressionNote(state.T1, full.compression.status);
+    }
+  } else {
+    compressCharge(state);
+  }
   chargeEnergy(state, fuel.species);  // the charge's cv, for the cycle's note on the compression index
 
-  FullPass full;
-  full.formula = fuelFormula(fuel);
   full.charge = eq::chargeOf(full.formula, endOfCompression(state).composition, state.T2);
   row.T2 = state.T2;
   row.P2_bar = displayBar(state.P2);
   row.V2 = state.V2;
   row.n_charge = full.charge.n;
+  takeCharge(row, state, full.charge.n);
   row.T3 = row.P3_bar = row.V3 = row.n_products = row.expansion_ratio = kNaN;
   row.x_products.fill(kNaN);
-  if (!(state.T2 >= eq::kTmin && state.T2 <= eq::kTmax)) {
+  if (!compression_note.empty()) {
+    full.combustion.status = full.compression.status;
+    full.combustion_note = compression_note;
+  } else if (!(state.T2 >= eq::kTmin && state.T2 <= eq::kTmax)) {
     // The charge's energy would come from the polynomials beyond their data.
     full.combustion.status = state.T2 < eq::kTmin ? eq::Status::belowData : eq::Status::aboveData;
     full.combustion_note = "the charge at T2 = " + shortNumber(state.T2) +
@@ -102,14 +131,51 @@ void fullSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, PvCycle
     judgeCoolerEnd(row);
   }
 
+  figures = CycleFigures{};
+  if (!cycle.on) return;
+  full.expansion = cycleFigures(state, fuel.properties, eq::FullProducts{eq::elementAmounts(s3.n)}, s3, row.valid,
+                                cycle.expansion, watcher ? watcher->expansionObserver() : nullptr);
+  figures = full.expansion.figures;
+  takeCycleFigures(row, figures);
+  if (figures.verdict == CycleVerdict::endNotFound) addNote(row.notes, eq::statusText(full.expansion.end.state4.status));
+  takePumping(row, state, figures, cycle.exhaust_pressure);
+}
+
+}  // namespace
+
+void fullSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, PvCycle* pv, SweepPassWatcher* watcher,
+                   SweepNoxReuse* reuse) {
+  const SweepCycle& cycle = spec.cycle;
+  CycleInputs inputs = spec.conditions;
+  inputs.phi = spec.phi;
+  inputs.dissociation = false;
+  CycleState state;
+  FullPass full;
   CycleFigures figures;
+  if (cycle.gas_exchange) {
+    const SweepRow start = row;
+    const exchange::FullGas gas(fuel.properties, fuelFormula(fuel), spec.phi, exchangeSetting(spec.conditions, cycle));
+    // The full cycle's state 4 is its search's quick way already: each cycle is whole.
+    const auto whole = [&](double residual, double T1) -> std::optional<exchange::StateFour> {
+      row = start;
+      inputs.residual_fraction = residual;
+      inputs.T1 = T1;
+      fullCycle(fuel, inputs, cycle, row, state, full, figures, nullptr);
+      if (!figures.had()) return std::nullopt;
+      return exchange::StateFour{figures.state4.T, figures.state4.P};
+    };
+    const exchange::Outcome outcome =
+        exchange::iterate(gas, whole, whole, watcher ? watcher->exchangeObserver() : nullptr);
+    if (watcher) {
+      row = start;
+      fullCycle(fuel, inputs, cycle, row, state, full, figures, watcher);
+    }
+    takeExchange(row, outcome, spec.conditions.T1);
+  } else {
+    fullCycle(fuel, inputs, cycle, row, state, full, figures, watcher);
+  }
+
   if (cycle.on) {
-    full.expansion = cycleFigures(state, fuel.properties, eq::FullProducts{eq::elementAmounts(s3.n)}, s3, row.valid,
-                                  cycle.expansion, watcher ? watcher->expansionObserver() : nullptr);
-    figures = full.expansion.figures;
-    takeCycleFigures(row, figures);
-    if (figures.verdict == CycleVerdict::endNotFound)
-      addNote(row.notes, eq::statusText(full.expansion.end.state4.status));
     row.rpm = cycle.engine.rpm;
     if (reuse) reuse->notes = row.notes;
     // NO down the stroke of the shifting isentrope that ended at state 4.
@@ -126,7 +192,7 @@ void fullSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, PvCycle
       if (full.nox_computed) reuse->nox = full.nox;
     }
     if (pv) {
-      pvStates(*pv, row, state, s3.P);
+      pvStates(*pv, row, state, full.combustion.products.P);
       if (row.valid) {
         const std::vector<ExpansionPoint> curve = expansionCurve(full.expansion);
         pv->expansion = pvCurve(curve);

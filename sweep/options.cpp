@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <limits>
 
 namespace adiabat {
 
@@ -57,6 +57,12 @@ RowSpec SweepOptions::pointSpec(int fuel, const RowInputs& point) const {
   for (int i = 0; i < kRowInputCount; ++i)
     if (given[i]) studyInputs()[i].apply(point[i], spec);
   return spec;
+}
+
+bool holdsWord(const SweepOptions& options, int input) {
+  const ValueList& values = options.inputs[input];
+  const StudyInputEntry& entry = studyInputs()[input];
+  return entry.word && values.contains(entry.word_value);
 }
 
 std::string parsePhiList(const std::string& text, std::vector<double>& phis) {
@@ -178,6 +184,20 @@ template <StudyInput input>
 std::string takeInput(const std::string& value, SweepOptions& options) {
   options.given[input] = true;
   return parseValueList(value, input, options.inputs[input]);
+}
+
+// The residual fraction: a value, range or list, or auto (the gas exchange's).
+std::string takeResidual(const std::string& value, SweepOptions& options) {
+  if (value != "auto") return takeInput<kInputResidual>(value, options);
+  options.given[kInputResidual] = true;
+  options.inputs[kInputResidual] = ValueList({std::numeric_limits<double>::quiet_NaN()});
+  return "";
+}
+
+// The ratios as lambda, into the ratio input.
+std::string takeLambda(const std::string& value, SweepOptions& options) {
+  options.lambda = true;
+  return parseValueList(value, lambdaInput(), options.inputs[kInputPhi]);
 }
 
 std::string takeMode(const std::string& value, SweepOptions& options) {
@@ -304,6 +324,7 @@ std::string takeMaxRows(const std::string& value, SweepOptions& options) {
 
 std::string takeX(const std::string& value, SweepOptions& options) {
   options.x = studyInputNamed(value);
+  options.x_name = value;
   if (options.x < 0) return "not an input (" + studyInputNames() + ")";
   return "";
 }
@@ -326,63 +347,6 @@ std::string takeQuiet(const std::string&, SweepOptions& options) {
   return "";
 }
 
-const char kUsageHead[] =
-    "Usage: adiabat-sweep (--fuel NAMES | --fuel-file PATH | --blend SHARES)...\n"
-    "                     --phi RATIOS [options]\n"
-    "\n"
-    "The end of adiabatic combustion, and with --cycle the whole ideal fuel-air\n"
-    "cycle, over a range of equivalence ratios, with and without dissociation:\n"
-    "a CSV table, and if asked an SVG plot, a P-V diagram and a step-by-step trace.\n"
-    "Each pass holds 1 kmol of fuel, as the dialogue of adiabat(1) does.\n"
-    "--pressure, --temperature, --compression-ratio, --index, --expansion-index\n"
-    "and --rpm take a value, a range FROM:TO:STEP or a list A,B,C, as --phi\n"
-    "does. The rows are every combination, nested: fuel, then these inputs in\n"
-    "this order, then phi, then the products.\n"
-    "The full products (--dissociation full) start from the same state 2 and\n"
-    "hold CO2, CO, H2O, H2, O2, N2, OH, H, O, NO and N in equilibrium, on the\n"
-    "GRI-Mech 3.0 thermodynamic data; NO_ppm is their NO at state 3.\n"
-    "\n";
-
-const char kUsageTail[] =
-    "\n"
-    "The cycle (kmol of fuel n_fuel = 1; pressures in bar as the dialogue shows them):\n"
-    "  W12 = (P2 V2 - P1 V1) / (k - 1)   compression work done on the charge, J\n"
-    "  W23 = P3 (V3 - V2)                work of constant-pressure combustion, J (0 at\n"
-    "                                    constant volume)\n"
-    "  T4, P4                            end of expansion at V4 = V1: S(T4, V4) = S3, or\n"
-    "                                    P4 = P3 (V3/V4)^M; K, bar\n"
-    "  W34 = U3 - U4                     expansion work, J ((P3 V3 - P4 V4)/(M - 1) with M)\n"
-    "  W_net = W34 + W23 - W12           net work, J\n"
-    "  efficiency = W_net / Q            Q = n_fuel M_fuel LCV 1000, J\n"
-    "  imep = W_net / (V1 - V2)          indicated mean effective pressure, bar\n"
-    "  efficiency_otto = 1 - r^(1 - 1.4) the air-standard Otto cycle at the same r\n"
-    "  efficiency_air_standard           the matching air-standard cycle: Otto at constant\n"
-    "                                    volume, Diesel with rc = V3/V2 at constant pressure\n"
-    "  efficiency_relative               efficiency / efficiency_air_standard\n"
-    "Engine-out NO (full rows with an isentropic shifting cycle; the slider-crank of\n"
-    "--bore, --stroke and --rod at --rpm; the extended Zeldovich mechanism from state 3):\n"
-    "  rpm                               the row's engine speed, rev/min\n"
-    "  NO_exhaust_ppm                    NO at bottom dead centre, ppm of the wet gas\n"
-    "  NOx_g_per_kWh                     its mass as NO2 (46.0055 kg/kmol) per kWh of W_net\n"
-    "  NO_freeze_deg                     crank angle after which NO stays within 1 %\n"
-    "                                    of its final amount\n";
-
-// The usage's option lines: the synopsis in a column this wide, then the help.
-constexpr std::size_t kSynopsisWidth = 26;
-
-void appendUsageLine(std::string& out, const std::string& synopsis, const char* help) {
-  out += "  " + synopsis;
-  out.append(synopsis.size() + 2 <= kSynopsisWidth ? kSynopsisWidth - synopsis.size() : 2, ' ');
-  for (const char* line = help; *line;) {
-    const char* end = std::strchr(line, '\n');
-    if (!end) end = line + std::strlen(line);
-    if (line != help) out.append(2 + kSynopsisWidth, ' ');
-    out.append(line, end);
-    out += '\n';
-    line = *end ? end + 1 : end;
-  }
-}
-
 const SweepOptionSpec* findOption(const std::string& name) {
   for (const SweepOptionSpec& option : sweepOptionTable())
     if (!option.alone && name == option.name) return &option;
@@ -392,7 +356,9 @@ const SweepOptionSpec* findOption(const std::string& name) {
 // What the options say together, once all are read: "" or what is wrong.
 std::string checkTogether(const SweepOptions& options) {
   if (options.fuels.empty()) return "give --fuel, --fuel-file or --blend";
-  if (options.phis().empty()) return "--phi is required";
+  if (options.given[kInputPhi] && options.lambda)
+    return "--phi and --lambda give the same ratios, phi = 1 / lambda: give one of them";
+  if (options.phis().empty()) return "--phi (or --lambda) is required";
   // Before any value of a range is taken: a study may be beyond any count.
   const double rows = options.rows();
   if (rows > options.max_rows)
@@ -406,6 +372,14 @@ std::string checkTogether(const SweepOptions& options) {
            " needs --pv";
   if ((!options.trace_file.empty() || options.trace_select.any()) && !options.trace_phi)
     return std::string(!options.trace_file.empty() ? "--trace-file" : "--trace-select") + " needs --trace";
+  // The ratio is named as the run gives it: phi, or lambda with --lambda.
+  const char* ratio_name = shownInput(kInputPhi, options.lambda).name;
+  for (const auto& [option, name] : {std::pair<const char*, const std::string*>{"--x", &options.x_name},
+                                     {"--pv-select", &options.pv_select.ratio_name},
+                                     {"--trace-select", &options.trace_select.ratio_name}})
+    if (!name->empty() && *name != ratio_name && studyInputNamed(*name) == kInputPhi)
+      return std::string(option) + ": " + *name + " is not the ratio of this run: it gives " +
+             shownInput(kInputPhi, options.lambda).option + ", so the ratio is " + ratio_name;
   const bool plotted = !options.svg.empty() || !options.plot_each.empty();
   if (!options.plot.empty() && !plotted) return "--plot needs --svg or --plot-each";
   if ((options.figure.kind != FigureSpec::Kind::standard || options.figure.font_points > 0.0) && !plotted)
@@ -415,8 +389,11 @@ std::string checkTogether(const SweepOptions& options) {
   if (options.x >= 0) {
     if (!plotted && options.pv.empty() && options.ts.empty()) return "--x needs --svg, --plot-each, --pv or --ts";
     const StudyInputEntry& axis = studyInputs()[options.x];
-    if (std::isnan(axis.preset) && !options.given[options.x])
+    if (std::isnan(axis.preset) && !options.given[options.x] && options.x != kInputPhi)
       return std::string("--x ") + axis.name + " needs " + axis.option;
+    if (holdsWord(options, options.x))
+      return std::string("--x ") + axis.name + ": " + axis.word + " has no place on an axis; without --x the " +
+             axis.name + "'s values are series";
   }
   const ValueList& phis = options.phis();
   for (double phi : options.pv_phis)
@@ -429,8 +406,19 @@ std::string checkTogether(const SweepOptions& options) {
     for (int i = 0; i < kStudyInputCount; ++i)
       for (double value : selection->values[i])
         if (!options.inputs[i].contains(value))
-          return std::string(option) + ": " + studyInputs()[i].name + "=" + shortNumber(value) +
+          return std::string(option) + ": " + shownInput(i, options.lambda).name + "=" + inputValueText(i, value) +
                  " is not one of the study's values";
+  // The gas exchange and the pumping loop are the cycle's.
+  if (options.gasExchange() && !options.cycle.on)
+    return "--residual auto needs --cycle: the gas exchange starts from the end of the expansion";
+  if (options.given[kInputExhaustPressure] && !options.cycle.on)
+    return "--exhaust-pressure needs --cycle: it is the pressure of the pumping loop and the gas exchange";
+  if (options.gasExchange() && options.x == kInputResidual)
+    return "--x residual: with --residual auto the residual fraction is the gas exchange's, not an input";
+  // At r = 1 there is no stroke to expand in.
+  if (options.cycle.on && options.inputs[kInputCompressionRatio].contains(1.0))
+    return "--compression-ratio 1 has no compression stroke, so no cycle: --cycle (and --pv, --frozen and "
+           "--expansion-index, which imply it) needs a ratio above 1";
   // Engine speeds differ only in the NO of full rows with the cycle.
   if (options.inputs[kInputRpm].varies() && !(cycleComputesNo(options.cycle) && options.runs(Products::full)))
     return "--rpm: several speeds need full rows with an isentropic shifting --cycle (--dissociation full or all, "
@@ -475,13 +463,19 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
       {"--phi", nullptr, "FROM:TO:STEP", takeInput<kInputPhi>, nullptr,
        "equivalence ratios from FROM to TO (inclusive) by STEP", "R1,R2,...",
        "or a list of ratios; every ratio must be > 0"},
+      {"--lambda", nullptr, "FROM:TO:STEP", takeLambda, nullptr,
+       "relative air-fuel ratios lambda instead of --phi: each\n"
+       "row's phi = 1 / lambda, its lambda column the value given",
+       "L1,L2,...", "or a list; every lambda must be > 0"},
       {"--pressure", nullptr, "BAR", takeInput<kInputPressure>, nullptr,
        "initial pressure P1, bar, at most 1000 (1.01325)"},
       {"--temperature", nullptr, "K", takeInput<kInputTemperature>, nullptr,
        "initial temperature T1, K, 100 to 2000 (373)"},
       {"--compression-ratio", nullptr, "R", takeInput<kInputCompressionRatio>, nullptr,
-       "compression ratio r = V1/V2 (5)"},
-      {"--index", nullptr, "N", takeInput<kInputIndex>, nullptr, "polytropic compression index k, 1 to 1.67 (1.3)"},
+       "compression ratio r = V1/V2, at least 1 (5); 1, without\n--cycle, is no compression: the flame at P1 and T1"},
+      {"--index", nullptr, "N", takeInput<kInputIndex>, nullptr,
+       "polytropic compression index k, 1 to 1.67 (1.3), or\nisentropic: the charge's isentrope on each product\n"
+       "model's own data (in a list too: 1.3,isentropic)"},
       {"--mode", nullptr, "volume|pressure", takeMode, nullptr,
        "constant-volume or constant-pressure combustion (volume)"},
       {"--dissociation", nullptr, "LIST", takeDissociation, nullptr,
@@ -492,6 +486,14 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
        "polytropic expansion P V^M constant, M at least 1\n(implies --cycle); isentropic without it"},
       {"--frozen", nullptr, nullptr, takeFrozen, "--cycle",
        "expansion at the end of combustion's composition\n(implies --cycle); shifting equilibrium without it"},
+      {"--residual", nullptr, "F", takeResidual, nullptr,
+       "residual gas, the mass fraction of burned gas in the\ntrapped charge, 0 to below 0.5 (0), or a range or list\n"
+       "as --phi's", "auto",
+       "the ideal gas exchange's (needs --cycle): --temperature\nis then the intake's, T1_K the mixture's"},
+      {"--egr", nullptr, "F", takeInput<kInputEgr>, nullptr,
+       "exhaust gas recirculated, the mass fraction of burned gas\nin the intake flow, 0 to below 0.5 (0)"},
+      {"--exhaust-pressure", nullptr, "BAR", takeInput<kInputExhaustPressure>, nullptr,
+       "the exhaust stroke's pressure P_e, bar, at most 1000\n(1.01325); needs --cycle"},
       {"--rpm", nullptr, "N", takeInput<kInputRpm>, nullptr,
        "engine speed, rev/min, 1 to 30000 (3000),\nor a range or list as --phi's; the engine gives NO of\n"
        "full rows with an isentropic shifting --cycle"},
@@ -512,8 +514,8 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
        "the plot's size: slide (1920x1080, 18 pt text), paper\n(85 mm wide, 8.5 pt) or W x H pixels (120x80mm: mm)"},
       {"--font-size", nullptr, "PT", takeFontSize, nullptr, "the plot's text in points, 4 to 72 (9; 1 pt = 4/3 px)"},
       {"--x", nullptr, "NAME", takeX, nullptr,
-       "the plot's axis: phi, P1_bar, T1_K, compression_ratio,\nindex, expansion_index or rpm (phi when it has several\n"
-       "values, else the input with the most); the others with\nseveral values are series"},
+       "the plot's axis: phi, P1_bar, T1_K, compression_ratio,\nindex, expansion_index, residual, egr, P_exhaust_bar or\n"
+       "rpm (phi when it has several values, else the input with\nthe most); the others with several values are series"},
       {"--pv", nullptr, "FILE", takePv, "--cycle",
        "a P-V diagram (implies --cycle; - for standard output;\nPNG or PDF as --svg's)"},
       {"--pv-volume", nullptr, "cm3|ratio", takePvVolume, nullptr,
@@ -537,16 +539,6 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
       {"--version", nullptr, nullptr, takeVersion, nullptr, "print the version and exit", nullptr, nullptr, true},
   };
   return table;
-}
-
-std::string sweepUsage() {
-  std::string text = kUsageHead;
-  for (const SweepOptionSpec& option : sweepOptionTable()) {
-    std::string synopsis = option.short_name ? std::string(option.short_name) + ", " + option.name : option.name;
-    appendUsageLine(text, option.argument ? synopsis + " " + option.argument : synopsis, option.help);
-    if (option.argument2) appendUsageLine(text, synopsis + " " + option.argument2, option.help2);
-  }
-  return text + kUsageTail;
 }
 
 std::string parseSweepOptions(int argc, const char* const* argv, SweepOptions& options) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,10 @@ struct SweepOptions {
   // alone, which its rows show, and the passes keep `conditions`' answer.
   std::array<ValueList, kStudyInputCount> inputs = presetInputs();
   std::array<bool, kStudyInputCount> given{};
+  // The ratios are given as lambda (--lambda): the ratio input's values are
+  // lambdas, each row's phi 1 / lambda, and the ratio is named lambda
+  // (lambdaInput()); given[kInputPhi] is --phi's.
+  bool lambda = false;
   // The passes' fixed answers: the mode, and the presets of the inputs not given.
   CycleInputs conditions = sweepPresets();
   ProductsChoice products = kBothProducts;
@@ -74,6 +79,7 @@ struct SweepOptions {
   std::string csv;  // empty: standard output, unless the trace goes there
   std::string svg;  // empty: no plot
   int x = -1;       // the plot's axis (StudyInput), or -1: plotAxis() chooses
+  std::string x_name;  // --x's name for it (phi or lambda name the ratio)
   std::vector<std::string> plot;  // its panels by column name; empty: today's set
   std::string plot_each;          // a folder for one file per panel; empty: none
   FigureSpec figure;              // its size and text
@@ -99,6 +105,13 @@ struct SweepOptions {
   bool table_on_standard_output = true;
 
   const ValueList& phis() const { return inputs[kInputPhi]; }
+  // --residual auto: each row's residual fraction is its gas exchange's.
+  bool gasExchange() const { return given[kInputResidual] && inputs[kInputResidual].count() == 1.0 &&
+                                    std::isnan(inputs[kInputResidual][0]); }
+  // Whether the table has the charge's columns: a residual, EGR or exhaust pressure given.
+  bool chargeColumns() const {
+    return given[kInputResidual] || given[kInputEgr] || given[kInputExhaustPressure];
+  }
   // Whether the trace takes standard output, so that the table is written
   // only to a file named by --csv.
   bool traceOnStandardOutput() const { return trace_phi && trace_file.empty(); }
@@ -115,8 +128,12 @@ struct SweepOptions {
 
 // The plot's horizontal axis: --x, else the ratio when it has several
 // values, else the input with the most values (the first of them in the
-// nesting order), else the ratio.
+// nesting order; an index with its word, isentropic, has no place on an
+// axis: its values are series), else the ratio.
 int plotAxis(const SweepOptions& options);
+
+// Whether an input's values hold its word (the index's isentropic).
+bool holdsWord(const SweepOptions& options, int input);
 
 // What the P-V diagram draws: for each input the values of its rows. The
 // ratios of --pv-phi and the values of --pv-select; of the rest every value

@@ -124,7 +124,7 @@ class PvCycles {
   // Whether the row of `spec` at a chosen point draws a cycle not drawn yet;
   // if so it is counted drawn.
   bool takes(const RowSpec& spec) {
-    if (!chosen(kInputPhi, spec.phi)) return false;
+    if (!chosen(kInputPhi, ratioAsGiven(spec))) return false;
     Drawn drawn{};
     std::copy(spec.inputs.begin(), spec.inputs.end(), drawn.point.begin());
     drawn.point[kInputPhi] = spec.phi;
@@ -169,7 +169,7 @@ std::size_t runStudy(const SweepOptions& options, std::vector<Fuel>& fuels, Stud
     const bool pv_point = pv_cycles.takesPoint(spec);
     Fuel& fuel = fuels[static_cast<std::size_t>(spec.fuel)];
     for (std::size_t j = 0; j < phi_count; ++j) {
-      spec.phi = phis[j];
+      setRatio(spec, phis[j], options.lambda);
       for (Products products : kEveryProducts) {
         if (!options.runs(products)) continue;
         spec.products = products;

@@ -64,7 +64,7 @@ void forEachTracedRow(const SweepOptions& options, std::size_t fuels, Visit visi
   forEachPoint(options, fuels, [&](RowSpec spec) {
     for (int i = 0; i < kRowInputCount; ++i)
       if (!options.trace_select.takes(i, spec.inputs[i])) return;
-    spec.phi = *options.trace_phi;
+    setRatio(spec, *options.trace_phi, options.lambda);
     for (Products products : kEveryProducts) {
       if (!options.runs(products)) continue;
       spec.products = products;

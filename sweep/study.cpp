@@ -28,7 +28,10 @@ std::string checkTemperature(double T) {
   return "";
 }
 
-std::string checkCompressionRatio(double r) { return r <= 1.0 ? "must be > 1: the charge is compressed" : ""; }
+// 1 is no compression at all: state 2 is state 1, the flame alone (without the cycle, which has no stroke then).
+std::string checkCompressionRatio(double r) {
+  return r < 1.0 ? "must be at least 1: the charge is compressed (1: not at all, the flame alone)" : "";
+}
 
 // The isothermal and the monatomic limits.
 constexpr double kLowestIndex = 1.0;
@@ -54,14 +57,39 @@ std::string checkRpm(double rpm) {
   return "";
 }
 
+// A mass fraction of burned gas, of `whole`.
+std::string checkBurnedFraction(double F, const char* whole) {
+  if (F >= 0.0 && F < kHighestBurnedFraction) return "";
+  return std::string("outside 0 to 0.5 (0.5 excluded): the mass fraction of burned gas in ") + whole;
+}
+std::string checkResidual(double F) { return checkBurnedFraction(F, "the trapped charge"); }
+std::string checkEgr(double F) { return checkBurnedFraction(F, "the intake flow"); }
+
 std::string checkPhi(double phi) { return phi <= 0.0 ? "ratios must be > 0" : ""; }
+
+std::string checkLambda(double lambda) {
+  if (lambda <= 0.0) return "ratios must be > 0";
+  // Below about 5.6e-309 the division overflows: phi would be infinite.
+  if (!std::isfinite(1.0 / lambda)) return "too small: phi = 1 / lambda is beyond the largest double";
+  return "";
+}
 
 void applyPressure(double bar, RowSpec& s) { s.conditions.P1 = pascalsFromBar(bar); }
 void applyTemperature(double T, RowSpec& s) { s.conditions.T1 = T; }
 void applyCompressionRatio(double r, RowSpec& s) { s.conditions.compression_ratio = r; }
-void applyIndex(double k, RowSpec& s) { s.conditions.compression_index = k; }
+void applyIndex(double k, RowSpec& s) {
+  s.conditions.isentropic_compression = isIsentropic(k);
+  s.conditions.compression_index = isIsentropic(k) ? kNone : k;
+}
 void applyExpansionIndex(double m, RowSpec& s) { s.cycle.expansion.polytropic_index = m; }
 void applyRpm(double rpm, RowSpec& s) { s.cycle.engine.rpm = rpm; }
+// NaN: the gas exchange computes it.
+void applyResidual(double F, RowSpec& s) {
+  s.cycle.gas_exchange = std::isnan(F);
+  s.conditions.residual_fraction = std::isnan(F) ? 0.0 : F;
+}
+void applyEgr(double F, RowSpec& s) { s.conditions.egr_fraction = F; }
+void applyExhaustPressure(double bar, RowSpec& s) { s.cycle.exhaust_pressure = pascalsFromBar(bar); }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -75,18 +103,44 @@ const std::array<StudyInputEntry, kStudyInputCount>& studyInputs() {
        applyTemperature},
       {"compression_ratio", "--compression-ratio", "Compression ratio r (-)", "r", "", kPresetCompressionRatio,
        checkCompressionRatio, true, applyCompressionRatio},
-      {"index", "--index", "Compression index k (-)", "k", "", kSweepPresetIndex, checkIndex, true, applyIndex},
+      {"index", "--index", "Compression index k (-)", "k", "", kSweepPresetIndex, checkIndex, true, applyIndex,
+       kIsentropicWord, kIsentropicIndex},
       {"expansion_index", "--expansion-index", "Expansion index M (-)", "M", "", kNone, checkExpansionIndex, true,
        applyExpansionIndex},
+      {"residual", "--residual", "Residual gas fraction (-)", "residual", "", 0.0, checkResidual, true,
+       applyResidual},
+      {"egr", "--egr", "EGR fraction (-)", "EGR", "", 0.0, checkEgr, true, applyEgr},
+      {"P_exhaust_bar", "--exhaust-pressure", "Exhaust pressure Pe (bar)", "Pe", " bar",
+       kPresetExhaustPressure / kPascalPerBar, checkPressure, true, applyExhaustPressure},
       {"rpm", "--rpm", "Engine speed N (rev/min)", "N", " rev/min", kSweepPresetRpm, checkRpm, true, applyRpm},
       {"phi", "--phi", "Equivalence ratio phi (-)", "phi", "", kNone, checkPhi, false, nullptr},
   }};
   return table;
 }
 
+const StudyInputEntry& lambdaInput() {
+  static const StudyInputEntry entry = {
+      "lambda", "--lambda", "Relative air-fuel ratio lambda (-)", "lambda", "", kNone, checkLambda, false, nullptr};
+  return entry;
+}
+
+const StudyInputEntry& shownInput(int input, bool lambda) {
+  return lambda && input == kInputPhi ? lambdaInput() : studyInputs()[input];
+}
+
+std::string inputValueText(int input, double value) {
+  return isWordValue(input, value) ? std::string(studyInputs()[input].word) : shortNumber(value);
+}
+
+bool isWordValue(int input, double value) {
+  const StudyInputEntry& entry = studyInputs()[input];
+  return entry.word && value == entry.word_value;
+}
+
 int studyInputNamed(const std::string& name) {
   for (int i = 0; i < kStudyInputCount; ++i)
     if (name == studyInputs()[i].name) return i;
+  if (name == lambdaInput().name) return kInputPhi;
   return -1;
 }
 
@@ -179,8 +233,17 @@ std::optional<double> ValueList::repeated() const {
 }
 
 std::string parseValueList(const std::string& text, StudyInput input, ValueList& values) {
-  const StudyInputEntry& entry = studyInputs()[input];
+  return parseValueList(text, studyInputs()[input], values);
+}
+
+std::string parseValueList(const std::string& text, const StudyInputEntry& entry, ValueList& values) {
   values = ValueList();
+  // The input's word, a value of its own.
+  auto word = [&entry](const std::string& item, double& value) {
+    if (!entry.word || item != entry.word) return false;
+    value = entry.word_value;
+    return true;
+  };
   // A bad value of a list or range: its message, after the value where it helps.
   auto bad = [&entry](const std::string& shown, double value) -> std::string {
     const std::string why = entry.check(value);
@@ -209,6 +272,10 @@ std::string parseValueList(const std::string& text, StudyInput input, ValueList&
   if (text.find(',') == std::string::npos && entry.names_value) {
     // One value, in the words it has always had.
     double value;
+    if (word(text, value)) {
+      values = ValueList({value});
+      return "";
+    }
     if (!parseFiniteNumber(text, value)) return "not a number";
     if (std::string why = entry.check(value); !why.empty()) return why;
     values = ValueList({value});
@@ -220,9 +287,13 @@ std::string parseValueList(const std::string& text, StudyInput input, ValueList&
     const std::size_t comma = text.find(',', start);
     const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     double value;
-    if (!parseFiniteNumber(item, value)) return quoted(item) + " is not a number";
-    if (std::string why = bad(item, value); !why.empty()) return why;
-    listed.push_back(value);
+    if (word(item, value)) {
+      listed.push_back(value);
+    } else {
+      if (!parseFiniteNumber(item, value)) return quoted(item) + " is not a number";
+      if (std::string why = bad(item, value); !why.empty()) return why;
+      listed.push_back(value);
+    }
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -249,9 +320,14 @@ std::string parseSelection(const std::string& text, StudySelection& selection) {
     const std::string name = item.substr(0, equals);
     const int input = studyInputNamed(name);
     if (input < 0) return quoted(name) + " is not an input (" + studyInputNames() + ")";
+    if (input == kInputPhi) selection.ratio_name = name;
+    const StudyInputEntry& entry = studyInputs()[input];
+    const std::string text = item.substr(equals + 1);
     double value;
-    if (!parseFiniteNumber(item.substr(equals + 1), value))
-      return quoted(item.substr(equals + 1)) + " is not a number";
+    if (entry.word && text == entry.word)
+      value = entry.word_value;
+    else if (!parseFiniteNumber(text, value))
+      return quoted(text) + " is not a number";
     selection.values[input].push_back(value);
     if (comma == std::string::npos) return "";
     start = comma + 1;
@@ -266,8 +342,9 @@ bool nextPoint(std::array<std::size_t, kRowInputCount>& at, const std::array<std
   return false;
 }
 
-std::string studyValueText(int input, double value) {
-  const StudyInputEntry& entry = studyInputs()[input];
+std::string studyValueText(int input, double value, bool lambda) {
+  const StudyInputEntry& entry = shownInput(input, lambda);
+  if (isWordValue(input, value)) return std::string(entry.symbol) + " " + entry.word;
   return std::string(entry.symbol) + " " + shortNumber(value) + entry.unit;
 }
 

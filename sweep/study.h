@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,14 @@ namespace adiabat {
 // dialogue holds its index as single(1.3f), which reads 1.2999999523162842.
 constexpr double kSweepPresetIndex = 1.3;
 
+// The compression index's word: the compression on each product model's own
+// isentrope of the charge instead of a polytrope (--index isentropic, or in a
+// list, 1.3,isentropic). Among the index's values (a row's, a selection's)
+// it is held as this marker, which no polytropic index takes.
+constexpr const char* kIsentropicWord = "isentropic";
+constexpr double kIsentropicIndex = std::numeric_limits<double>::infinity();
+inline bool isIsentropic(double index) { return index == kIsentropicIndex; }
+
 // The inputs, in the rows' nesting order: the outermost first, the ratio
 // innermost (the products then vary inside it). Another input is an entry
 // here before kInputPhi and its line in studyInputs().
@@ -24,6 +33,9 @@ enum StudyInput : int {
   kInputCompressionRatio,
   kInputIndex,
   kInputExpansionIndex,
+  kInputResidual,
+  kInputEgr,
+  kInputExhaustPressure,
   kInputRpm,
   kInputPhi,
   kStudyInputCount
@@ -31,7 +43,8 @@ enum StudyInput : int {
 
 // A row's inputs besides its ratio, by StudyInput, in the units of the
 // table's columns (P1 in bar as given); an expansion index NaN when the
-// expansion is isentropic.
+// expansion is isentropic, a residual fraction NaN when the gas exchange
+// computes it (--residual auto).
 constexpr int kRowInputCount = kInputPhi;
 using RowInputs = std::array<double, kRowInputCount>;
 
@@ -42,6 +55,10 @@ using RowInputs = std::array<double, kRowInputCount>;
 constexpr double kSweepPresetRpm = 3000.0;
 constexpr double kLowestRpm = 1.0;
 constexpr double kHighestRpm = 30000.0;
+
+// The burned gas's mass fractions a charge may hold: from 0 to below this,
+// of the trapped charge (the residual) and of the intake flow (EGR).
+constexpr double kHighestBurnedFraction = 0.5;
 
 struct RowSpec;
 
@@ -58,12 +75,32 @@ struct StudyInputEntry {
   bool names_value;
   // Puts a given value into a row's answers or cycle; null for the ratio, which each row takes itself.
   void (*apply)(double value, RowSpec& spec);
+  // A word the input takes besides numbers, in a list as one of its values,
+  // and the value that stands for it (the index's isentropic); null: none.
+  const char* word = nullptr;
+  double word_value = 0.0;
 };
+
+// The ratio as --lambda gives it, the relative air-fuel ratio lambda (each
+// row's phi is 1 / lambda): the entry the ratio has in such a run, its
+// name, option, axis, legend symbol and check in place of phi's.
+const StudyInputEntry& lambdaInput();
+
+// The entry an input is shown and named with: the ratio's lambdaInput() when
+// the run gives it as lambda.
+const StudyInputEntry& shownInput(int input, bool lambda);
+
+// An input's value as text: its word where it is the word's value
+// ("isentropic"), else its shortest form ("1.3").
+std::string inputValueText(int input, double value);
+
+// Whether an input's value is its word's, which has no place on an axis.
+bool isWordValue(int input, double value);
 
 // Every input, by StudyInput.
 const std::array<StudyInputEntry, kStudyInputCount>& studyInputs();
 
-// The input named so (its column), or -1.
+// The input named so (its column; the ratio by phi or lambda), or -1.
 int studyInputNamed(const std::string& name);
 
 // "phi, P1_bar, ...": the names, for a message.
@@ -116,27 +153,34 @@ class ValueList {
 // Reads a value, FROM:TO:STEP or A,B,C for `input`: "" or what is wrong. A
 // single value gets the messages it has always had; a list's items and a
 // range's ends are checked as single values are (a range's values lie
-// between its first and its last, and every check is a bound).
+// between its first and its last, and every check is a bound). The input's
+// word is a value of its own, alone or in a list, not an end of a range.
 std::string parseValueList(const std::string& text, StudyInput input, ValueList& values);
+std::string parseValueList(const std::string& text, const StudyInputEntry& entry, ValueList& values);
 
 // Rows picked by their inputs: for each input the values asked for, or none
 // (every value).
 struct StudySelection {
   std::array<std::vector<double>, kStudyInputCount> values;
+  // The name the ratio was given by, phi or lambda (empty: not named), which
+  // must be the run's.
+  std::string ratio_name;
   bool narrows(int input) const { return !values[input].empty(); }
   bool any() const;
   bool takes(int input, double value) const;
 };
 
 // Reads NAME=VALUE,... into `selection` (a name given twice takes either
-// value): "" or what is wrong.
+// value; an input's word is a value; phi and lambda both name the ratio):
+// "" or what is wrong.
 std::string parseSelection(const std::string& text, StudySelection& selection);
 
 // Steps `at`, the indices of a point's inputs before the ratio, to the next
 // point in nesting order (the last input fastest). False after the last.
 bool nextPoint(std::array<std::size_t, kRowInputCount>& at, const std::array<std::size_t, kRowInputCount>& sizes);
 
-// An input's value in a legend or a title: "phi 0.8", "T1 300 K".
-std::string studyValueText(int input, double value);
+// An input's value in a legend or a title: "phi 0.8", "T1 300 K", "k
+// isentropic"; the ratio as "lambda 1.1" when the run gives it so.
+std::string studyValueText(int input, double value, bool lambda = false);
 
 }  // namespace adiabat

@@ -8,6 +8,7 @@
 #include "pass/pass_constants.h"
 
 #include "chemistry/chemistry.h"
+#include "exchange/gases.h"
 #include "sweep/full_pass.h"
 #include "text/numbers.h"
 
@@ -77,11 +78,15 @@ void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double 
   pv.notes = row.notes;
   pv.V1 = state.V1;
   pv.P1 = state.P1;
+  pv.T1 = state.T1;  // the mixture's, with the gas exchange
   pv.V2 = state.V2;
   pv.P2 = state.P2;
   pv.V3 = row.V3;
   pv.P3 = P3;
-  pv.compression_index = state.compression_index;
+  // An isentrope is drawn as the polytrope through states 1 and 2.
+  pv.compression_index = state.isentropic_compression
+                             ? std::log(state.P2 / state.P1) / std::log(state.compression_ratio)
+                             : state.compression_index;
   pv.constant_pressure = state.constant_pressure;
 }
 
@@ -97,8 +102,11 @@ RowSpec rowSpec(const CycleInputs& conditions, double phi, Products products, co
   spec.inputs[kInputPressure] = conditions.P1 / kPascalPerBar;
   spec.inputs[kInputTemperature] = conditions.T1;
   spec.inputs[kInputCompressionRatio] = conditions.compression_ratio;
-  spec.inputs[kInputIndex] = conditions.compression_index;
+  spec.inputs[kInputIndex] = conditions.isentropic_compression ? kIsentropicIndex : conditions.compression_index;
   spec.inputs[kInputExpansionIndex] = cycle.expansion.polytropic_index.value_or(CycleFigures::kNone);
+  spec.inputs[kInputResidual] = cycle.gas_exchange ? CycleFigures::kNone : conditions.residual_fraction;
+  spec.inputs[kInputEgr] = conditions.egr_fraction;
+  spec.inputs[kInputExhaustPressure] = cycle.exhaust_pressure / kPascalPerBar;
   spec.inputs[kInputRpm] = cycle.engine.rpm;
   spec.conditions = conditions;
   spec.cycle = cycle;
@@ -107,42 +115,50 @@ RowSpec rowSpec(const CycleInputs& conditions, double phi, Products products, co
   return spec;
 }
 
-SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPassWatcher* watcher, SweepNoxReuse* reuse) {
-  const CycleInputs& conditions = spec.conditions;
-  const SweepCycle& cycle = spec.cycle;
-  const double phi = spec.phi;
-  const Products products = spec.products;
-  const bool dissociation = products == Products::six;
-  SweepRow row;
-  row.fuel = spec.fuel;
-  row.inputs = spec.inputs;
-  row.phi = phi;
-  row.products = products;
-  row.cycle = cycle.on;
-  if (pv) {
-    *pv = PvCycle{};
-    pv->fuel = fuel.name;
-    pv->fuel_index = spec.fuel;
-    pv->inputs = spec.inputs;
-    pv->phi = phi;
-    pv->products = products;
-    pv->T1 = conditions.T1;
-    pv->heat = ((1.0 * fuel.properties.molar_mass) * fuel.properties.lcv) * 1000.0;
-  }
-  if (tooRich(fuel.properties, phi)) {
-    row.too_rich = true;
-    row.notes = "too rich for this fuel: the air cannot burn all its carbon even to CO";
-    if (pv) pv->notes = row.notes;
-    return row;
-  }
-  if (products == Products::full) {
-    fullSweepPass(fuel, spec, row, pv, watcher, reuse);
-    return row;
-  }
-  CycleInputs inputs = conditions;
-  inputs.phi = phi;
-  inputs.dissociation = dissociation;
-  CycleState state;
+void takeCharge(SweepRow& row, const CycleState& state, double n_charge) {
+  row.residual = state.residual_fraction;
+  row.T1 = state.T1;
+  row.x_burned_charge = gas::burnedAmount(state.charge.burned) / n_charge;
+}
+
+void takePumping(SweepRow& row, const CycleState& state, const CycleFigures& figures, double P_exhaust) {
+  const PumpingLoop loop = pumpingLoop(state, figures, P_exhaust);
+  row.pmep_bar = loop.pmep_bar;
+  row.imep_net_bar = loop.imep_net_bar;
+  row.efficiency_net = loop.efficiency_net;
+}
+
+void takeExchange(SweepRow& row, const exchange::Outcome& outcome, double T_intake) {
+  row.T_intake = T_intake;
+  row.T_exhaust = outcome.last.T_exhaust;
+  row.exchange_cycles = outcome.cycles;
+  if (outcome.end == exchange::End::converged) return;
+  row.valid = false;
+  std::string note = exchange::endText(outcome.end);
+  if (outcome.end == exchange::End::notConverged)
+    note += " in " + std::to_string(outcome.cycles) + " cycles (the residual fraction went from " +
+            shortNumber(outcome.last.residual) + " to " + shortNumber(outcome.last.next_residual) + " in the last)";
+  row.notes += (row.notes.empty() ? "" : "; ") + note;
+}
+
+exchange::Setting exchangeSetting(const CycleInputs& conditions, const SweepCycle& cycle) {
+  exchange::Setting setting;
+  setting.P_intake = conditions.P1;
+  setting.T_intake = conditions.T1;
+  setting.P_exhaust = cycle.exhaust_pressure;
+  setting.compression_ratio = conditions.compression_ratio;
+  setting.egr = conditions.egr_fraction;
+  return setting;
+}
+
+namespace {
+
+// A six-species row's pass at `inputs` and with the cycle its figures, into
+// row (which holds its run's columns), state and six; products_fuel is the
+// products' fuel, which six's path points to.
+void sixSpeciesCycle(const Fuel& fuel, const CycleInputs& inputs, const SweepCycle& cycle, SweepRow& row,
+                     CycleState& state, FuelProperties& products_fuel, CycleOf<SixSpeciesProducts>& six,
+                     SweepPassWatcher* watcher) {
   NotingReport report(watcher);
   const CombustionSteps steps = runPass(inputs, fuel.properties, fuel.species, report, state);
   row.newton_steps = steps.first + steps.second;
@@ -152,32 +168,119 @@ SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPass
   row.T3 = state.T3;
   row.P3_bar = displayBar(state.P3);
   row.V2 = state.V2;
-  row.V3 = conditions.constant_pressure ? state.V3 : state.V2;
+  row.V3 = inputs.constant_pressure ? state.V3 : state.V2;
   row.expansion_ratio = state.expansion_ratio;
   row.n_charge = state.n_charge;
   row.n_products = state.n_products;
   row.x_products = state.x_products;
   row.notes = report.notes(state.T3);
+  takeCharge(row, state, state.n_charge);
   judgeCoolerEnd(row);
-
-  CycleFigures figures;
-  if (cycle.on) {
-    const CycleOf<SixSpeciesProducts> six =
-        cycleFigures(state, fuel.properties, sixSpeciesProducts(state, fuel.properties, fuel.species), stateThree(state),
+  if (!cycle.on) return;
+  products_fuel = productsFuel(fuel.properties, state.charge);
+  six = cycleFigures(state, fuel.properties, sixSpeciesProducts(state, products_fuel, fuel.species), stateThree(state),
                      row.valid, cycle.expansion, watcher);
-    figures = six.figures;
-    takeCycleFigures(row, figures);
-    if (pv) {
-      pvStates(*pv, row, state, state.P3);
-      if (row.valid) {
-        const std::vector<ExpansionPoint> curve = expansionCurve(six);
-        pv->expansion = pvCurve(curve);
-        if (pv->expansion.empty()) pv->valid = false;
-        takeTsPath(*pv, curve, state, fuel);
-      }
+  takeCycleFigures(row, six.figures);
+  takePumping(row, state, six.figures, cycle.exhaust_pressure);
+}
+
+// A six-species row's state 4 at `inputs` as near as the gas exchange's
+// iteration needs it (gas::nearStateOnPath); nothing where the row has no
+// state 4 (its combustion not sound, no expansion stroke, none found).
+std::optional<exchange::StateFour> sixSpeciesStateFour(const Fuel& fuel, const CycleInputs& inputs,
+                                                       const SweepCycle& cycle) {
+  CycleState state;
+  NotingReport report;
+  runPass(inputs, fuel.properties, fuel.species, report, state);
+  if (!report.sound() || state.T3 < state.T2) return std::nullopt;
+  const FuelProperties products_fuel = productsFuel(fuel.properties, state.charge);
+  const SixSpeciesPath path = expansionPath(state, products_fuel, fuel.species, cycle.expansion);
+  if (!(path.state3.V < path.V4)) return std::nullopt;
+  const std::optional<ProductState> four = gas::nearStateOnPath(path, path.V4);
+  if (!four || !SixSpeciesProducts::found(*four)) return std::nullopt;
+  return exchange::StateFour{four->T, four->P};
+}
+
+}  // namespace
+
+SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPassWatcher* watcher, SweepNoxReuse* reuse) {
+  const CycleInputs& conditions = spec.conditions;
+  const SweepCycle& cycle = spec.cycle;
+  const double phi = spec.phi;
+  const Products products = spec.products;
+  SweepRow row;
+  row.fuel = spec.fuel;
+  row.inputs = spec.inputs;
+  row.phi = phi;
+  row.lambda = spec.lambda;
+  row.products = products;
+  row.cycle = cycle.on;
+  if (cycle.gas_exchange) row.T_intake = conditions.T1;
+  if (pv) {
+    *pv = PvCycle{};
+    pv->fuel = fuel.name;
+    pv->fuel_index = spec.fuel;
+    pv->inputs = spec.inputs;
+    pv->phi = phi;
+    pv->lambda = spec.lambda;
+    pv->products = products;
+    pv->T1 = conditions.T1;
+    pv->heat = ((1.0 * fuel.properties.molar_mass) * fuel.properties.lcv) * 1000.0;
+  }
+  if (tooRich(fuel.properties, phi)) {
+    row.too_rich = true;
+    row.notes = "too rich for this fuel: the air cannot burn all its carbon even to CO";
+    if (!cycle.gas_exchange) row.residual = conditions.residual_fraction;
+    if (pv) pv->notes = row.notes;
+    return row;
+  }
+  if (products == Products::full) {
+    fullSweepPass(fuel, spec, row, pv, watcher, reuse);
+    return row;
+  }
+  CycleInputs inputs = conditions;
+  inputs.phi = phi;
+  inputs.dissociation = products == Products::six;
+  CycleState state;
+  FuelProperties products_fuel;
+  CycleOf<SixSpeciesProducts> six;
+  if (cycle.gas_exchange) {
+    const SweepRow start = row;
+    const exchange::SixSpeciesGas gas(fuel.properties, fuel.species, phi, exchangeSetting(conditions, cycle));
+    const exchange::Outcome outcome = exchange::iterate(
+        gas,
+        [&](double residual, double T1) {
+          inputs.residual_fraction = residual;
+          inputs.T1 = T1;
+          return sixSpeciesStateFour(fuel, inputs, cycle);
+        },
+        [&](double residual, double T1) -> std::optional<exchange::StateFour> {
+          row = start;
+          inputs.residual_fraction = residual;
+          inputs.T1 = T1;
+          sixSpeciesCycle(fuel, inputs, cycle, row, state, products_fuel, six, nullptr);
+          if (!six.figures.had()) return std::nullopt;
+          return exchange::StateFour{six.figures.state4.T, six.figures.state4.P};
+        },
+        watcher ? watcher->exchangeObserver() : nullptr);
+    if (watcher) {
+      row = start;
+      sixSpeciesCycle(fuel, inputs, cycle, row, state, products_fuel, six, watcher);
+    }
+    takeExchange(row, outcome, conditions.T1);
+  } else {
+    sixSpeciesCycle(fuel, inputs, cycle, row, state, products_fuel, six, watcher);
+  }
+  if (cycle.on && pv) {
+    pvStates(*pv, row, state, state.P3);
+    if (row.valid) {
+      const std::vector<ExpansionPoint> curve = expansionCurve(six);
+      pv->expansion = pvCurve(curve);
+      if (pv->expansion.empty()) pv->valid = false;
+      takeTsPath(*pv, curve, state, fuel);
     }
   }
-  if (watcher) watcher->finished(state, row, cycle.on ? &figures : nullptr, nullptr);
+  if (watcher) watcher->finished(state, row, cycle.on ? &six.figures : nullptr, nullptr);
   return row;
 }
 

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "equilibrium/combustion.h"
+#include "equilibrium/compression.h"
 #include "equilibrium/equilibrium.h"
 #include "equilibrium/expansion.h"
 #include "pass/pass.h"
@@ -16,6 +18,7 @@
 #include "fuel/fuel.h"
 #include "engine/engine.h"
 #include "engine/nox.h"
+#include "exchange/exchange.h"
 #include "sweep/study.h"
 
 namespace adiabat {
@@ -40,10 +43,18 @@ constexpr const char* kMinorSpeciesNames[kMinorSpeciesCount] = {"OH", "H", "O", 
 
 // The rest of the cycle after combustion, when the sweep is asked for it, and
 // the engine whose NO a full row with it gives.
+// The exhaust pressure of a sweep without --exhaust-pressure, Pa.
+constexpr double kPresetExhaustPressure = 101325.0;
+
 struct SweepCycle {
   bool on = false;
   ExpansionOptions expansion;
   engine::Engine engine;
+  // The exhaust stroke's pressure: the pumping loop's, and the gas
+  // exchange's (exchange/exchange.h), which with gas_exchange gives each row
+  // its residual fraction and T1 (the row's T1 then the intake's).
+  double exhaust_pressure = kPresetExhaustPressure;  // Pa
+  bool gas_exchange = false;
 };
 
 // What a row is computed from, and nothing else: which of the run's fuels,
@@ -57,8 +68,21 @@ struct RowSpec {
   CycleInputs conditions;
   SweepCycle cycle;  // with the point's expansion and engine speed
   double phi = 0.0;
+  // The ratio as --lambda gave it, phi its 1 / lambda; not a number when the
+  // ratio was given as phi.
+  double lambda = CycleFigures::kNone;
   Products products = Products::complete;
 };
+
+// Puts the swept ratio into a row's spec: phi, or with `lambda` the ratio as
+// lambda and phi = 1 / lambda.
+inline void setRatio(RowSpec& spec, double ratio, bool lambda) {
+  spec.lambda = lambda ? ratio : CycleFigures::kNone;
+  spec.phi = lambda ? 1.0 / ratio : ratio;
+}
+
+// The ratio as the run gives it: the lambda given, or phi.
+inline double ratioAsGiven(const RowSpec& spec) { return std::isnan(spec.lambda) ? spec.phi : spec.lambda; }
 
 // A row at these answers and cycle, its inputs theirs (P1 / 1e5 bar), of
 // the run's first fuel.
@@ -77,6 +101,7 @@ struct SweepRow {
   // The inputs besides phi, by StudyInput, in the table's units (P1 in bar).
   RowInputs inputs{};
   double phi = 0.0;
+  double lambda = CycleFigures::kNone;  // as the spec's
   Products products = Products::complete;
   bool too_rich = false;  // nothing computed
   // False when too rich, not converged, not physical, or a rejected root was
@@ -112,6 +137,22 @@ struct SweepRow {
   double NO_exhaust_ppm = CycleFigures::kNone;
   double NOx_g_per_kWh = CycleFigures::kNone;
   double NO_freeze_deg = CycleFigures::kNone;
+  // The charge's burned gas: the residual fraction (given, or the gas
+  // exchange's), the temperature of state 1 (the mixture's with the gas
+  // exchange) and the burned gas's mole fraction of the trapped charge.
+  double residual = CycleFigures::kNone;
+  double T1 = CycleFigures::kNone;
+  double x_burned_charge = CycleFigures::kNone;
+  // The gas exchange's: the intake temperature, the exhaust's after the
+  // blowdown, and the whole cycles iterated.
+  double T_intake = CycleFigures::kNone;
+  double T_exhaust = CycleFigures::kNone;
+  double exchange_cycles = CycleFigures::kNone;
+  // The pumping loop (with the cycle, where state 4 was found): P_e - P1,
+  // and the figures net of it.
+  double pmep_bar = CycleFigures::kNone;
+  double imep_net_bar = CycleFigures::kNone;
+  double efficiency_net = CycleFigures::kNone;
   std::string notes;
 };
 
@@ -129,6 +170,7 @@ struct PvCycle {
   int fuel_index = 0;  // which of the run's fuels, from 0
   RowInputs inputs{};  // as the row's
   double phi = 0.0;
+  double lambda = CycleFigures::kNone;  // as the row's
   Products products = Products::complete;
   bool valid = false;
   std::string notes;
@@ -151,6 +193,9 @@ struct PvCycle {
 // burnt at state 2, state 3, and with the cycle the expansion and its end.
 struct FullPass {
   equilibrium::FuelFormula formula;
+  // An isentropic compression on the full model's data (the inputs'
+  // isentropic_compression): state 2 of the full row.
+  equilibrium::Compression compression;
   equilibrium::Charge charge;
   equilibrium::CombustionStart start;  // where the combustion's search started
   equilibrium::Combustion combustion;
@@ -180,9 +225,14 @@ struct SweepNoxReuse {
 class SweepPassWatcher : public PassObserver, public ExpansionObserver {
  public:
   virtual void message(const std::string& records) = 0;
+  // Who sees each cycle of a row's gas exchange; the row's steps are then
+  // those of its last cycle, run again. Nobody when null.
+  virtual exchange::Observer* exchangeObserver() { return nullptr; }
   // Who sees a full row's equilibria: those of its combustion, then those of
   // its expansion; nobody when null.
   virtual equilibrium::EquilibriumObserver* combustionObserver() { return nullptr; }
+  // Who sees the temperature steps of a full row's isentropic compression.
+  virtual equilibrium::EquilibriumObserver* fullCompressionObserver() { return nullptr; }
   virtual equilibrium::EquilibriumObserver* expansionObserver() { return nullptr; }
   // cycle is null when the sweep is not asked for the rest of the cycle. On a
   // full row, full is the full products' pass (else null); state holds the
@@ -195,8 +245,12 @@ class SweepPassWatcher : public PassObserver, public ExpansionObserver {
 // relative efficiency: efficiency / efficiency_air_standard.
 inline double relativeEfficiency(const SweepRow& row) { return row.efficiency / row.efficiency_air_standard; }
 
-// A row's value of an input (StudyInput), phi included.
-inline double inputValue(const SweepRow& row, int input) { return input == kInputPhi ? row.phi : row.inputs[input]; }
+// A row's value of an input (StudyInput), the ratio included as the run
+// gives it (phi, or the lambda given).
+inline double inputValue(const SweepRow& row, int input) {
+  if (input != kInputPhi) return row.inputs[input];
+  return std::isnan(row.lambda) ? row.phi : row.lambda;
+}
 
 // The row of `spec`, of `fuel` (the spec's). A ratio too rich for the fuel
 // gives a row with a note only. With `pv`, the pass's cycle for the P-V
@@ -246,6 +300,18 @@ void takeCycleFigures(SweepRow& row, const CycleFigures& figures);
 // rich alcohol's full equilibrium does: its products hold more energy than
 // the charge) becomes not valid, noted: no combustion takes in heat.
 void judgeCoolerEnd(SweepRow& row);
+
+// The charge's columns from a pass's state (its burned gas's mole fraction
+// of n_charge kmol, its residual fraction and T1), and with the cycle the
+// pumping loop against the exhaust pressure.
+void takeCharge(SweepRow& row, const CycleState& state, double n_charge);
+void takePumping(SweepRow& row, const CycleState& state, const CycleFigures& figures, double P_exhaust);
+
+// The gas exchange's columns and note from its outcome.
+void takeExchange(SweepRow& row, const exchange::Outcome& outcome, double T_intake);
+
+// The gas exchange's fixed conditions at a row's answers.
+exchange::Setting exchangeSetting(const CycleInputs& conditions, const SweepCycle& cycle);
 
 // A P-V cycle's states 1 to 3 and verdict from its row and pass, P3 the
 // end of combustion's pressure in Pa.

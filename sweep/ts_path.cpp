@@ -46,7 +46,14 @@ void takeTsPath(PvCycle& pv, const std::vector<ExpansionPoint>& curve, const Cyc
   const double n_oxygen = state.x_charge[kO2] * state.n_charge;
   const double n_nitrogen = state.x_charge[kN2] * state.n_charge;
   const double n_fuel = state.x_charge[kHC] * state.n_charge;
-  const double mass = (n_oxygen * kOxygenMass + n_nitrogen * kNitrogenMass) + n_fuel * fuel.properties.molar_mass;
+  double mass = (n_oxygen * kOxygenMass + n_nitrogen * kNitrogenMass) + n_fuel * fuel.properties.molar_mass;
+  // Burned gas in the charge (its O2 and N2 are in those above): its CO2, CO,
+  // H2O and H2 with their standard entropies and whole atomic masses.
+  constexpr int kBurnedOnly[] = {kCO2, kCO, kH2O, kH2};
+  constexpr double kBurnedMass[] = {44.0, 28.0, 18.0, 2.0};
+  const bool burned = state.charge.holdsBurnedGas();
+  if (burned)
+    for (int k = 0; k < 4; ++k) mass += (state.x_charge[kBurnedOnly[k]] * state.n_charge) * kBurnedMass[k];
   pv.charge_mass = mass;
   const double T0 = kEntropyReferenceTemperature;
   const double* c = data.row[kHC];
@@ -58,14 +65,20 @@ void takeTsPath(PvCycle& pv, const std::vector<ExpansionPoint>& curve, const Cyc
     const double fuel_s = *s0 + R * (((c[kA] * std::log(T / T0) + (2.0 * c[kB]) * (T - T0)) +
                                       (1.5 * c[kC]) * (T * T - T0 * T0)) +
                                      ((4.0 / 3.0) * c[kD]) * (T * T * T - T0 * T0 * T0));
-    return (term(n_oxygen, speciesEntropy(data, kO2, T), T, V) + term(n_nitrogen, speciesEntropy(data, kN2, T), T, V)) +
-           term(n_fuel, fuel_s, T, V);
+    double S = (term(n_oxygen, speciesEntropy(data, kO2, T), T, V) + term(n_nitrogen, speciesEntropy(data, kN2, T), T, V)) +
+               term(n_fuel, fuel_s, T, V);
+    if (burned)
+      for (int j : kBurnedOnly) S += term(state.x_charge[j] * state.n_charge, speciesEntropy(data, j, T), T, V);
+    return S;
   };
-  // Compression, P V^k constant, from V1 to V2: T V^(k-1) constant.
+  // Compression, P V^k constant, from V1 to V2: T V^(k-1) constant; an
+  // isentrope drawn as the curve of that kind through states 1 and 2.
   const double log_ratio = std::log(state.V1 / state.V2);
+  const double exponent =
+      state.isentropic_compression ? std::log(state.T2 / state.T1) / log_ratio : state.compression_index - 1.0;
   for (int i = 0; i < kCompressionPoints; ++i) {
     const double V = i == kCompressionPoints - 1 ? state.V2 : state.V1 * std::exp(-log_ratio * i / (kCompressionPoints - 1));
-    const double T = i == kCompressionPoints - 1 ? state.T2 : state.T1 * std::pow(state.V1 / V, state.compression_index - 1.0);
+    const double T = i == kCompressionPoints - 1 ? state.T2 : state.T1 * std::pow(state.V1 / V, exponent);
     pv.ts.emplace_back(charge(T, V) / mass, T);
   }
   pv.ts_corners[0] = 0;

@@ -22,7 +22,7 @@ std::optional<double> vapourStandardEntropy(const std::string& fuel);
 // temperatures of):
 // the compression from state 1 to 2 (the charge's own entropy: its O2 and N2
 // with their standard entropies, its fuel vapour from its heat capacity and
-// standard entropy), state 3 and the expansion to state 4 (the products'
+// standard entropy, and any burned gas's CO2, CO, H2O and H2), state 3 and the expansion to state 4 (the products'
 // entropy, the full equilibrium's own on a full row), the products cooled at
 // V1 from T4 to T1 (their composition at state 4 held), and state 1 again:
 // the gas exchanged for a fresh charge. Leaves it empty for a fuel without a

@@ -74,10 +74,11 @@ std::string fuelNames(const std::vector<std::string>& plot_names) {
   return names;
 }
 
-// An input's values for a title: "8", "6 to 12 by 1", "6, 8, 10", "6, 8, ..., 20 (9 values)".
-std::string valuesText(const ValueList& values) {
+// An input's values for a title: "8", "6 to 12 by 1", "6, 8, 10", "1.3, isentropic",
+// "6, 8, ..., 20 (9 values)".
+std::string valuesText(const ValueList& values, int input) {
   const std::size_t n = values.size();
-  if (n == 1) return shortNumber(values[0]);
+  if (n == 1) return inputValueText(input, values[0]);
   if (values.isRange())
     return shortNumber(values[0]) + " to " + shortNumber(values[n - 1]) + " by " + shortNumber(values.step());
   std::string text;
@@ -86,21 +87,35 @@ std::string valuesText(const ValueList& values) {
       text += ", ...";
       i = n - 1;
     }
-    text += (i == 0 ? "" : ", ") + shortNumber(values[i]);
+    text += (i == 0 ? "" : ", ") + inputValueText(input, values[i]);
   }
   return n > 4 ? text + " (" + std::to_string(n) + " values)" : text;
 }
 
+// The charge's burned gas and the exhaust pressure, where given.
+std::string chargeText(const SweepOptions& options) {
+  if (!options.chargeColumns()) return "";
+  const auto& in = options.inputs;
+  std::string text = options.gasExchange() ? "; residual auto"
+                                           : "; residual " + valuesText(in[kInputResidual], kInputResidual);
+  text += ", EGR " + valuesText(in[kInputEgr], kInputEgr);
+  if (options.cycle.on) text += ", exhaust at " + valuesText(in[kInputExhaustPressure], kInputExhaustPressure) + " bar";
+  return text;
+}
+
 std::string conditionsText(const SweepOptions& options) {
   const auto& in = options.inputs;
-  return valuesText(in[kInputPressure]) + " bar, " + valuesText(in[kInputTemperature]) + " K, compression ratio " +
-         valuesText(in[kInputCompressionRatio]) + ", index " + valuesText(in[kInputIndex]) + ", constant " +
-         (options.conditions.constant_pressure ? "pressure" : "volume");
+  return valuesText(in[kInputPressure], kInputPressure) + " bar, " +
+         valuesText(in[kInputTemperature], kInputTemperature) + " K, compression ratio " +
+         valuesText(in[kInputCompressionRatio], kInputCompressionRatio) + ", index " +
+         valuesText(in[kInputIndex], kInputIndex) + ", constant " +
+         (options.conditions.constant_pressure ? "pressure" : "volume") + chargeText(options);
 }
 
 std::string expansionText(const SweepOptions& options) {
   std::string text = options.given[kInputExpansionIndex]
-                         ? "polytropic expansion, index " + valuesText(options.inputs[kInputExpansionIndex])
+                         ? "polytropic expansion, index " +
+                               valuesText(options.inputs[kInputExpansionIndex], kInputExpansionIndex)
                          : std::string("isentropic expansion");
   return text + (options.cycle.expansion.frozen ? ", frozen composition" : "");
 }
@@ -112,6 +127,7 @@ SweepPlotInfo plotInfo(const SweepOptions& options, const std::vector<std::strin
   info.cycle = options.cycle.on;
   info.fuels = names;
   info.x = plotAxis(options);
+  info.lambda = options.lambda;
   for (int i = 0; i < kStudyInputCount; ++i)
     if (i != info.x && options.inputs[i].varies()) info.series.push_back({i, options.inputs[i].distinct()});
   info.title = fuelNames(names) + ": " + conditionsText(options) +
@@ -169,6 +185,8 @@ CsvTable csvTable(const SweepOptions& options, const std::vector<Fuel>& fuels) {
   }
   table.constant_pressure = options.conditions.constant_pressure;
   table.cycle = options.cycle.on;
+  table.charge = options.chargeColumns();
+  table.exchange = options.gasExchange();
   return table;
 }
 

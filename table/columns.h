@@ -27,6 +27,10 @@ struct CsvTable {
   std::vector<CsvFuelData> fuel_data;
   bool constant_pressure = false;
   bool cycle = false;  // the cycle's columns
+  // The charge's burned gas and the pumping loop (a residual, EGR or exhaust
+  // pressure given), and the gas exchange's (--residual auto).
+  bool charge = false;
+  bool exchange = false;
 };
 
 // Which rows fill a column; on the others its cell is empty. A number that
@@ -45,12 +49,26 @@ enum class ColumnRows {
   full,
   engine,
   nox,
+  // Every row; empty where not a number: the temperature of state 1 (with
+  // the gas exchange, of the rows whose mixture was had).
+  state_one,
+  // In a table with the charge's columns: every row where a number (its
+  // inputs, the residual fraction), the rows with a result where a number,
+  // the rows with a state 4 when the table has the cycle (the pumping loop).
+  charge_input,
+  charge,
+  pumping,
+  // In a table with the gas exchange's: every row (the intake temperature),
+  // the rows with a result, where a number.
+  exchange_input,
+  exchange,
 };
 
 // How a cell is written: a number in its shortest round-trip form, a whole
-// count, a word of the program's own, a truth as the word true or false, or
-// a text cell (csvField).
-enum class CellKind { number, count, word, flag, text };
+// count, a word of the program's own, a truth as the word true or false, a
+// text cell (csvField), or a number that may be its input's word (the
+// index: a number, or isentropic).
+enum class CellKind { number, count, word, flag, text, number_or_word };
 
 struct CsvColumn {
   const char* name;     // the header's
@@ -68,9 +86,23 @@ struct CsvColumn {
 // Every column, in the table's order.
 const std::vector<CsvColumn>& csvColumns();
 
-// Whether a table has the column: the cycle's only with the cycle.
+// Whether a table has the column: the cycle's only with the cycle, the
+// charge's, the pumping loop's and the gas exchange's only where asked.
 inline bool hasColumn(const CsvTable& table, const CsvColumn& column) {
-  return table.cycle || column.rows != ColumnRows::cycle;
+  switch (column.rows) {
+    case ColumnRows::cycle:
+      return table.cycle;
+    case ColumnRows::charge_input:
+    case ColumnRows::charge:
+      return table.charge;
+    case ColumnRows::pumping:
+      return table.charge && table.cycle;
+    case ColumnRows::exchange_input:
+    case ColumnRows::exchange:
+      return table.exchange;
+    default:
+      return true;
+  }
 }
 
 }  // namespace adiabat

@@ -58,6 +58,8 @@ void appendCsvText(std::string& out, std::string_view text) {
 void appendNumberCell(std::string& out, CellKind kind, double value) {
   if (kind == CellKind::count) {
     appendInteger(out, static_cast<int>(value));
+  } else if (kind == CellKind::number_or_word && isIsentropic(value)) {
+    out += kIsentropicWord;
   } else {
     appendRoundTrip(out, value);
   }
@@ -106,9 +108,13 @@ constexpr CsvColumn kColumns[] = {
            [](const SweepRow&, const CsvFuelData& fuel) { return fuel.lcv; }),
     number("P1_bar", "bar", "the initial pressure (in a study the row's own)", Rows::every,
            inputValue<kInputPressure>),
-    number("T1_K", "K", "the initial temperature", Rows::every, inputValue<kInputTemperature>),
+    number("T1_K", "K", "the initial temperature (with the gas exchange, the mixture's)", Rows::state_one,
+           [](const SweepRow& row, const CsvFuelData&) {
+             return std::isnan(row.T_intake) ? row.inputs[kInputTemperature] : row.T1;
+           }),
     number("compression_ratio", "", "the compression ratio r", Rows::every, inputValue<kInputCompressionRatio>),
-    number("index", "", "the polytropic compression index k", Rows::every, inputValue<kInputIndex>),
+    {"index", "", "the polytropic compression index k, or isentropic", Rows::every, Kind::number_or_word,
+     inputValue<kInputIndex>, nullptr},
     {"mode", "", "the combustion: volume or pressure", Rows::every, Kind::word, nullptr,
      [](const SweepRow&, const CsvTable& table) -> std::string_view {
        return table.constant_pressure ? "pressure" : "volume";
@@ -121,9 +127,8 @@ constexpr CsvColumn kColumns[] = {
            [](const SweepRow&, const CsvFuelData& fuel) { return fuel.air_fuel_ratio; }),
     number("AFR", "kg/kg", "the air-fuel ratio of the charge, AFR_stoich / phi", Rows::fuel_data,
            [](const SweepRow& row, const CsvFuelData& fuel) { return fuel.air_fuel_ratio / row.phi; }),
-    number("lambda", "", "1 / phi", Rows::every, [](const SweepRow& row, const CsvFuelData&) {
-      return 1.0 / row.phi;
-    }),
+    number("lambda", "", "1 / phi, or the lambda given (--lambda)", Rows::every,
+           [](const SweepRow& row, const CsvFuelData&) { return std::isnan(row.lambda) ? 1.0 / row.phi : row.lambda; }),
     {"dissociation", "", "the products: no, yes or full", Rows::every, Kind::word, nullptr,
      [](const SweepRow& row, const CsvTable&) -> std::string_view { return productsWord(row.products); }},
     number("T2_K", "K", "the temperature at the start of combustion (state 2)", Rows::computed,
@@ -157,6 +162,20 @@ constexpr CsvColumn kColumns[] = {
     number("x_N", "", "of N", Rows::full, minorFraction<4>),
     {"newton_steps", "", "the Newton steps on the temperature", Rows::computed, Kind::count,
      [](const SweepRow& row, const CsvFuelData&) { return static_cast<double>(row.newton_steps); }, nullptr},
+    // The charge's burned gas and the gas exchange.
+    number("residual", "", "the residual gas's mass fraction of the trapped charge", Rows::charge_input,
+           [](const SweepRow& row, const CsvFuelData&) { return row.residual; }),
+    number("egr", "", "the recirculated exhaust's mass fraction of the intake flow", Rows::charge_input,
+           inputValue<kInputEgr>),
+    number("P_exhaust_bar", "bar", "the exhaust pressure", Rows::charge_input, inputValue<kInputExhaustPressure>),
+    number("x_burned_charge", "", "the burned gas's mole fraction of the trapped charge", Rows::charge,
+           [](const SweepRow& row, const CsvFuelData&) { return row.x_burned_charge; }),
+    number("T_intake_K", "K", "the intake temperature of the gas exchange", Rows::exchange_input,
+           [](const SweepRow& row, const CsvFuelData&) { return row.T_intake; }),
+    number("T_exhaust_K", "K", "the exhaust temperature after the blowdown to the exhaust pressure", Rows::exchange,
+           [](const SweepRow& row, const CsvFuelData&) { return row.T_exhaust; }),
+    {"exchange_iterations", "", "the whole cycles the gas exchange iterated", Rows::exchange, Kind::count,
+     [](const SweepRow& row, const CsvFuelData&) { return row.exchange_cycles; }, nullptr},
     // The rest of the cycle.
     number("T4_K", "K", "the temperature at the end of expansion (state 4, V4 = V1)", Rows::cycle,
            [](const SweepRow& row, const CsvFuelData&) { return row.T4; }),
@@ -174,6 +193,13 @@ constexpr CsvColumn kColumns[] = {
            Rows::cycle, [](const SweepRow& row, const CsvFuelData&) { return row.efficiency_air_standard; }),
     number("efficiency_relative", "", "the relative efficiency: efficiency / efficiency_air_standard", Rows::cycle,
            [](const SweepRow& row, const CsvFuelData&) { return relativeEfficiency(row); }),
+    // The pumping loop.
+    number("pmep_bar", "bar", "the pumping mean effective pressure P_e - P1", Rows::pumping,
+           [](const SweepRow& row, const CsvFuelData&) { return row.pmep_bar; }),
+    number("imep_net_bar", "bar", "the net indicated mean effective pressure, imep - pmep", Rows::pumping,
+           [](const SweepRow& row, const CsvFuelData&) { return row.imep_net_bar; }),
+    number("efficiency_net", "", "the net fuel conversion efficiency (W_net - W_pump) / Q", Rows::pumping,
+           [](const SweepRow& row, const CsvFuelData&) { return row.efficiency_net; }),
     // NO.
     number("NO_ppm", "ppm", "NO at state 3, in parts per million of the wet gas", Rows::full,
            [](const SweepRow& row, const CsvFuelData&) { return row.NO_ppm; }),
@@ -208,8 +234,10 @@ struct RowContext {
 template <std::size_t I, typename Cells>
 void visitCell(Cells& cells, const RowContext& at) {
   constexpr CsvColumn column = kColumns[I];
-  if constexpr (column.rows == ColumnRows::cycle) {
-    if (!at.table.cycle) return;
+  if constexpr (column.rows == ColumnRows::cycle || column.rows == ColumnRows::charge_input ||
+                column.rows == ColumnRows::charge || column.rows == ColumnRows::pumping ||
+                column.rows == ColumnRows::exchange_input || column.rows == ColumnRows::exchange) {
+    if (!hasColumn(at.table, column)) return;
   }
   const SweepRow& row = at.row;
   // A number the row fills, or where `none_empty` says so an empty cell when it is not one.
@@ -233,6 +261,10 @@ void visitCell(Cells& cells, const RowContext& at) {
   } else if constexpr (column.rows == ColumnRows::cycle) {
     // The figures of a cycle that was had, sound or not: a state 4 was found.
     if (!std::isnan(row.T4)) number(false); else cells.template empty<I>();
+  } else if constexpr (column.rows == ColumnRows::pumping) {
+    if (!std::isnan(row.T4)) number(true); else cells.template empty<I>();
+  } else if constexpr (column.rows == ColumnRows::charge || column.rows == ColumnRows::exchange) {
+    if (!row.too_rich) number(true); else cells.template empty<I>();
   } else {  // full, engine, nox: where the figure is a number
     number(true);
   }

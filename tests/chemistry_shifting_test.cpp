@@ -185,16 +185,25 @@ TEST(Entropy, RisesWithTemperatureByTheHeatCapacity) {
   }
 }
 
-TEST(Entropy, AbsentSpeciesAndFuelVapourContributeNothing) {
+// A species without an amount adds nothing (its data are not even read); a
+// charge's fuel vapour adds its own term, from its row's heat capacity and
+// kFuelReferenceEntropy at 298.15 K, as any species does.
+TEST(Entropy, AbsentSpeciesContributeNothingAndTheFuelVapourItsOwnTerm) {
   const SpeciesVector x = {0.125, 0.0, 0.14, 0.0, 0.005, 0.73, 0.0};
-  const double S = productEntropy(kInitialSpeciesData, x, 50.0, 1800.0, 30.0);
+  const double n = 50.0, T = 1800.0, V = 30.0;
+  const double S = productEntropy(kInitialSpeciesData, x, n, T, V);
   ASSERT_TRUE(std::isfinite(S));
   SpeciesData poisoned = kInitialSpeciesData;
-  for (int k = 0; k < kColumnCount; ++k) poisoned.row[kCO][k] = poisoned.row[kH2][k] = kNaN;
+  for (int k = 0; k < kColumnCount; ++k) poisoned.row[kCO][k] = poisoned.row[kH2][k] = poisoned.row[kHC][k] = kNaN;
+  EXPECT_EQ(productEntropy(poisoned, x, n, T, V), S);
+  // A vapour of constant cp = 4 R: s_HC(T) = 4 R ln(T / 298.15 K).
+  SpeciesData with_fuel = kInitialSpeciesData;
+  with_fuel.row[kHC][kA] = 4.0;
   SpeciesVector with_vapour = x;
-  with_vapour[kHC] = 0.3;
-  EXPECT_EQ(productEntropy(poisoned, x, 50.0, 1800.0, 30.0), S);
-  EXPECT_EQ(productEntropy(kInitialSpeciesData, with_vapour, 50.0, 1800.0, 30.0), S);
+  with_vapour[kHC] = 0.02;
+  const double n_fuel = 0.02 * n;
+  const double vapour = n_fuel * (4.0 * R * std::log(T / 298.15) - R * std::log(n_fuel * R * T / (V * kStandardPressure)));
+  EXPECT_NEAR(productEntropy(with_fuel, with_vapour, n, T, V) - S, vapour, 1e-9 * S);
 }
 
 // With the table's enthalpies, the entropies give -dG/RT close to the tabulated

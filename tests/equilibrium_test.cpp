@@ -277,15 +277,23 @@ State2 compressed(const Charge& charge, double r) {
 TEST(Combustion, ConvergesAndExpandsOverFuelsRatiosAndCompressionRatios) {
   for (const Mixture& m : mixtures()) {
     const FuelFormula& f = m.fuel;
-    // The heat released at 298.15 K at constant volume is M LCV.
+    // The heat released at 298.15 K at constant pressure, the water as
+    // vapour, is M LCV: the fuel vapour's enthalpy is its internal energy
+    // and R T.
     Amounts products{};
     products[kCO2] = f.carbon;
     products[kH2O] = f.hydrogen / 2;
     Amounts o2{};
     o2[kO2] = f.stoichO2();
-    const double released = fuelInternalEnergy(f, 298.15) + mixtureInternalEnergy(o2, 298.15) -
-                            mixtureInternalEnergy(products, 298.15);
+    const double h_fuel = fuelInternalEnergy(f, 298.15) + kR * 298.15;
+    const double released = h_fuel + mixtureEnthalpy(o2, 298.15) - mixtureEnthalpy(products, 298.15);
     EXPECT_NEAR(released, f.molar_mass * f.lcv * 1000.0, 1e-9 * released);
+    // At constant volume it is more by R T for each kmol the reaction adds
+    // (C + H/2 - 1 - s): nothing for methane, R T for propane.
+    const double released_at_volume = fuelInternalEnergy(f, 298.15) + mixtureInternalEnergy(o2, 298.15) -
+                                       mixtureInternalEnergy(products, 298.15);
+    const double added = ((f.carbon + f.hydrogen / 2) - 1.0) - f.stoichO2();
+    EXPECT_NEAR(released_at_volume - released, added * kR * 298.15, 1e-9 * released);
     for (bool pressure : {false, true}) {
       Combustion last;
       for (double phi = 0.3; phi <= richest(f) + 1e-9; phi += 0.1) {

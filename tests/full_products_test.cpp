@@ -231,7 +231,7 @@ TEST(FullRows, ACombustionEndingCoolerThanItBeganIsNotValid) {
   ASSERT_TRUE(takeSweepFuel("METHANOL", methanol));
   const SweepRow row = sweepPass(methanol, rowSpec(sweepPresets(), 6.5, Products::full, cycle));
   EXPECT_FALSE(row.valid);
-  EXPECT_EQ(row.notes.rfind("the end of combustion is cooler than its start (T3 = 583.617 K, T2 = 604.505 K): the "
+  EXPECT_EQ(row.notes.rfind("the end of combustion is cooler than its start (T3 = 594.988 K, T2 = 604.505 K): the "
                             "reaction takes in heat, which no combustion does; no cycle: the end of combustion is not "
                             "a sound state",
                             0),

@@ -399,6 +399,40 @@ TEST(SvgPlot, CyclePanelsUnderTheOthers) {
   }
 }
 
+// A run of --lambda draws its rows against lambda, named so under the last
+// panel and in the invalid points' tooltips; an index holding isentropic is a
+// series, named "k isentropic" in the legend.
+TEST(SvgPlot, TheRatioAsLambdaAndTheIndexsWord) {
+  std::vector<SweepRow> rows;
+  for (double index : {1.3, kIsentropicIndex})
+    for (SweepRow row : plotRows(5)) {
+      row.lambda = 1.0 / row.phi;
+      row.inputs[kInputIndex] = index;
+      rows.push_back(row);
+    }
+  rows.back().valid = false;
+  SweepPlotInfo info;
+  info.title = "lambda";
+  info.lambda = true;
+  info.series = {{kInputIndex, {1.3, kIsentropicIndex}}};
+  const XmlElement svg = readXml(sweepSvg(rows, info));
+  auto text = [&](const std::string& wanted) {
+    return svg.find([&](const XmlElement& e) { return (e.name == "text" || e.name == "title") && e.text.find(wanted) == 0; });
+  };
+  EXPECT_NE(text("Relative air-fuel ratio lambda (-)"), nullptr);
+  EXPECT_EQ(text("Equivalence ratio phi (-)"), nullptr);
+  const XmlElement* legend = groupWithId(svg, "legend");
+  ASSERT_NE(legend, nullptr);
+  for (const char* name : {"k 1.3", "k isentropic"})
+    EXPECT_NE(legend->find([&](const XmlElement& e) { return e.name == "text" && e.text == name; }), nullptr) << name;
+  // The invalid row's cross is at its lambda, 1 / 1.0.
+  EXPECT_NE(text("lambda 1 "), nullptr);
+  // Each series runs along lambda: its points' x rise as lambda does, phi falling.
+  const Shape shape = seriesShape(svg, "T3-no-1");
+  ASSERT_EQ(shape.points().size(), 5u);
+  for (std::size_t i = 1; i < 5; ++i) EXPECT_GT(shape.points()[i].first, shape.points()[i - 1].first);
+}
+
 TEST(SvgPlot, TitleFitsTheWidth) {
   struct Case {
     std::string title;

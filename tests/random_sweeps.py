@@ -4,9 +4,10 @@ every run: exit status 0 and nothing on standard error, one column count for
 the whole table, every SVG parsing as XML with finite coordinates, the trace
 written, and no temporary file left; and for every valid row: its cells
 finite, its mole fractions summing to 1 within 1e-9, each element of the
-charge in its products, 0 < T4 < T3, an efficiency above 0 and below the
-air-standard cycle's, and 0 <= NO_exhaust_ppm <= NO_ppm (the last two unless
-the row's notes say why).
+charge in its products (with burned gas in the charge, the fuel's carbon to
+hydrogen), 0 < T4 < T3, an efficiency above 0 and below the air-standard
+cycle's, and 0 <= NO_exhaust_ppm <= NO_ppm (the last two unless the row's
+notes say why).
 
     random_sweeps.py COUNT PROGRAM [SEED]
 """
@@ -39,7 +40,8 @@ def number(rng, low, high, digits=6):
 
 # The inputs a selection names, by option.
 INPUT_NAMES = {"--pressure": "P1_bar", "--temperature": "T1_K", "--compression-ratio": "compression_ratio",
-               "--index": "index", "--expansion-index": "expansion_index", "--rpm": "rpm"}
+               "--index": "index", "--expansion-index": "expansion_index", "--residual": "residual",
+               "--egr": "egr", "--rpm": "rpm"}
 
 
 def options(rng):
@@ -57,15 +59,17 @@ def options(rng):
         cuts = sorted(rng.sample(range(1, 100), len(blended) - 1))
         shares = [b - a for a, b in zip([0] + cuts, cuts + [100])]
         args += ["--blend", ",".join(f"{name}:{share}" for name, share in zip(blended, shares))]
+    # The ratios as phi, or now and then as lambda (its values then name the ratio).
+    ratio = "--lambda" if rng.random() < 0.2 else "--phi"
     if rng.random() < 0.5:
         start = rng.uniform(0.1, 2.5)
         step = rng.uniform(0.01, 0.5)
         count = rng.randint(1, 30)
         phis = None
-        args += ["--phi", f"{start:.4g}:{start + step * (count - 1):.4g}:{step:.4g}"]
+        args += [ratio, f"{start:.4g}:{start + step * (count - 1):.4g}:{step:.4g}"]
     else:
         phis = sorted({f"{rng.uniform(0.05, 3.0):.3g}" for _ in range(rng.randint(1, 8))})
-        args += ["--phi", ",".join(phis)]
+        args += [ratio, ",".join(phis)]
     # The products and the cycle first: several engine speeds need full rows
     # with an isentropic shifting cycle.
     dissociation = rng.choice(["no", "yes", "both", "full", "all", "yes,full"]) if rng.random() < 0.5 else "both"
@@ -73,12 +77,13 @@ def options(rng):
     frozen = rng.random() < 0.2
     pv = rng.random() < 0.4
     # A study: up to two of the inputs with two or three values each.
-    inputs = ["--pressure", "--temperature", "--compression-ratio", "--index", "--expansion-index"]
+    inputs = ["--pressure", "--temperature", "--compression-ratio", "--index", "--expansion-index", "--residual",
+              "--egr"]
     speeds = "full" in dissociation or dissociation == "all"
     if speeds and (cycle or pv) and not frozen:
         inputs += ["--rpm", "--rpm", "--rpm"]
     listed = set(rng.sample(inputs, rng.choice([0, 0, 0, 1, 2])))
-    if len(inputs) > 5 and rng.random() < 0.4:
+    if "--rpm" in inputs and rng.random() < 0.4:
         listed.add("--rpm")
     if "--expansion-index" in listed:
         listed.discard("--rpm")
@@ -104,14 +109,33 @@ def options(rng):
         args += ["--temperature", values("--temperature", 200, 900)]
     if rng.random() < 0.7 or "--compression-ratio" in listed:
         args += ["--compression-ratio", values("--compression-ratio", 1.5, 25)]
+    isentropic = False
     if rng.random() < 0.5 or "--index" in listed:
-        args += ["--index", values("--index", 1.1, 1.5)]
+        index = values("--index", 1.1, 1.5)
+        # The isentrope alone, or beside the polytropes of a list.
+        if rng.random() < 0.25:
+            index = "isentropic" if "--index" not in listed else index + ",isentropic"
+            if "--index" not in listed:
+                chosen["--index"] = []
+            isentropic = True
+        args += ["--index", index]
     if rng.random() < 0.4:
         args += ["--mode", rng.choice(["volume", "pressure"])]
     if dissociation != "both" or rng.random() < 0.2:
         args += ["--dissociation", dissociation]
     if cycle:
         args.append("--cycle")
+    # Burned gas in the charge: given fractions, or with the cycle the gas
+    # exchange's, and the exhaust pressure of its pumping loop.
+    automatic = cycle and "--residual" not in listed and rng.random() < 0.2
+    if automatic:
+        args += ["--residual", "auto"]
+    elif rng.random() < 0.2 or "--residual" in listed:
+        args += ["--residual", values("--residual", 0, 0.45)]
+    if rng.random() < 0.15 or "--egr" in listed:
+        args += ["--egr", values("--egr", 0, 0.45)]
+    if cycle and rng.random() < 0.3:
+        args += ["--exhaust-pressure", number(rng, 0.5, 3)]
     if (rng.random() < 0.2 and "--rpm" not in listed) or "--expansion-index" in listed:
         args += ["--expansion-index", values("--expansion-index", 1.1, 1.5)]
     if frozen:
@@ -139,7 +163,10 @@ def options(rng):
     to_file = rng.random() < 0.6
     if to_file:
         args += ["--csv", "table.csv"]
-    axes = ["phi", "P1_bar", "T1_K", "compression_ratio", "index"] + [INPUT_NAMES[o] for o in listed]
+    axes = ["phi" if ratio == "--phi" else "lambda", "P1_bar", "T1_K", "compression_ratio"]
+    axes += [] if isentropic else ["index"]
+    axes += [] if automatic else ["residual", "egr"]
+    axes += [INPUT_NAMES[o] for o in ("--expansion-index", "--rpm") if o in listed]
     svg = rng.random() < 0.5
     if svg:
         args += ["--svg", rng.choice(["plot.svg", "-"] if to_file else ["plot.svg"])]
@@ -159,6 +186,11 @@ def options(rng):
         picked = selection()
         if rng.random() < 0.4 and picked:
             args += ["--trace-select", picked]
+    # The flame alone: no compression, which has no cycle.
+    cycle = any(a in args for a in ("--cycle", "--expansion-index", "--frozen", "--pv"))
+    selected = any(isinstance(a, str) and "compression_ratio=" in a for a in args)
+    if not cycle and not selected and rng.random() < 0.1:
+        args += ["--compression-ratio", "1"]
     return [a if isinstance(a, bytes) else a.encode() for a in args], files
 
 
@@ -172,11 +204,12 @@ def check_table(text, where):
         if cells["valid"] != "true":
             continue
         for name, cell in cells.items():
-            if name in TEXT_COLUMNS or cell == "":
+            if name in TEXT_COLUMNS or cell == "" or (name == "index" and cell == "isentropic"):
                 continue
             assert math.isfinite(float(cell)), f"{where}: row {i}: {name} = {cell}"
-        # x_OH to x_N are the full rows' only: empty on the others.
-        total = sum(float(cells[name]) for name in header if name.startswith("x_") and cells[name] != "")
+        # x_OH to x_N are the full rows' only: empty on the others; x_burned_charge is the charge's.
+        total = sum(float(cells[name]) for name in header
+                    if name.startswith("x_") and name != "x_burned_charge" and cells[name] != "")
         assert abs(total - 1.0) <= 1e-9, f"{where}: row {i}: the mole fractions sum to {total!r}"
         assert cells["fuel"][:1] not in ("=", "+", "-", "@", "\t"), f"{where}: row {i}: fuel cell {cells['fuel']!r}"
         check_physics(cells, f"{where}: row {i}")
@@ -196,9 +229,12 @@ def check_physics(cells, where):
     """What a valid row's figures must satisfy, whatever the model computed."""
     def value(name):
         return float(cells[name]) if cells.get(name, "") != "" else None
-    # Each element of the charge (1 kmol of fuel and its air) is in the products.
+    # Each element of the fresh charge (1 kmol of fuel and its air) is in the
+    # products; burned gas in the charge (the same mixture's, burned) adds to
+    # every element in the fresh charge's proportions.
     n_charge, n_products = value("n_charge_kmol"), value("n_products_kmol")
-    oxygen = (n_charge - 1.0) / AIR_PER_O2[cells["dissociation"]]
+    burned = value("x_burned_charge") or 0.0
+    oxygen = (n_charge * (1.0 - burned) - 1.0) / AIR_PER_O2[cells["dissociation"]]
     charge = {"C": value("fuel_C"), "H": value("fuel_H"), "O": value("fuel_O") + 2 * oxygen,
               "N": 2 * N2_PER_O2 * oxygen}
     products = dict.fromkeys(charge, 0.0)
@@ -206,9 +242,11 @@ def check_physics(cells, where):
         x = value(column)
         for element, count in atoms.items():
             products[element] += count * n_products * (x or 0.0)
+    scale = products["N"] / charge["N"] if burned > 0.0 else 1.0
+    tolerance = 1e-9 if burned > 0.0 else 1e-12
     for element, amount in charge.items():
-        assert abs(products[element] - amount) <= 1e-12 * max(amount, 1.0), \
-            f"{where}: {element}: {products[element]!r} kmol in the products, {amount!r} in the charge"
+        assert abs(products[element] - scale * amount) <= tolerance * max(scale * amount, 1.0), \
+            f"{where}: {element}: {products[element]!r} kmol in the products, {scale * amount!r} in the charge"
     notes = cells["notes"]
     T3, T4 = value("T3_K"), value("T4_K")
     if T4 is not None:

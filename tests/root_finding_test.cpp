@@ -1,7 +1,9 @@
 // The root finders of numeric/: the bracket widened from a start and
-// bisected to adjacent doubles, and the safeguarded Newton.
+// bisected to adjacent doubles, the safeguarded Newton, and secant steps kept
+// inside their bracket.
 #include "numeric/bracket.h"
 #include "numeric/newton.h"
+#include "numeric/secant.h"
 
 #include <cmath>
 #include <functional>
@@ -96,6 +98,28 @@ struct Steps {
   std::vector<TemperatureStep> seen;
   void temperatureStep(const TemperatureStep& s) { seen.push_back(s); }
 };
+
+// Secant steps reach a smooth root to their tolerance; once f has been
+// seen on both sides they stay strictly inside that bracket, halving it where
+// a step would leave it (a function whose secant overshoots); a point where f
+// is not a number, or steps that do not settle, give nothing.
+TEST(SecantRoot, StaysInsideItsBracketToTheRoot) {
+  const std::optional<double> cube = secantRoot([](double x) { return x * x * x - 2.0; }, 1.0, 2.0, 1e-15);
+  ASSERT_TRUE(cube);
+  EXPECT_NEAR(*cube, std::cbrt(2.0), 4e-16);
+  std::vector<double> tried;
+  const auto steep = [&](double x) {
+    tried.push_back(x);
+    return std::atan(20.0 * (x - 0.3));
+  };
+  const std::optional<double> root = secantRoot(steep, -1.0, 2.0, 1e-14, 200);
+  ASSERT_TRUE(root);
+  EXPECT_NEAR(*root, 0.3, 1e-13);
+  for (std::size_t i = 2; i < tried.size(); ++i) EXPECT_TRUE(tried[i] > -1.0 && tried[i] < 2.0) << tried[i];
+  EXPECT_FALSE(secantRoot([](double x) { return x > 1.5 ? kNaN : x - 2.0; }, 0.0, 1.0, 1e-12));
+  EXPECT_FALSE(secantRoot([](double x) { return x * x + 1.0; }, 0.0, 1.0, 1e-12, 20));
+  EXPECT_EQ(*secantRoot([](double x) { return x - 1.0; }, 1.0, 3.0, 1e-12), 1.0);
+}
 
 TEST(SafeguardedNewton, EndsOnTheRootOrSaysWhyNot) {
   const NewtonLimits limits{200.0, 3500.0, 60, 1e-10};

@@ -159,9 +159,12 @@ TEST(Options, Refused) {
       {{"--fuel", "PETROL", "--phi", "1", "--pv", "-", "--trace", "1", "--trace-file", "t"},
        "only one output can go to standard output, and the table goes there without --csv FILE"},
       {{"--fuel", "PETROL", "--phi", "1", "--trace", "1", "--svg", "-"}, "only one output can go to standard output"},
-      {{"--fuel", "PETROL", "--phi", "1", "--compression-ratio", "1"}, "--compression-ratio '1': must be > 1: the charge is compressed"},
-      {{"--fuel", "PETROL", "--phi", "1", "--compression-ratio", "0.5"}, "--compression-ratio '0.5': must be > 1: the charge is compressed"},
-      {{"--fuel", "PETROL", "--phi", "1", "--compression-ratio", "-8"}, "--compression-ratio '-8': must be > 1: the charge is compressed"},
+      {{"--fuel", "PETROL", "--phi", "1", "--compression-ratio", "0.999"},
+       "--compression-ratio '0.999': must be at least 1: the charge is compressed (1: not at all, the flame alone)"},
+      {{"--fuel", "PETROL", "--phi", "1", "--compression-ratio", "0.5"},
+       "--compression-ratio '0.5': must be at least 1: the charge is compressed (1: not at all, the flame alone)"},
+      {{"--fuel", "PETROL", "--phi", "1", "--compression-ratio", "-8"},
+       "--compression-ratio '-8': must be at least 1: the charge is compressed (1: not at all, the flame alone)"},
       {{"--fuel", "PETROL", "--phi", "1", "--rpm", "0"}, "--rpm '0': must be > 0"},
       {{"--fuel", "PETROL", "--phi", "1", "--rpm", "-3000"}, "--rpm '-3000': must be > 0"},
       {{"--fuel", "PETROL", "--phi", "1", "--rpm", "inf"}, "--rpm 'inf': not a number"},
@@ -206,7 +209,7 @@ TEST(Options, Refused) {
       {{"--fuel", "PETROL", "--phi", "1", "--plot-each", "-"}, "--plot-each: a folder, not standard output"},
       {{"--fuel", "PETROL", "--phi", "1", "--csv", "t.csv", "--ts", "-", "--pv", "-"},
        "only one output can go to standard output"},
-      {{"--fuel", "PETROL"}, "--phi is required"},
+      {{"--fuel", "PETROL"}, "--phi (or --lambda) is required"},
   };
   for (const Case& c : cases) {
     SweepOptions options;

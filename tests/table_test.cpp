@@ -271,6 +271,60 @@ TEST(Csv, CycleColumnsAreFilledWhereTheFiguresWereHad) {
   EXPECT_EQ(csv.cell(3, "notes"), "not an engine's cycle: the efficiency is not between 0 and 1");
 }
 
+// The charge's columns (with --residual, --egr or --exhaust-pressure), the
+// pumping loop's (and the cycle) and the gas exchange's (--residual auto)
+// come only when asked, so that a table without them is today's; their
+// cells follow their rows: the inputs on every row, the computed figures on
+// rows with a result, the pumping loop where state 4 was found, the gas
+// exchange's T1 (state 1's) in T1_K.
+TEST(Csv, TheChargesColumnsComeWhenAsked) {
+  Fuel fuel;
+  ASSERT_TRUE(takeLibraryFuel("METHANE", fuel));
+  SweepCycle cycle;
+  cycle.on = true;
+  CycleInputs given = answers(false);
+  given.residual_fraction = 0.1;
+  given.egr_fraction = 0.05;
+  SweepCycle exchanged = cycle;
+  exchanged.gas_exchange = true;
+  const std::vector<SweepRow> rows = {sweepPass(fuel, rowSpec(given, 1.0, Products::six, cycle)),
+                                      sweepPass(fuel, rowSpec(given, 4.5, Products::complete, cycle)),
+                                      sweepPass(fuel, rowSpec(answers(false), 0.9, Products::full, exchanged))};
+  const char* const charge_columns[] = {"residual", "egr", "P_exhaust_bar", "x_burned_charge"};
+  const char* const exchange_columns[] = {"T_intake_K", "T_exhaust_K", "exchange_iterations"};
+  const char* const pumping_columns[] = {"pmep_bar", "imep_net_bar", "efficiency_net"};
+  for (int asked = 0; asked < 4; ++asked) {
+    CsvTable table = methaneTable(false, asked != 1);
+    table.charge = asked >= 1;
+    table.exchange = asked == 3;
+    const adiabat_test::CsvRead csv(tableText(rows, table));
+    const auto has = [&](const char* column) {
+      return std::find(csv.header.begin(), csv.header.end(), column) != csv.header.end();
+    };
+    for (const char* column : charge_columns) EXPECT_EQ(has(column), table.charge) << asked << " " << column;
+    for (const char* column : exchange_columns) EXPECT_EQ(has(column), table.exchange) << asked << " " << column;
+    for (const char* column : pumping_columns) EXPECT_EQ(has(column), table.charge && table.cycle) << asked << " " << column;
+    for (const std::vector<std::string>& row : csv.rows) EXPECT_EQ(row.size(), csv.header.size());
+    EXPECT_EQ(csv.cell(0, "T1_K"), "300");
+    if (asked != 3) continue;
+    EXPECT_EQ(csv.cell(0, "residual") + " " + csv.cell(0, "egr") + " " + csv.cell(0, "P_exhaust_bar"), "0.1 0.05 1.01325");
+    EXPECT_EQ(csv.cell(0, "x_burned_charge"), roundTrip(rows[0].x_burned_charge));
+    EXPECT_EQ(csv.cell(0, "pmep_bar"), roundTrip(rows[0].pmep_bar));
+    EXPECT_EQ(csv.cell(0, "T_intake_K") + csv.cell(0, "exchange_iterations"), "");
+    // A row too rich holds its inputs only.
+    EXPECT_EQ(csv.cell(1, "residual") + " " + csv.cell(1, "egr"), "0.1 0.05");
+    for (const char* column : {"x_burned_charge", "pmep_bar", "imep_net_bar", "efficiency_net", "T_exhaust_K"})
+      EXPECT_EQ(csv.cell(1, column), "") << column;
+    // The gas exchange's row: its computed residual and T1, the intake's temperature beside them.
+    ASSERT_TRUE(rows[2].valid) << rows[2].notes;
+    EXPECT_EQ(csv.cell(2, "residual"), roundTrip(rows[2].residual));
+    EXPECT_EQ(csv.cell(2, "T1_K"), roundTrip(rows[2].T1));
+    EXPECT_GT(rows[2].T1, 300.0);
+    EXPECT_EQ(csv.cell(2, "T_intake_K"), "300");
+    EXPECT_EQ(csv.cell(2, "exchange_iterations"), std::to_string(static_cast<int>(rows[2].exchange_cycles)));
+  }
+}
+
 // A row's cells as values are the doubles and texts its CSV cells are
 // written from: every number's round-trip text is its cell (NaN an empty
 // cell or "nan"), every word and text its cell, over every kind of row.
@@ -281,13 +335,18 @@ TEST(Csv, RowCellsAreTheValuesOfTheCells) {
   cycle.on = true;
   for (bool constant_pressure : {false, true}) {
     std::vector<SweepRow> rows;
-    for (double phi : {0.001, 0.1, 1.0, 2.75, 4.5})
-      for (Products products : kEveryProducts)
-        rows.push_back(sweepPass(fuel, rowSpec(answers(constant_pressure), phi, products, cycle)));
-    const CsvTable table = methaneTable(constant_pressure, true);
+    for (bool isentropic : {false, true})
+      for (double phi : {0.001, 0.1, 1.0, 2.75, 4.5})
+        for (Products products : kEveryProducts) {
+          CycleInputs conditions = answers(constant_pressure);
+          conditions.isentropic_compression = isentropic;
+          rows.push_back(sweepPass(fuel, rowSpec(conditions, phi, products, cycle)));
+        }
+    CsvTable table = methaneTable(constant_pressure, true);
+    table.charge = table.exchange = true;  // every column
     const adiabat_test::CsvRead csv(tableText(rows, table));
     const std::vector<CsvColumn>& columns = csvColumns();
-    std::size_t kinds[5] = {};
+    std::size_t kinds[6] = {};
     for (std::size_t r = 0; r < rows.size(); ++r) {
       std::vector<double> numbers(columns.size());
       std::vector<std::string_view> texts(columns.size());
@@ -296,10 +355,12 @@ TEST(Csv, RowCellsAreTheValuesOfTheCells) {
         const std::string cell = csv.cell(r, columns[c].name);
         const CellKind kind = columns[c].kind;
         ++kinds[static_cast<int>(kind)];
-        if (kind == CellKind::number || kind == CellKind::count) {
+        if (kind == CellKind::number || kind == CellKind::count || kind == CellKind::number_or_word) {
           const double value = numbers[c];
           if (std::isnan(value))
             EXPECT_TRUE(cell.empty() || cell == "nan") << r << " " << columns[c].name << " " << cell;
+          else if (kind == CellKind::number_or_word && isIsentropic(value))
+            EXPECT_EQ(cell, kIsentropicWord) << r << " " << columns[c].name;
           else
             EXPECT_EQ(kind == CellKind::count ? std::to_string(static_cast<int>(value)) : roundTrip(value), cell)
                 << r << " " << columns[c].name;

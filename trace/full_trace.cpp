@@ -5,6 +5,9 @@
 // and with the cycle the expansion's steps and figures.
 #include "trace/full_trace.h"
 
+#include "exchange/gases.h"
+#include "trace/charge_trace.h"
+
 #include <cmath>
 
 #include "engine/nox.h"
@@ -89,8 +92,9 @@ std::string reactionsText(const eq::Equilibrium& s, const char* indent) {
 class SolutionsText final : public eq::EquilibriumObserver {
  public:
   // value: what the law's temperature step balances, for instance "U = sum n_j u_j(T)".
-  SolutionsText(std::string value, std::string target, std::string derivative)
-      : value_(std::move(value)), target_(std::move(target)), derivative_(std::move(derivative)) {}
+  // end: what the search ends on, at the last step's T + dT.
+  SolutionsText(std::string value, std::string target, std::string derivative, std::string end = "the equilibrium")
+      : value_(std::move(value)), target_(std::move(target)), derivative_(std::move(derivative)), end_(std::move(end)) {}
 
   void start(const eq::ElementAmounts&, double T, double V_or_P, bool constant_pressure) override {
     // A solution before any step: the state the search starts from.
@@ -159,7 +163,7 @@ class SolutionsText final : public eq::EquilibriumObserver {
     } else {
       t += "    Newton's step dT = -residual / derivative = " + q(st.dT, "K");
       if (std::fabs(st.dT) <= 1e-10 * st.T)
-        t += ": below " + std::string(kTemperatureToleranceText) + "; the end is the equilibrium at T + dT = " +
+        t += ": below " + std::string(kTemperatureToleranceText) + "; the end is " + end_ + " at T + dT = " +
              q(next_T_, "K") + "\n";
       else
         t += " -> T + dT = " + q(next_T_, "K") + "\n";
@@ -185,7 +189,7 @@ class SolutionsText final : public eq::EquilibriumObserver {
     held_.clear();
   }
 
-  std::string value_, target_, derivative_;
+  std::string value_, target_, derivative_, end_;
   std::string text_;
   std::string pending_;
   std::string held_;
@@ -208,7 +212,8 @@ class FullTrace final : public SweepPassWatcher {
                                                  : "Cv = dU/dT of the reacting mixture at V"),
         expansion_(cycle.expansion.polytropic_index ? "n R T" : "S",
                    cycle.expansion.polytropic_index ? "P V on the polytrope" : "S3",
-                   cycle.expansion.polytropic_index ? "R (n + T dn/dT)" : "Cv / T") {}
+                   cycle.expansion.polytropic_index ? "R (n + T dn/dT)" : "Cv / T"),
+        compression_("S", "S1", "Cv / T", "the charge") {}
 
   // The six-species observers see nothing of a full pass.
   void startingEstimate(const CycleState&) override {}
@@ -217,7 +222,9 @@ class FullTrace final : public SweepPassWatcher {
   void solved(const DissociationSolution&) override {}
   void tried(double, double, double) override {}
   void message(const std::string&) override {}
+  exchange::Observer* exchangeObserver() override { return &exchange_; }
   eq::EquilibriumObserver* combustionObserver() override { return &combustion_; }
+  eq::EquilibriumObserver* fullCompressionObserver() override { return &compression_; }
   eq::EquilibriumObserver* expansionObserver() override { return &expansion_; }
 
   void finished(const CycleState& state, const SweepRow& row, const CycleFigures* figures,
@@ -229,7 +236,7 @@ class FullTrace final : public SweepPassWatcher {
     if (full) full_ = *full;
   }
 
-  std::string text(double phi) const;
+  std::string text(const RowSpec& spec) const;
 
  private:
   std::string inputsAndFuel() const;
@@ -242,19 +249,23 @@ class FullTrace final : public SweepPassWatcher {
   const SweepCycle& cycle_;
   SolutionsText combustion_;
   SolutionsText expansion_;
+  SolutionsText compression_;
   CycleState state_;
   SweepRow row_;
   CycleFigures figures_;
   bool has_cycle_ = false;
   FullPass full_;
+  ExchangeTrace exchange_;
 };
 
 std::string FullTrace::inputsAndFuel() const {
   const eq::FuelFormula& f = full_.formula;
   std::string t = "1. Inputs and the fuel\n";
   t += "  P1 = " + q(state_.P1, "Pa") + " (" + q(displayBar(state_.P1), "bar") + " as the report shows it)\n";
-  t += "  T1 = " + q(state_.T1, "K") + "\n";
-  t += "  compression ratio r = " + n(state_.compression_ratio) + ", index k = " + n(state_.compression_index) + "\n";
+  t += "  T1 = " + q(state_.T1, "K") +
+       (cycle_.gas_exchange ? " (the mixture of the intake at T_i = " + q(row_.T_intake, "K") + " and the residual: the gas exchange below)" : "") +
+       "\n";
+  t += compressionInputLine(state_);
   t += std::string("  combustion at constant ") + (state_.constant_pressure ? "pressure" : "volume") + "\n";
   t += "  fuel " + fuel_.label + ": C = " + n(f.carbon) + ", H = " + n(f.hydrogen) + ", O = " + n(f.oxygen) +
        " atoms per molecule\n";
@@ -266,9 +277,11 @@ std::string FullTrace::inputsAndFuel() const {
        "\n";
   t += "  products: CO2, CO, H2O, H2, O2, N2, OH, H, O, NO, N as ideal gases on GRI-Mech 3.0's NASA polynomials, R = " +
        q(eq::kR, "J/(kmol K)") + ", p0 = " + q(eq::kP0, "Pa") + "\n";
-  t += "  the fuel's energy on the data's scale: u_fuel(T) = M LCV 1000 + [C u_CO2 + (H/2) u_H2O - s u_O2](298.15 K) "
-       "+ e(T) - e(298.15 K)\n";
-  t += "    u_fuel(298.15 K) = " + q(eq::fuelInternalEnergy(f, 298.15), "J/kmol") + "\n\n";
+  t += "  the fuel's energy on the data's scale, the LCV a heating value at constant pressure: h_fuel(298.15 K) = "
+       "[C h_CO2 + (H/2) h_H2O - s h_O2](298.15 K) + M LCV 1000 = " +
+       q(eq::fuelEnthalpy298(f), "J/kmol") + "\n";
+  t += "    u_fuel(T) = h_fuel(298.15 K) - R 298.15 K + e(T) - e(298.15 K); u_fuel(298.15 K) = " +
+       q(eq::fuelInternalEnergy(f, 298.15), "J/kmol") + "\n\n";
   return t;
 }
 
@@ -278,16 +291,37 @@ std::string FullTrace::chargeAndCompression() const {
   const double o2 = full_.formula.stoichO2() / s.phi;
   const double n2 = o2 * eq::nitrogenPerOxygen();
   std::string t = "2. The charge and its compression (1 kmol of fuel)\n";
-  t += "  states 1 and 2 as the other rows have them: n_charge = " + q(s.n_charge, "kmol") +
-       ", V1 = n_charge R T1 / P1 = " + q(s.V1, "m3") + "\n";
-  t += "  V2 = V1 / r = " + q(s.V2, "m3") + ", T2 = r^(k - 1) T1 = " + q(s.T2, "K") + ", P2 = r^k P1 = " +
-       q(s.P2, "Pa") + " (" + q(displayBar(s.P2), "bar") + ")\n";
+  if (s.isentropic_compression) {
+    const eq::Compression& k = full_.compression;
+    t += "  state 1 as the other rows have it: n_charge = " + q(s.n_charge, "kmol") +
+         ", V1 = n_charge R T1 / P1 = " + q(s.V1, "m3") + "; V2 = V1 / r = " + q(s.V2, "m3") + "\n";
+    t += "  isentropic compression of the charge at its composition on the data: T2 where S(T2, V2) = S1, S = sum n_j "
+         "(s_j(T) - R ln(n_j R T / (V p0))), the fuel vapour's s from cp = de/dT + R, 0 at 298.15 K; by Newton on T, "
+         "(dS/dT)_V = Cv / T:\n";
+    if (k.status == eq::Status::converged || k.steps > 0) {
+      t += "    S1 = S(T1, V1) = " + q(k.S1, "J/K") + ", U1 = " + q(k.U1, "J") + "\n";
+      t += compression_.text();
+    }
+    if (k.status != eq::Status::converged) return t + "  no state 2: " + row_.notes + "\n\n";
+    t += "  T2 = " + q(s.T2, "K") + ", S(T2, V2) = " + q(k.S2, "J/K") + ", P2 = r P1 T2 / T1 = " + q(s.P2, "Pa") +
+         " (" + q(displayBar(s.P2), "bar") + ")\n";
+    t += "  U2 = " + q(k.U2, "J") + ": W12 = U2 - U1 = " + q(k.W12, "J") + " (work done on the charge)\n";
+  } else {
+    t += "  states 1 and 2 as the other rows have them: n_charge = " + q(s.n_charge, "kmol") +
+         ", V1 = n_charge R T1 / P1 = " + q(s.V1, "m3") + "\n";
+    t += "  V2 = V1 / r = " + q(s.V2, "m3") + ", T2 = r^(k - 1) T1 = " + q(s.T2, "K") + ", P2 = r^k P1 = " +
+         q(s.P2, "Pa") + " (" + q(displayBar(s.P2), "bar") + ")\n";
+  }
   t += "  the charge burnt: 1 kmol fuel, s / phi = " + n(o2) + " kmol O2 and " + n(eq::nitrogenPerOxygen()) +
        " s / phi = " + n(n2) + " kmol N2; " + q(c.n, "kmol") + "\n";
+  const std::string burned = burnedGasLines(s, fuel_.properties);
+  t += burned;
   t += "  element amounts: " + elementsLine(c.b) + "\n";
-  t += "  U_charge = u_fuel(T2) + n_O2 u_O2(T2) + n_N2 u_N2(T2) = " + n(eq::fuelInternalEnergy(full_.formula, s.T2)) +
-       " + " + n(o2) + " " + n(eq::internalEnergy(eq::kO2, s.T2)) + " + " + n(n2) + " " +
-       n(eq::internalEnergy(eq::kN2, s.T2)) + " = " + q(c.U, "J") + "\n";
+  t += "  U_charge = u_fuel(T2) + n_O2 u_O2(T2) + n_N2 u_N2(T2)" +
+       std::string(burned.empty() ? "" : " + sum n_j u_j(T2) of the burned gas") + " = " +
+       n(eq::fuelInternalEnergy(full_.formula, s.T2)) + " + " + n(o2) + " " + n(eq::internalEnergy(eq::kO2, s.T2)) +
+       " + " + n(n2) + " " + n(eq::internalEnergy(eq::kN2, s.T2)) + (burned.empty() ? "" : " + ...") + " = " +
+       q(c.U, "J") + "\n";
   if (s.constant_pressure) t += "  H_charge = U_charge + n R T2 = " + q(c.U + c.n * eq::kR * s.T2, "J") + "\n";
   return t + "\n";
 }
@@ -385,6 +419,7 @@ std::string FullTrace::cycleFigures() const {
   t += "  W = W34 + W23 - W12 = " + q(f.W_net, "J") + "\n";
   t += "  efficiency eta = W / Q = " + n(f.efficiency) + "\n";
   t += "  IMEP = W / (V1 - V2) = " + q(f.imep, "Pa") + " (" + q(f.imep_bar, "bar") + ")\n";
+  t += pumpingLines(s, f, cycle_);
   const std::string notes = cycleNotes(f);
   if (!notes.empty()) t += "  notes: " + notes + "\n";
   return t;
@@ -424,8 +459,8 @@ std::string FullTrace::engineOutNo() const {
   return t;
 }
 
-std::string FullTrace::text(double phi) const {
-  std::string t = "Trace of one pass: " + fuel_.label + ", phi = " + n(phi) +
+std::string FullTrace::text(const RowSpec& spec) const {
+  std::string t = "Trace of one pass: " + fuel_.label + ", " + ratioText(spec) +
                   ", full equilibrium (eleven species)\n\n";
   if (row_.too_rich) return t + "  " + row_.notes + ": nothing is computed\n";
   t += inputsAndFuel();
@@ -460,14 +495,34 @@ std::string FullTrace::text(double phi) const {
   t += endState();
   if (has_cycle_) t += cycleFigures();
   if (has_cycle_ && !std::isnan(row_.T4)) t += engineOutNo();
+  if (cycle_.gas_exchange) {
+    exchange::Setting setting = exchangeSetting(state_, cycle_);
+    setting.T_intake = row_.T_intake;
+    const exchange::FullGas gas(fuel_.properties, full_.formula, spec.phi, setting);
+    t += exchange_.text(has_cycle_ && !std::isnan(row_.T4) ? 7 : 6, row_, cycle_,
+                        gas.mixingBalance(row_.residual, exchange_.last().T_residual, row_.T1), figures_.Q);
+  }
   return t;
 }
 
 }  // namespace
 
+std::string compressionInputLine(const CycleState& s) {
+  if (s.isentropic_compression)
+    return "  compression ratio r = " + n(s.compression_ratio) + ", isentropic compression\n";
+  return "  compression ratio r = " + n(s.compression_ratio) + ", index k = " + n(s.compression_index) + "\n";
+}
+
+std::string ratioText(const RowSpec& spec) {
+  if (std::isnan(spec.lambda)) return "phi = " + n(spec.phi);
+  return "lambda = " + n(spec.lambda) + " (phi = 1 / lambda = " + n(spec.phi) + ")";
+}
+
 std::string cycleOpeningLines(const CycleState& s, const CycleFigures& f) {
   std::string t;
-  if (s.compression_index == 1.0)
+  if (s.isentropic_compression)
+    t += "  W12 = U2 - U1 = " + q(f.W12, "J") + " (work done on the charge along its isentrope)\n";
+  else if (s.compression_index == 1.0)
     t += "  W12 = P1 V1 ln r = " + q(f.W12, "J") + " (work done on the charge)\n";
   else
     t += "  W12 = (P2 V2 - P1 V1) / (k - 1) = " + q(f.W12, "J") + " (work done on the charge)\n";
@@ -480,7 +535,7 @@ std::string traceFullPass(const Fuel& fuel, const RowSpec& spec, SweepRow* row) 
   FullTrace trace(fuel, spec.conditions, spec.cycle);
   SweepRow result = sweepPass(fuel, spec, nullptr, &trace);
   if (result.too_rich) trace.finished(CycleState{}, result, nullptr, nullptr);
-  std::string text = trace.text(spec.phi);
+  std::string text = trace.text(spec);
   if (row) *row = std::move(result);
   return text;
 }

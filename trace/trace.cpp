@@ -6,6 +6,8 @@
 #include "pass/pass_constants.h"
 #include "fuel/energy_terms.h"
 #include "table/csv.h"
+#include "exchange/gases.h"
+#include "trace/charge_trace.h"
 #include "trace/full_trace.h"
 #include "text/numbers.h"
 
@@ -75,10 +77,21 @@ const char* ruleText(RootRule rule) {
   return "";
 }
 
+// Every temperature the search for state 2 of an isentropic compression tries.
+class CompressionSearch final : public ExpansionObserver {
+ public:
+  void tried(double, double T, double residual) override {
+    text += "    T = " + q(T, "K") + ": S - S1 = " + q(residual, "J/K") + "\n";
+  }
+  std::string text;
+};
+
 // Gathers what the pass shows as it goes, then writes the account.
 class Trace final : public SweepPassWatcher {
  public:
   Trace(const Fuel& fuel, const SweepCycle& cycle) : fuel_(fuel), cycle_(cycle) {}
+
+  ExpansionObserver* compressionObserver() override { return &compression_; }
 
   void startingEstimate(const CycleState& state) override {
     constant_pressure_ = state.constant_pressure;
@@ -155,6 +168,8 @@ class Trace final : public SweepPassWatcher {
       steps_ += " -> T3 - dT = " + q(step.T3 - step.dT, "K") + "\n";
   }
 
+  exchange::Observer* exchangeObserver() override { return &exchange_; }
+
   void message(const std::string& records) override {
     records_ += records;
     step_text_ += "    the dialogue prints:\n" + indent(records, "    | ");
@@ -177,7 +192,7 @@ class Trace final : public SweepPassWatcher {
     finished_ = true;
   }
 
-  std::string text(double phi, bool dissociation) const;
+  std::string text(const RowSpec& spec, bool dissociation) const;
 
  private:
   static std::string indent(const std::string& text, const char* prefix) {
@@ -207,6 +222,7 @@ class Trace final : public SweepPassWatcher {
   std::string steps_;
   std::string records_;
   std::string search_;
+  CompressionSearch compression_;
   int newton_steps_ = 0;
   int dissociation_calls_ = 0;
   bool finished_ = false;
@@ -214,6 +230,7 @@ class Trace final : public SweepPassWatcher {
   CycleState state_;
   SweepRow row_;
   CycleFigures figures_;
+  ExchangeTrace exchange_;
 };
 
 std::string Trace::inputsAndFuel() const {
@@ -222,8 +239,10 @@ std::string Trace::inputsAndFuel() const {
   const double* hc = fuel_.species.row[kHC];
   std::string t = "1. Inputs and the fuel\n";
   t += "  P1 = " + q(state_.P1, "Pa") + " (" + q(displayBar(state_.P1), "bar") + " as the report shows it)\n";
-  t += "  T1 = " + q(state_.T1, "K") + "\n";
-  t += "  compression ratio r = " + n(state_.compression_ratio) + ", index k = " + n(state_.compression_index) + "\n";
+  t += "  T1 = " + q(state_.T1, "K") +
+       (cycle_.gas_exchange ? " (the mixture of the intake at T_i = " + q(row_.T_intake, "K") + " and the residual: the gas exchange below)" : "") +
+       "\n";
+  t += compressionInputLine(state_);
   t += std::string("  combustion at constant ") + (state_.constant_pressure ? "pressure" : "volume") + "\n";
   // The fuel's own oxygen, where it has some.
   const bool oxygen = f.oxygen_atoms != 0.0;
@@ -250,14 +269,40 @@ std::string Trace::chargeAndCompression() const {
   const CycleState& s = state_;
   std::string t = "2. The charge and its compression (1 kmol of fuel)\n";
   t += "  air n_air = " + held(kAirPerOxygen) + " s / phi = " + q(s.n_air, "kmol") + "\n";
-  t += "  charge n_charge = n_air + n_fuel = " + q(s.n_charge, "kmol") + "\n";
-  t += "  mole fractions: O2 = " + held(kAirOxygenShare) + " n_air / n_charge = " + n(s.x_charge[kO2]) +
-       ", N2 = " + held(kAirNitrogenShare) + " n_air / n_charge = " + n(s.x_charge[kN2]) + ", HC = n_fuel / n_charge = " +
-       n(s.x_charge[kHC]) + "\n";
+  const std::string burned = burnedGasLines(s, fuel_.properties);
+  if (burned.empty()) {
+    t += "  charge n_charge = n_air + n_fuel = " + q(s.n_charge, "kmol") + "\n";
+    t += "  mole fractions: O2 = " + held(kAirOxygenShare) + " n_air / n_charge = " + n(s.x_charge[kO2]) +
+         ", N2 = " + held(kAirNitrogenShare) + " n_air / n_charge = " + n(s.x_charge[kN2]) +
+         ", HC = n_fuel / n_charge = " + n(s.x_charge[kHC]) + "\n";
+  } else {
+    t += burned;
+    t += "  charge n_charge = n_air + n_fuel + the burned gas = " + q(s.n_charge, "kmol") + "\n";
+    t += "  mole fractions (the air's " + held(kAirOxygenShare) + " O2 and " + held(kAirNitrogenShare) +
+         " N2, the fuel and the burned gas over n_charge):";
+    for (int j = 0; j < kSpeciesCount; ++j) t += std::string(j ? "," : "") + " " + kSpeciesNames[j] + " " + n(s.x_charge[j]);
+    t += "\n";
+  }
   t += "  V1 = n_charge R T1 / P1 = " + q(s.V1, "m3") + "\n";
   t += "  V2 = V1 / r = " + q(s.V2, "m3") + "\n";
-  t += "  T2 = r^(k - 1) T1 = " + q(s.T2, "K") + "\n";
-  t += "  P2 = r^k P1 = " + q(s.P2, "Pa") + " (" + q(displayBar(s.P2), "bar") + ")\n";
+  if (s.isentropic_compression) {
+    const double S1 = productEntropy(fuel_.species, s.x_charge, s.n_charge, s.T1, s.V1);
+    double cv, u1, u2;
+    PROPS(fuel_.species, s.x_charge, s.T1, cv, u1);
+    PROPS(fuel_.species, s.x_charge, s.T2, cv, u2);
+    t += "  isentropic compression of the charge at its composition: T2 where S(T2, V2) = S1, S = sum n_j (s_j(T) - "
+         "R ln(n_j R T / (V " + n(kStandardPressure) + " Pa))) on the table (the fuel vapour's s_HC from its row, " +
+         n(kFuelReferenceEntropy) + " at " + n(kEntropyReferenceTemperature) + " K), by bisection at V2:\n";
+    t += "    S1 = S(T1, V1) = " + q(S1, "J/K") + "\n";
+    t += compression_.text;
+    t += "  T2 = " + q(s.T2, "K") + ", P2 = r P1 T2 / T1 = " + q(s.P2, "Pa") + " (" + q(displayBar(s.P2), "bar") +
+         ")\n";
+    t += "  u(T1) = " + q(u1, "J/kmol") + ", u(T2) = " + q(u2, "J/kmol") + ": W12 = U2 - U1 = n_charge u(T2) - n_charge "
+         "u(T1) = " + q(s.compression_work, "J") + " (work done on the charge)\n";
+  } else {
+    t += "  T2 = r^(k - 1) T1 = " + q(s.T2, "K") + "\n";
+    t += "  P2 = r^k P1 = " + q(s.P2, "Pa") + " (" + q(displayBar(s.P2), "bar") + ")\n";
+  }
   t += "  the charge at T2: u = " + q(s.u_charge, "J/kmol") + ", cv = " + q(s.cv_charge, "J/(kmol K)") + "\n";
   if (s.constant_pressure)
     t += "  H_charge = (R T2 + u) n_charge = " + q(s.H_charge, "J") + "\n\n";
@@ -284,9 +329,13 @@ std::string Trace::endState() const {
   t += "  mole fractions:";
   for (int j = 0; j < kHC; ++j) t += std::string(j ? "," : "") + " " + kSpeciesNames[j] + " " + n(s.x_products[j]);
   t += "\n";
-  const double nC = f.carbon_atoms, nH = f.hydrogen_atoms, nO = f.oxygen_atoms;
+  // Of the fuel whose mixture with its air the charge holds: 1 kmol, or with
+  // burned gas n_fuel (1 + b).
+  const double whole = s.charge.burned_fuel > 0.0 ? s.charge.fuel + s.charge.burned_fuel : 1.0;
+  const double nC = f.carbon_atoms * whole, nH = f.hydrogen_atoms * whole, nO = f.oxygen_atoms * whole;
   // The air's and the fuel's oxygen, as the dissociation balance takes it.
-  const double oxygen = (((nC + 0.25 * nH) - 0.5 * nO) * 2.0) / s.phi + nO;
+  const double oxygen =
+      ((((f.carbon_atoms + 0.25 * f.hydrogen_atoms) - 0.5 * f.oxygen_atoms) * 2.0) / s.phi + f.oxygen_atoms) * whole;
   auto relative = [](double actual, double expected) {
     return expected == 0.0 ? std::fabs(actual) : (actual - expected) / expected;
   };
@@ -348,13 +397,14 @@ std::string Trace::cycleFigures() const {
   t += "  W = W34 + W23 - W12 = " + q(f.W_net, "J") + "\n";
   t += "  efficiency eta = W / Q = " + n(f.efficiency) + "\n";
   t += "  IMEP = W / (V1 - V2) = " + q(f.imep, "Pa") + " (" + q(f.imep_bar, "bar") + ")\n";
+  t += pumpingLines(s, f, cycle_);
   const std::string notes = adiabat::cycleNotes(f);
   if (!notes.empty()) t += "  notes: " + notes + "\n";
   return t;
 }
 
-std::string Trace::text(double phi, bool dissociation) const {
-  std::string t = "Trace of one pass: " + fuel_.label + ", phi = " + n(phi) + ", " +
+std::string Trace::text(const RowSpec& spec, bool dissociation) const {
+  std::string t = "Trace of one pass: " + fuel_.label + ", " + ratioText(spec) + ", " +
                   (dissociation ? "with" : "without") + " dissociation\n\n";
   if (row_.too_rich) return t + "  " + row_.notes + ": nothing is computed\n";
   t += inputsAndFuel();
@@ -364,6 +414,13 @@ std::string Trace::text(double phi, bool dissociation) const {
        ", until |dT| < " + toleranceText() + "\n" + steps_ + "\n";
   t += endState();
   if (has_cycle_) t += cycleFigures();
+  if (cycle_.gas_exchange) {
+    exchange::Setting setting = exchangeSetting(state_, cycle_);
+    setting.T_intake = row_.T_intake;
+    const exchange::SixSpeciesGas gas(fuel_.properties, fuel_.species, spec.phi, setting);
+    t += exchange_.text(6, row_, cycle_, gas.mixingBalance(row_.residual, exchange_.last().T_residual, row_.T1),
+                        figures_.Q);
+  }
   return t;
 }
 
@@ -374,7 +431,7 @@ std::string tracePass(const Fuel& fuel, const RowSpec& spec, SweepRow* row) {
   Trace trace(fuel, spec.cycle);
   SweepRow result = sweepPass(fuel, spec, nullptr, &trace);
   if (result.too_rich) trace.finished(CycleState{}, result, nullptr, nullptr);
-  std::string text = trace.text(spec.phi, spec.products == Products::six);
+  std::string text = trace.text(spec, spec.products == Products::six);
   if (row) *row = std::move(result);
   return text;
 }

@@ -111,7 +111,8 @@ def table_columns(table):
 def mismatches(table, csv_text):
     """Every cell of the table whose text is not the CSV's, as
     (row, column, value, cell): a number's shortest text must be the cell
-    (NaN an empty cell or "nan"), a truth "true" or "false", a text the cell."""
+    (NaN an empty cell or "nan"; the index's inf its word, "isentropic"), a
+    truth "true" or "false", a text the cell."""
     header, rows = csv_rows(csv_text)
     columns = table_columns(table)
     found = []
@@ -129,6 +130,8 @@ def mismatches(table, csv_text):
                 same = ("true" if value else "false") == cell
             elif math.isnan(value):
                 same = cell in ("", "nan")
+            elif name == "index" and math.isinf(value):
+                same = cell == "isentropic"
             else:
                 same = shortest(float(value)) == cell
             if not same:

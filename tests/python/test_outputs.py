@@ -1,6 +1,7 @@
 """The module's other outputs are the command's: the trace, the plot, its
 panels and the P-V and T-s diagrams as text or files (PNG and PDF by name), the P-V cycles as arrays, the fuels, the
 options and the version."""
+import keyword
 import math
 import os
 import re
@@ -127,6 +128,11 @@ def test_the_pv_cycles_are_the_diagrams_rows():
         assert T[-1] == pytest.approx(row["T4_K"].iloc[0], rel=1e-9)
     chosen = adiabat.pv_cycles(fuel="PETROL", phi=[0.8, 1, 1.2], pv_phi=1, dissociation="no")
     assert [(c["phi"], c["dissociation"], c["valid"]) for c in chosen] == [(1.0, "no", True)]
+    # Given as lambda, the cycles are chosen and named by it; an isentropic
+    # compression ends on state 2 as the row's.
+    by_lambda = adiabat.pv_cycles(fuel="PETROL", lambda_=[0.8, 1.25], pv_phi=1.25, index="isentropic",
+                                  dissociation="no")
+    assert [(c["lambda"], c["phi"], c["index"]) for c in by_lambda] == [(1.25, 0.8, float("inf"))]
 
 
 def test_the_fuels_are_those_the_sweep_takes():
@@ -151,16 +157,22 @@ def test_the_options_are_the_commands(sweep_program, tmp_path):
     usage, _, _ = run_command(sweep_program, ["--help"], tmp_path)
     assert adiabat.usage() == usage
     options = adiabat.options()
+
+    def keyword_of(option):
+        # A name Python reserves (lambda) takes a trailing underscore.
+        name = option[2:].replace("-", "_")
+        return name + "_" if keyword.iskeyword(name) else name
+
     for option in options:
         assert option["option"] in usage
-        assert option["keyword"] == option["option"][2:].replace("-", "_")
-        assert option["keyword"].isidentifier()
+        assert option["keyword"] == keyword_of(option["option"])
+        assert option["keyword"].isidentifier() and not keyword.iskeyword(option["keyword"])
     keywords_taken = {option["keyword"] for option in options}
     # The keywords of the calls' own: no option may take one.
     assert not keywords_taken & {"progress", "file"}
     for line in usage.splitlines():
         if line.startswith("  --") and not line.startswith(("  --help", "  --version")):
-            assert line.split()[0][2:].replace("-", "_") in keywords_taken
+            assert keyword_of(line.split()[0]) in keywords_taken
     # An option that takes its value each time adds a fuel each time.
     for option in options:
         if option["repeats"]:

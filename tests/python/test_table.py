@@ -30,6 +30,8 @@ STUDIES = [
     ["--fuel", "PROPANE,M15", "--phi", "0.7:1.3:0.3", "--dissociation", "all", "--expansion-index", "1.25,1.35",
      "--index", "1.32"],
     ["--fuel", "OCTANE,BENZENE", "--phi", "0.8,1.1", "--dissociation", "full", "--cycle", "--frozen"],
+    # The ratio as lambda, the isentropic index beside a polytrope.
+    ["--fuel", "PROPANE", "--lambda", "0.8,1,1.25", "--index", "1.3,isentropic", "--dissociation", "all", "--cycle"],
 ]
 
 
@@ -40,7 +42,8 @@ def examples(tmp_path, source_dir):
     return tmp_path
 
 
-@pytest.mark.parametrize("args", STUDIES, ids=["alcohols-blends-no", "constant-pressure", "polytropic", "frozen"])
+@pytest.mark.parametrize("args", STUDIES, ids=["alcohols-blends-no", "constant-pressure", "polytropic", "frozen",
+                                                 "lambda-isentropic"])
 def test_every_number_is_its_csv_text(args, examples, sweep_program, monkeypatch):
     out, err, status = run_command(sweep_program, args, examples)
     assert (err, status) == ("", 0)
@@ -59,6 +62,11 @@ def test_the_studies_hold_every_kind_of_row(examples, monkeypatch):
     assert table["fuel_O"].gt(0).any()
     pressure = adiabat.sweep(**keywords(STUDIES[1]))
     assert pressure["expansion_ratio"].notna().any()
+    # lambda as given, phi its inverse; the isentropic index as inf.
+    by_lambda = adiabat.sweep(**keywords(STUDIES[4]))
+    assert list(by_lambda["lambda"].unique()) == [0.8, 1.0, 1.25]
+    assert (by_lambda["phi"] == 1.0 / by_lambda["lambda"]).all()
+    assert set(by_lambda["index"]) == {1.3, float("inf")}
 
 
 def test_the_csv_it_writes_is_the_commands(examples, sweep_program, monkeypatch):
