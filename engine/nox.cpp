@@ -72,6 +72,11 @@ NoxFigures noxAtSpeed(const NoxRow& row, double rpm) {
     return out;
   }
   out.no = nitricOxideAlong(row.path, row.rates, rpm);
+  if (!out.no.marched) {
+    out.status = Status::noSolution;
+    out.note = "NO not computed: the rate of NO is not finite on the expansion stroke";
+    return out;
+  }
   out.NO_exhaust_ppm = out.no.ppm_exhaust;
   out.NO_freeze_deg = out.no.freeze_x;
   if (row.W > 0.0 && std::isfinite(row.W))

@@ -14,6 +14,7 @@
 
 #include "equilibrium/element_potentials.h"
 #include "equilibrium/polynomials.h"
+#include "numeric/least_squares.h"
 
 namespace adiabat::equilibrium {
 
@@ -37,15 +38,29 @@ constexpr double kNewtonRegion = 0.1;
 constexpr double kMajorFraction = 1e-6;
 // ln n above this is an overshoot (exp would overflow): the step is cut.
 constexpr double kLogAmountCeiling = 600.0;
+// Elimination on the Jacobian B = A^T N A (the atoms A, the amounts N) loses
+// about a digit for each decade its pivots spread over, in the direction of
+// the smallest pivot. At a cold state where the balance of an element rests
+// on trace species (at 400 K and phi 1 the oxygen beyond CO2 and H2O on H2
+// and O2 at 1e-16 kmol and below) that pivot falls below the rounding of the
+// largest one and is noise: the shifts of a (T, V) solution with T and ln V
+// then come from the least-squares problem whose normal equations B holds,
+// at the square root of B's condition.
+constexpr double kPivotSpreadLimit = std::numeric_limits<double>::epsilon();
 
 // Gaussian elimination with partial pivoting of the k x k system A x = r (x in r).
+// spread: the smallest pivot's size over the largest's.
 bool solveLinear(std::array<std::array<double, kUnknownsMax>, kUnknownsMax>& A,
-                 std::array<double, kUnknownsMax>& r, int k) {
+                 std::array<double, kUnknownsMax>& r, int k, double* spread = nullptr) {
+  double smallest = std::numeric_limits<double>::infinity(), largest = 0.0;
   for (int c = 0; c < k; ++c) {
     int p = c;
     for (int i = c + 1; i < k; ++i)
       if (std::fabs(A[i][c]) > std::fabs(A[p][c])) p = i;
     if (!(std::fabs(A[p][c]) > 0.0) || !std::isfinite(A[p][c])) return false;
+    smallest = std::min(smallest, std::fabs(A[p][c]));
+    largest = std::max(largest, std::fabs(A[p][c]));
+    if (spread) *spread = smallest / largest;
     std::swap(A[p], A[c]);
     std::swap(r[p], r[c]);
     for (int i = c + 1; i < k; ++i) {
@@ -253,6 +268,24 @@ struct Solver {
   }
 };
 
+// At (T, V): the shift p of the potentials along which each ln n_j moves by
+// t_j + a_j . p and the elements stay as they are, sum_j a_j n_j (t_j + a_j . p)
+// = 0: the normal equations of min sum_j n_j (t_j + a_j . p)^2, solved as
+// that problem.
+bool leastSquaresShift(const Solver& sv, const std::array<double, kSpeciesCount>& t,
+                       std::array<double, kUnknownsMax>& p) {
+  const Problem& pb = sv.pb;
+  std::array<std::array<double, kUnknownsMax>, kSpeciesCount> M{};
+  std::array<double, kSpeciesCount> y{};
+  for (int s = 0; s < pb.k; ++s) {
+    const int j = pb.species[s];
+    const double w = std::sqrt(sv.n[j]);
+    for (int i = 0; i < pb.m; ++i) M[s][i] = w * pb.atom[s][i];
+    y[s] = -w * t[j];
+  }
+  return numeric::leastSquares(M, y, pb.k, pb.m, p);
+}
+
 // The cold start: the potentials that give the estimate (complete
 // combustion) of the largest independent species (a basis of the present
 // elements).
@@ -360,7 +393,11 @@ void finish(const Solver& sv, double T, double lnT, Equilibrium& eq, bool comple
   }
   eq.dn_dT.fill(0.0);
   eq.dpotentials_dT = Potentials{};
-  if (solveLinear(J, rhs, u)) {
+  double spread = 1.0;
+  bool shifted = solveLinear(J, rhs, u, &spread);
+  const bool least_squares = !eq.constant_pressure && !(spread >= kPivotSpreadLimit);
+  if (least_squares) shifted = leastSquaresShift(sv, d, rhs);
+  if (shifted) {
     eq.dpotentials_dT.set = true;
     for (int i = 0; i < pb.m; ++i) eq.dpotentials_dT.pi[pb.element[i]] = rhs[i];
     if (eq.constant_pressure) eq.dpotentials_dT.log_n = rhs[pb.m];
@@ -383,7 +420,9 @@ void finish(const Solver& sv, double T, double lnT, Equilibrium& eq, bool comple
     J = J_volume;
     std::array<double, kUnknownsMax> v{};
     for (int i = 0; i < pb.m; ++i) v[i] = -pb.b[pb.element[i]];
-    if (solveLinear(J, v, pb.m)) {
+    std::array<double, kSpeciesCount> ones;
+    ones.fill(1.0);
+    if (least_squares ? leastSquaresShift(sv, ones, v) : solveLinear(J, v, pb.m)) {
       eq.dpotentials_dlnV_set = true;
       eq.dpotentials_dlnV.fill(0.0);
       for (int i = 0; i < pb.m; ++i) eq.dpotentials_dlnV[pb.element[i]] = v[i];

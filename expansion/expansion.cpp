@@ -50,6 +50,9 @@ const char* cycleVerdictText(CycleVerdict verdict) {
     case CycleVerdict::polytropeTakesHeat:
       return "not an engine's cycle: the polytropic expansion does more work than the isentropic one from state 3, "
              "so it takes in heat";
+    case CycleVerdict::polytropeGainsHeat:
+      return "not an engine's cycle: the polytropic expansion takes in heat (U4 - U3 + W34 > 0; the isentropic one "
+             "from state 3 leaves the data)";
   }
   return "";
 }
@@ -108,6 +111,10 @@ CycleVerdict engineVerdict(CycleOf<Products>& cycle) {
       // Beyond rounding: a polytrope with the gas's own exponent is the isentrope.
       const double W_isentropic = cycle.isentropic_end.W34;
       if (f.W34 > W_isentropic + 1e-9 * std::fabs(W_isentropic)) return CycleVerdict::polytropeTakesHeat;
+    } else if ((f.U4 - f.U3) + f.W34 > 1e-9 * std::fabs(f.W34)) {
+      // No isentrope's end to compare with (it leaves the data): the first
+      // law's heat into the polytrope, Q34 = U4 - U3 + W34.
+      return CycleVerdict::polytropeGainsHeat;
     }
   } else if (!(f.state4.T > 0.0 && f.state4.T < path.state3.T)) {
     return CycleVerdict::endNotCooler;

@@ -42,6 +42,7 @@ enum class CycleVerdict {
   efficiencyOutOfRange,  // efficiency not between 0 and 1
   endNotCooler,          // isentropic, and T4 not between 0 and T3
   polytropeTakesHeat,    // the polytrope does more work than the isentrope from state 3
+  polytropeGainsHeat,    // no isentrope's end to compare (beyond the data), and U4 - U3 + W34 > 0
 };
 
 // The verdict in words, for a row's notes; empty for a valid cycle.
@@ -80,7 +81,8 @@ struct CycleFigures {
   // Whether state 4 and the figures were had, sound or not.
   bool had() const {
     return verdict == CycleVerdict::valid || verdict == CycleVerdict::efficiencyOutOfRange ||
-           verdict == CycleVerdict::endNotCooler || verdict == CycleVerdict::polytropeTakesHeat;
+           verdict == CycleVerdict::endNotCooler || verdict == CycleVerdict::polytropeTakesHeat ||
+           verdict == CycleVerdict::polytropeGainsHeat;
   }
 };
 

@@ -27,6 +27,11 @@ constexpr double kLogChangePerStep = 0.07;
 constexpr double kRelaxationsPerStep = 0.5;
 constexpr double kMaxRelaxationsPerNode = 16.0;
 constexpr double kMoving = 0.01;
+// With finite rates at the nodes an interval needs at most about 20,300
+// steps (ln of the coefficients within the doubles' range, 1420, over
+// kLogChangePerStep) times the refinement; a count beyond this, or not a
+// number (a rate that is not finite), refuses the march.
+constexpr double kMostSubsteps = 1e6;
 
 Amounts reaction(int a, int b, int c, int d) {  // a + b = c + d
   Amounts nu{};
@@ -116,7 +121,8 @@ double rateAt(const RateNode& a, double n) {
   return noRate(k, n / q) * q;
 }
 
-// Integration steps from node a to b at s seconds per unit of x, n kmol of NO at a.
+// Integration steps from node a to b at s seconds per unit of x, n kmol of NO
+// at a; 0 where the count is beyond kMostSubsteps or not a number.
 int substepsBetween(const RateNode& a, const RateNode& b, double s, double n, int refinement) {
   double change = 0.0;
   for (int q = 0; q < 4; ++q) change = std::max(change, std::fabs(b.log_rate[q] - a.log_rate[q]));
@@ -128,7 +134,16 @@ int substepsBetween(const RateNode& a, const RateNode& b, double s, double n, in
   const double by_change = std::ceil(change / kLogChangePerStep * weight);
   const double by_relaxation = std::ceil(std::min(relaxations, kMaxRelaxationsPerNode) / kRelaxationsPerStep);
   const int least = relaxations > kMoving || moved > kMoving ? kSubsteps : 1;
+  if (!(by_change * refinement <= kMostSubsteps) || !(by_relaxation * refinement <= kMostSubsteps)) return 0;
   return refinement * std::max(least, static_cast<int>(std::max(by_change, by_relaxation)));
+}
+
+// Whether a node's rate can be marched on: every number of it finite.
+bool finiteNode(const RateNode& node) {
+  bool finite = std::isfinite(node.x) && std::isfinite(node.V) && std::isfinite(node.n_total) &&
+                std::isfinite(node.relaxation);
+  for (double v : node.log_rate) finite = finite && std::isfinite(v);
+  return finite;
 }
 
 // The angle between nodes a and b at which the amount, na at a and nb at b,
@@ -199,7 +214,7 @@ RateNode rateNode(double x, const gas::State& gas) {
 
 NitricOxide nitricOxide(const std::vector<RateNode>& nodes, double s, int refinement) {
   NitricOxide out;
-  if (nodes.empty()) return out;
+  if (nodes.empty() || !std::all_of(nodes.begin(), nodes.end(), finiteNode)) return out;
   const int count = static_cast<int>(nodes.size());
   // Alexander's two-stage rule: L-stable, stiffly accurate, second order.
   const double gamma = 1.0 - std::sqrt(2.0) / 2.0;
@@ -208,6 +223,7 @@ NitricOxide nitricOxide(const std::vector<RateNode>& nodes, double s, int refine
   for (int i = 0; i + 1 < count; ++i) {
     const Piece piece = pieceOf(nodes, i);
     const int substeps = substepsBetween(nodes[i], nodes[i + 1], s, n, refinement);
+    if (substeps == 0) return NitricOxide{};
     const double h = (nodes[i + 1].x - nodes[i].x) / substeps;
     for (int m = 0; m < substeps; ++m) {
       const double x = nodes[i].x + h * m;
@@ -216,8 +232,10 @@ NitricOxide nitricOxide(const std::vector<RateNode>& nodes, double s, int refine
       const double end = m + 1 == substeps ? nodes[i + 1].x : x + h;
       n = implicitStage(piece.at(end), s, gamma * h, rhs);
     }
+    if (!std::isfinite(n)) return NitricOxide{};
     out.n[i + 1] = n;
   }
+  out.marched = true;
   const RateNode& last = nodes.back();
   out.n_exhaust = n;
   out.ppm_exhaust = n / last.n_total * 1e6;

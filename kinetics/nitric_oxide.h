@@ -58,6 +58,10 @@ struct RateNode {
 RateNode rateNode(double x, const gas::State& gas);
 
 struct NitricOxide {
+  // Whether the amounts were had: not for no nodes, nor where a node's rate,
+  // the steps an interval needs or the amount along them is not finite (the
+  // rest is then empty).
+  bool marched = false;
   std::vector<double> n;     // kmol of NO at each node
   double n_exhaust = 0.0;    // kmol at the last
   double ppm_exhaust = 0.0;  // of the wet gas there
@@ -71,7 +75,8 @@ struct NitricOxide {
 // an L-stable two-stage implicit rule (each stage's equation solved exactly:
 // it is a quadratic), on the rate's coefficients interpolated between the
 // nodes; fewer steps where the amount is frozen. refinement 2 halves every
-// step. Nothing for no nodes.
+// step. Nothing (not marched) for no nodes, or where the march cannot be
+// made of finite numbers.
 NitricOxide nitricOxide(const std::vector<RateNode>& nodes, double s, int refinement = 1);
 
 // NO2's molar mass, kg/kmol: NOx is counted as NO2.

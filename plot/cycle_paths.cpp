@@ -60,7 +60,7 @@ std::vector<std::pair<double, double>> pvPath(const PvCycle& cycle, int compress
     path.emplace_back(V / cycle.V2, displayBar(P));
   }
   // Combustion to state 3, the expansion to state 4, and the blow-down to state 1.
-  for (const ExpansionPoint& point : cycle.expansion) path.emplace_back(point.V / cycle.V2, displayBar(point.P));
+  for (const PvPoint& point : cycle.expansion) path.emplace_back(point.V / cycle.V2, displayBar(point.P));
   path.emplace_back(cycle.V1 / cycle.V2, displayBar(cycle.P1));
   return path;
 }

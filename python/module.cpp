@@ -259,7 +259,7 @@ py::list pvCycles(const py::kwargs& kwargs) {
     entry["V_V2"] = numbers(ratio);
     entry["P_bar"] = numbers(bar);
     std::vector<double> V, P, T;
-    for (const ExpansionPoint& point : cycle.expansion) {
+    for (const PvPoint& point : cycle.expansion) {
       V.push_back(point.V);
       P.push_back(point.P);
       T.push_back(point.T);

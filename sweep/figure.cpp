@@ -4,6 +4,7 @@
 #include "sweep/options.h"
 #include "text/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -66,6 +67,17 @@ std::array<std::vector<double>, kStudyInputCount> pvChoice(const SweepOptions& o
   if (along.back() != along.front()) ends.push_back(along.back());
   along = ends;
   return choice;
+}
+
+double pvCycleCount(const SweepOptions& options) {
+  double count = static_cast<double>(options.fuels.size()) * static_cast<double>(options.products.count());
+  for (std::vector<double>& values : pvChoice(options)) {
+    // A missing value (NaN) last, and one with another.
+    std::sort(values.begin(), values.end(), [](double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); });
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    count *= static_cast<double>(std::unique(values.begin(), values.end(), same) - values.begin());
+  }
+  return count;
 }
 
 std::string parseFigure(const std::string& text, FigureSpec& figure) {

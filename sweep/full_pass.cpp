@@ -37,11 +37,15 @@ void takeFractions(const eq::Equilibrium& products, SweepRow& row) {
 // A row's NO figures at its speed; a figure not had leaves its cell empty and
 // the reason in the notes (the row's validity is the cycle's: NO is a figure
 // beside it).
-void takeNox(const engine::NoxFigures& figures, SweepRow& row) {
-  row.NO_exhaust_ppm = figures.NO_exhaust_ppm;
-  row.NOx_g_per_kWh = figures.NOx_g_per_kWh;
-  row.NO_freeze_deg = figures.NO_freeze_deg;
-  addNote(row.notes, figures.note);
+void takeNox(const SpeedNo& no, SweepRow& row) {
+  row.NO_exhaust_ppm = no.NO_exhaust_ppm;
+  row.NOx_g_per_kWh = no.NOx_g_per_kWh;
+  row.NO_freeze_deg = no.NO_freeze_deg;
+  addNote(row.notes, no.note);
+}
+
+SpeedNo speedNo(const engine::NoxFigures& figures) {
+  return {figures.NO_exhaust_ppm, figures.NOx_g_per_kWh, figures.NO_freeze_deg, figures.note};
 }
 
 // Why the full model's isentropic compression has no state 2.
@@ -180,7 +184,7 @@ void fullSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, PvCycle
       full.nox_figures = full.nox.status == eq::Status::converged ? full.nox.at_engine_speed
                                                                  : engine::noxAtSpeed(full.nox, cycle.engine.rpm);
       full.nox_computed = true;
-      takeNox(full.nox_figures, row);
+      takeNox(speedNo(full.nox_figures), row);
     }
     if (reuse) {
       reuse->kept = true;
@@ -190,24 +194,26 @@ void fullSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, PvCycle
     if (pv) {
       pvStates(*pv, row, state, full.combustion.products.P);
       if (row.valid) {
-        pv->expansion = expansionCurve(full.expansion);
+        const std::vector<ExpansionPoint> curve = expansionCurve(full.expansion);
+        pv->expansion = pvCurve(curve);
         if (pv->expansion.empty()) pv->valid = false;
-        takeTsPath(*pv, state, fuel);
+        takeTsPath(*pv, curve, state, fuel);
       }
     }
   }
   if (watcher) watcher->finished(state, row, cycle.on ? &figures : nullptr, &full);
 }
 
-SweepRow rowAtSpeed(const RowSpec& spec, const SweepRow& row, const SweepNoxReuse& reuse) {
-  const double rpm = spec.cycle.engine.rpm;
+SpeedNo noAtSpeed(const SweepNoxReuse& reuse, double rpm) { return speedNo(engine::noxAtSpeed(reuse.nox, rpm)); }
+
+SweepRow rowAtSpeed(const RowSpec& spec, const SweepRow& row, const std::string& notes, const SpeedNo* no) {
   SweepRow out = row;
   out.fuel = spec.fuel;
   out.inputs = spec.inputs;
-  out.rpm = rpm;
-  if (reuse.nox_computed) {
-    out.notes = reuse.notes;
-    takeNox(engine::noxAtSpeed(reuse.nox, rpm), out);
+  out.rpm = spec.cycle.engine.rpm;
+  if (no) {
+    out.notes = notes;
+    takeNox(*no, out);
   }
   return out;
 }

@@ -8,7 +8,7 @@ namespace adiabat {
 
 // The row of `spec` into `row` (its phi, products and cycle set; not too
 // rich), and pv if given.
-// With `reuse`, keeps what rowAtSpeed needs.
+// With `reuse`, keeps what noAtSpeed and rowAtSpeed need.
 void fullSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, PvCycle* pv, SweepPassWatcher* watcher,
                    SweepNoxReuse* reuse = nullptr);
 

@@ -342,6 +342,11 @@ std::string takeTraceFile(const std::string& value, SweepOptions& options) {
   return takeOutput(value, options.trace_file);
 }
 
+std::string takeQuiet(const std::string&, SweepOptions& options) {
+  options.quiet = true;
+  return "";
+}
+
 const SweepOptionSpec* findOption(const std::string& name) {
   for (const SweepOptionSpec& option : sweepOptionTable())
     if (!option.alone && name == option.name) return &option;
@@ -432,6 +437,14 @@ std::string checkTogether(const SweepOptions& options) {
   if (standard > 1)
     return std::string("only one output can go to standard output") +
            (table_there ? ", and the table goes there without --csv FILE" : "");
+  // The cycles are chosen by --pv's options; --ts alone draws the default
+  // choice, a few per fuel and products.
+  if (!options.pv.empty()) {
+    const double cycles = pvCycleCount(options);
+    if (cycles > kMostPvCycles)
+      return "--pv: the P-V diagram draws at most " + countText(kMostPvCycles) + " cycles, and the study asks for " +
+             countText(cycles);
+  }
   return "";
 }
 
@@ -520,6 +533,8 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
       {"--trace-select", nullptr, "NAME=VALUE,...", takeTraceSelect, nullptr,
        "the traced passes by their other\ninputs (as --pv-select)"},
       {"--trace-file", nullptr, "FILE", takeTraceFile, nullptr, "the trace to FILE instead"},
+      {"--quiet", nullptr, nullptr, takeQuiet, nullptr,
+       "no progress line on standard error (on a terminal, a\nstudy of two seconds or more shows its rows done, the\nrate and the time left)"},
       {"--help", "-h", nullptr, takeHelp, nullptr, "print this text and exit", nullptr, nullptr, true},
       {"--version", nullptr, nullptr, takeVersion, nullptr, "print the version and exit", nullptr, nullptr, true},
   };

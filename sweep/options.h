@@ -96,6 +96,7 @@ struct SweepOptions {
   std::optional<double> trace_phi;  // the ratio traced step by step
   StudySelection trace_select;      // the traced passes by their other inputs
   std::string trace_file;           // empty: the trace goes to standard output
+  bool quiet = false;               // no progress line on a terminal
   bool help = false;
   bool version = false;
   // Whether the table goes to standard output unless --csv names a file, as
@@ -140,6 +141,15 @@ bool holdsWord(const SweepOptions& options, int input);
 // nearest 1, the middle one of another input) and the plot's axis at its
 // lowest, that one and its highest.
 std::array<std::vector<double>, kStudyInputCount> pvChoice(const SweepOptions& options);
+
+// The most cycles a P-V diagram (and a T-s diagram beside it) draws: it
+// keeps each with its curves until the last is had. As many as --pv-phi's
+// ratios.
+constexpr double kMostPvCycles = 100000.0;
+
+// The cycles the P-V diagram of `options` draws: each point of pvChoice once
+// per fuel and products, however often the study visits it.
+double pvCycleCount(const SweepOptions& options);
 
 // Parses argv[1..argc-1]. Returns an empty string when the options are good,
 // else a one-line message naming the bad option or value.

@@ -30,6 +30,14 @@ void removeTemporaries() {
     if (const char* name = slot.exchange(nullptr)) unlink(name);
 }
 
+// What a signal does before the temporary files go.
+std::atomic<void (*)()> first_on_signal{nullptr};
+
+void cleanUpOnSignal() {
+  if (void (*first)() = first_on_signal.load()) first();
+  removeTemporaries();
+}
+
 // "dir/" of "dir/name", "" of "name".
 std::string folderOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -343,6 +351,9 @@ std::string outputFailureText(int failure) {
   return std::strerror(failure);
 }
 
-void removeTemporariesOnSignals() { endOnSignals(removeTemporaries); }
+void removeTemporariesOnSignals(void (*first)()) {
+  first_on_signal.store(first);
+  endOnSignals(cleanUpOnSignal);
+}
 
 }  // namespace adiabat

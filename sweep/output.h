@@ -130,8 +130,8 @@ class FolderLocks {
 };
 
 // The handled signals (console/signals.h's table, each unless it was ignored
-// at start) remove the temporary files, then end the process as the signal
-// does.
-void removeTemporariesOnSignals();
+// at start) call `first` if given (async-signal-safe), remove the temporary
+// files, then end the process as the signal does.
+void removeTemporariesOnSignals(void (*first)() = nullptr);
 
 }  // namespace adiabat

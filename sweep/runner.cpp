@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 #include <utility>
 
 namespace adiabat {
@@ -12,100 +14,158 @@ namespace {
 // Whether two values are one: a missing value (NaN) is one with another.
 bool sameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-bool among(const std::vector<double>& values, double value) {
-  return std::any_of(values.begin(), values.end(), [&](double v) { return sameValue(v, value); });
+// The bytes a text takes beyond its string: none while it is short enough
+// to be held in place.
+std::size_t heapBytes(const std::string& text) {
+  return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
 }
 
-bool samePoint(const RowInputs& a, const RowInputs& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), sameValue);
-}
-
-// The most ratios whose full rows a point keeps for its other engine speeds:
-// the crank paths of a point's ratios are held together.
-constexpr std::size_t kMostReusedRatios = 1000;
-
-// The full rows of a point at its first engine speed, by ratio, which its
-// other speeds take with only NO computed again (rpm is the input just
-// outside the ratio, so a point's speeds come one after another).
+// A point's engine speeds, run together. rpm is the input just outside the
+// ratio, so the study gives a point's rows at its first speed, ratio by
+// ratio, then again at each further speed. The full row at the first speed is
+// computed whole, and while its crank path is alive NO is computed at each
+// further speed; a further speed's full row is then the first speed's with
+// that NO, the same row its own pass gives. What a point keeps per ratio is
+// that row and NO's three cells and note per further speed, never a crank
+// path, and only for as many ratios as `bytes` hold: the rows at the ratios
+// beyond run their own passes at every speed, so that the time grows
+// smoothly with the ratios beyond the bound and the memory not at all.
 class SpeedReuse {
  public:
-  SpeedReuse(const SweepOptions& options, std::size_t ratios)
-      : on_(options.inputs[kInputRpm].size() > 1 && cycleComputesNo(options.cycle) &&
-            options.runs(Products::full) && ratios <= kMostReusedRatios),
-        ratios_(ratios) {}
-
-  // At each point: forgets the rows of another point.
-  void point(const RowSpec& spec) {
+  SpeedReuse(const SweepOptions& options, std::size_t ratios, std::size_t bytes)
+      : on_(options.inputs[kInputRpm].size() > 1 && cycleComputesNo(options.cycle) && options.runs(Products::full)),
+        speeds_(options.inputs[kInputRpm].size()) {
     if (!on_) return;
-    RowInputs other = spec.inputs;
-    other[kInputRpm] = held_.inputs[kInputRpm];
-    if (!kept_.empty() && spec.fuel == held_.fuel && samePoint(other, held_.inputs)) return;
-    kept_.assign(ratios_, Kept{});
-    held_ = spec;
+    // The speeds as pointSpec gives them to the rows (several are given).
+    for (std::size_t k = 0; k < speeds_; ++k) rpms_.push_back(options.inputs[kInputRpm][k]);
+    // Three quarters of the bytes for the kept rows' slots, the rest for
+    // their notes' text (most notes are short enough to be held in place).
+    const std::size_t per_ratio = sizeof(First) + (speeds_ - 1) * sizeof(SpeedNo);
+    ratios_ = std::min(ratios, bytes / 4 * 3 / per_ratio);
+    text_bytes_ = bytes - ratios_ * per_ratio;
   }
-  // The full row of `spec` at ratio j, computed or taken from the point's first speed.
-  SweepRow row(Fuel& fuel, const RowSpec& spec, std::size_t j, PvCycle* pv) {
+
+  // At each point, in the study's order: the first speed of a point forgets
+  // the last point's rows. Every point's speeds come in turn, all of them.
+  void point() {
+    if (!on_) return;
+    speed_ = points_++ % speeds_;
+    if (speed_ > 0) return;
+    first_.assign(ratios_, First{});
+    further_.assign(ratios_ * (speeds_ - 1), SpeedNo{});
+    text_used_ = 0;
+  }
+  // The full row of `spec` at ratio j, computed (`passes` counted) or made
+  // from the first speed's.
+  SweepRow row(Fuel& fuel, const RowSpec& spec, std::size_t j, PvCycle* pv, std::size_t& passes) {
+    if (on_ && speed_ > 0 && j < ratios_ && first_[j].kept && !pv) {
+      const First& first = first_[j];
+      return rowAtSpeed(spec, first.row, first.notes, first.nox_computed ? &further_[slot(j, speed_)] : nullptr);
+    }
+    ++passes;
     if (!on_) return sweepPass(fuel, spec, pv);
-    Kept& kept = kept_[j];
-    if (kept.reuse.kept && !pv) return rowAtSpeed(spec, kept.row, kept.reuse);
     SweepNoxReuse reuse;
     SweepRow row = sweepPass(fuel, spec, pv, nullptr, &reuse);
-    if (!kept.reuse.kept) kept = {row, std::move(reuse)};
+    if (speed_ == 0 && j < ratios_ && reuse.kept) keep(j, row, reuse);
     return row;
   }
 
  private:
-  struct Kept {
+  struct First {
+    bool kept = false;
+    bool nox_computed = false;
     SweepRow row;
-    SweepNoxReuse reuse;
+    std::string notes;  // before NO's
   };
+  std::size_t slot(std::size_t j, std::size_t speed) const { return j * (speeds_ - 1) + speed - 1; }
+  // The first speed's row at ratio j, and NO at every further speed on its
+  // crank path, while their notes' text too fits in the bytes.
+  void keep(std::size_t j, const SweepRow& row, const SweepNoxReuse& reuse) {
+    std::size_t text = heapBytes(row.notes) + heapBytes(reuse.notes);
+    if (text_used_ + text > text_bytes_) return;
+    std::vector<SpeedNo> at_speeds;
+    if (reuse.nox_computed)
+      for (std::size_t k = 1; k < speeds_; ++k) {
+        at_speeds.push_back(noAtSpeed(reuse, rpms_[k]));
+        text += heapBytes(at_speeds.back().note);
+      }
+    if (text_used_ + text > text_bytes_) return;
+    text_used_ += text;
+    first_[j] = {true, reuse.nox_computed, row, reuse.notes};
+    for (std::size_t k = 1; k <= at_speeds.size(); ++k) further_[slot(j, k)] = std::move(at_speeds[k - 1]);
+  }
+
   bool on_;
-  std::size_t ratios_;
-  std::vector<Kept> kept_;
-  RowSpec held_;  // the point whose rows are kept
+  std::size_t speeds_, ratios_ = 0;  // the ratios that may be kept
+  std::size_t text_bytes_ = 0, text_used_ = 0;
+  std::size_t points_ = 0, speed_ = 0;
+  std::vector<double> rpms_;  // the point's speeds in turn
+  std::vector<First> first_;
+  std::vector<SpeedNo> further_;  // by ratio, then by further speed
 };
 
 // The P-V diagram's cycles: the points pvChoice picks, each once per fuel and
-// products.
+// products. The chosen values are sorted and the drawn cycles kept in a set,
+// so that neither is searched through (a diagram may draw kMostPvCycles).
 class PvCycles {
  public:
   explicit PvCycles(const SweepOptions& options, bool on) : on_(on) {
-    if (on_) choice_ = pvChoice(options);
+    if (!on_) return;
+    choice_ = pvChoice(options);
+    for (std::vector<double>& values : choice_) std::sort(values.begin(), values.end(), valueBefore);
   }
   // Whether the point of `spec` is among the chosen ones, at any ratio.
   bool takesPoint(const RowSpec& spec) const {
     if (!on_) return false;
     for (int i = 0; i < kRowInputCount; ++i)
-      if (!among(choice_[i], spec.inputs[i])) return false;
+      if (!chosen(i, spec.inputs[i])) return false;
     return true;
   }
   // Whether the row of `spec` at a chosen point draws a cycle not drawn yet;
   // if so it is counted drawn.
   bool takes(const RowSpec& spec) {
-    if (!among(choice_[kInputPhi], ratioAsGiven(spec))) return false;
-    const bool done = std::any_of(drawn_.begin(), drawn_.end(), [&](const RowSpec& d) {
-      return d.phi == spec.phi && d.products == spec.products && d.fuel == spec.fuel &&
-             samePoint(d.inputs, spec.inputs);
-    });
-    if (!done) drawn_.push_back(spec);
-    return !done;
+    if (!chosen(kInputPhi, ratioAsGiven(spec))) return false;
+    Drawn drawn{};
+    std::copy(spec.inputs.begin(), spec.inputs.end(), drawn.point.begin());
+    drawn.point[kInputPhi] = spec.phi;
+    drawn.fuel = spec.fuel;
+    drawn.products = static_cast<int>(spec.products);
+    return drawn_.insert(drawn).second;
   }
 
  private:
+  // A missing value (NaN) after every number, and one with another.
+  static bool valueBefore(double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); }
+  bool chosen(int input, double value) const {
+    const std::vector<double>& values = choice_[input];
+    const auto at = std::lower_bound(values.begin(), values.end(), value, valueBefore);
+    return at != values.end() && sameValue(*at, value);
+  }
+  struct Drawn {
+    int fuel, products;
+    std::array<double, kStudyInputCount> point;
+    bool operator<(const Drawn& other) const {
+      if (fuel != other.fuel) return fuel < other.fuel;
+      if (products != other.products) return products < other.products;
+      return std::lexicographical_compare(point.begin(), point.end(), other.point.begin(), other.point.end(),
+                                          valueBefore);
+    }
+  };
   bool on_;
   std::array<std::vector<double>, kStudyInputCount> choice_{};
-  std::vector<RowSpec> drawn_;
+  std::set<Drawn> drawn_;
 };
 
 }  // namespace
 
-void runStudy(const SweepOptions& options, std::vector<Fuel>& fuels, StudySink& sink) {
+std::size_t runStudy(const SweepOptions& options, std::vector<Fuel>& fuels, StudySink& sink, std::size_t reuse_bytes) {
+  std::size_t passes = 0;
   const ValueList& phis = options.phis();
   const std::size_t phi_count = phis.size();
-  SpeedReuse reuse(options, phi_count);
+  SpeedReuse reuse(options, phi_count, reuse_bytes);
   PvCycles pv_cycles(options, sink.takesPvCycles());
   forEachPoint(options, fuels.size(), [&](RowSpec spec) {
-    reuse.point(spec);
+    reuse.point();
     const bool pv_point = pv_cycles.takesPoint(spec);
     Fuel& fuel = fuels[static_cast<std::size_t>(spec.fuel)];
     for (std::size_t j = 0; j < phi_count; ++j) {
@@ -115,12 +175,17 @@ void runStudy(const SweepOptions& options, std::vector<Fuel>& fuels, StudySink& 
         spec.products = products;
         PvCycle pv;
         const bool drawn = pv_point && pv_cycles.takes(spec);
-        sink.row(products == Products::full ? reuse.row(fuel, spec, j, drawn ? &pv : nullptr)
-                                            : sweepPass(fuel, spec, drawn ? &pv : nullptr));
+        if (products == Products::full) {
+          sink.row(reuse.row(fuel, spec, j, drawn ? &pv : nullptr, passes));
+        } else {
+          ++passes;
+          sink.row(sweepPass(fuel, spec, drawn ? &pv : nullptr));
+        }
         if (drawn) sink.pvCycle(std::move(pv));
       }
     }
   });
+  return passes;
 }
 
 }  // namespace adiabat

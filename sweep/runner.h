@@ -28,10 +28,16 @@ class StudySink {
 };
 
 // Runs every row of the study of `options` over `fuels` (one per
-// options.fuels, as loaded) into `sink`. A full row at a point's second and
-// later engine speeds takes the first speed's crank path, with only NO
-// computed again: the same row.
-void runStudy(const SweepOptions& options, std::vector<Fuel>& fuels, StudySink& sink);
+// options.fuels, as loaded) into `sink`. A point's engine speeds are run
+// together: its full row at the first speed computes NO at the further speeds
+// too, on its crank path, and their full rows take it: the same rows. What
+// it keeps for them takes at most `reuse_bytes` (a row and NO's cells per
+// ratio: about 100,000 ratios at two speeds, 50,000 at ten); the ratios
+// beyond run their own passes at every speed. Returns the passes run
+// (sweepPass), which the rows made from a kept one take none of.
+constexpr std::size_t kSpeedReuseBytes = std::size_t{64} << 20;
+std::size_t runStudy(const SweepOptions& options, std::vector<Fuel>& fuels, StudySink& sink,
+                     std::size_t reuse_bytes = kSpeedReuseBytes);
 
 // Goes through a study's points, fuel by fuel, in nesting order: `visit`
 // gets each point's spec (pointSpec: the ratio and the products left).

@@ -90,6 +90,13 @@ void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double 
   pv.constant_pressure = state.constant_pressure;
 }
 
+std::vector<PvPoint> pvCurve(const std::vector<ExpansionPoint>& curve) {
+  std::vector<PvPoint> points;
+  points.reserve(curve.size());
+  for (const ExpansionPoint& point : curve) points.push_back({point.V, point.P, point.T});
+  return points;
+}
+
 RowSpec rowSpec(const CycleInputs& conditions, double phi, Products products, const SweepCycle& cycle) {
   RowSpec spec;
   spec.inputs[kInputPressure] = conditions.P1 / kPascalPerBar;
@@ -267,9 +274,10 @@ SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPass
   if (cycle.on && pv) {
     pvStates(*pv, row, state, state.P3);
     if (row.valid) {
-      pv->expansion = expansionCurve(six);
+      const std::vector<ExpansionPoint> curve = expansionCurve(six);
+      pv->expansion = pvCurve(curve);
       if (pv->expansion.empty()) pv->valid = false;
-      takeTsPath(*pv, state, fuel);
+      takeTsPath(*pv, curve, state, fuel);
     }
   }
   if (watcher) watcher->finished(state, row, cycle.on ? &six.figures : nullptr, nullptr);

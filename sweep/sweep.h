@@ -156,8 +156,15 @@ struct SweepRow {
   std::string notes;
 };
 
+// A point of a P-V cycle's expansion curve.
+struct PvPoint {
+  double V = 0.0, P = 0.0, T = 0.0;  // m^3, Pa, K
+};
+
 // One closed cycle of the P-V diagram: states 1 to 4 and the expansion
-// curve between states 3 and 4 (empty when the row is not valid).
+// curve between states 3 and 4 (empty when the row is not valid), its
+// volumes, pressures and temperatures only (a diagram keeps every cycle
+// until it is drawn).
 struct PvCycle {
   std::string fuel;  // the fuel's name, for the legend
   int fuel_index = 0;  // which of the run's fuels, from 0
@@ -172,7 +179,7 @@ struct PvCycle {
   double V3 = 0.0, P3 = 0.0;  // V3 is V2 at constant volume
   double compression_index = 0.0;
   bool constant_pressure = false;
-  std::vector<ExpansionPoint> expansion;  // V3 to V4 = V1
+  std::vector<PvPoint> expansion;  // V3 to V4 = V1
   double T1 = 0.0;    // K
   double heat = 0.0;  // J: the fuel's heat n_fuel M_fuel LCV 1000, which the air-standard cycle takes
   // The T-s diagram's closed path (ts_path.h): entropy in J/(kg K) of the
@@ -249,14 +256,27 @@ inline double inputValue(const SweepRow& row, int input) {
 // gives a row with a note only. With `pv`, the pass's cycle for the P-V
 // diagram; with a watcher, every step of it. A row depends on its own spec
 // only: no solution starts from another row's.
-// With `reuse`, a full row with NO keeps in it what rowAtSpeed needs.
+// With `reuse`, a full row with NO keeps in it what noAtSpeed and rowAtSpeed need.
 SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr,
                    SweepNoxReuse* reuse = nullptr);
 
+// A full row's NO at another engine speed: the cells and the note a row at
+// that speed takes.
+struct SpeedNo {
+  double NO_exhaust_ppm = CycleFigures::kNone;
+  double NOx_g_per_kWh = CycleFigures::kNone;
+  double NO_freeze_deg = CycleFigures::kNone;
+  std::string note;
+};
+
+// NO at `rpm` on the crank path a full row kept (reuse.nox_computed).
+SpeedNo noAtSpeed(const SweepNoxReuse& reuse, double rpm);
+
 // The row sweepPass gives for `spec`, from `row`, a full row with NO at the
-// same point but another engine speed, and what it kept: only NO is computed
+// same point but another engine speed, its notes before NO's and its NO at
+// the speed of `spec` (null when the row computed none): only NO is computed
 // again, on the same crank path, so the row is the same byte for byte.
-SweepRow rowAtSpeed(const RowSpec& spec, const SweepRow& row, const SweepNoxReuse& reuse);
+SweepRow rowAtSpeed(const RowSpec& spec, const SweepRow& row, const std::string& notes, const SpeedNo* no);
 
 // The fuel as the full equilibrium takes it: its atoms, calorific value,
 // molar mass and vapour energy polynomial.
@@ -296,6 +316,9 @@ exchange::Setting exchangeSetting(const CycleInputs& conditions, const SweepCycl
 // A P-V cycle's states 1 to 3 and verdict from its row and pass, P3 the
 // end of combustion's pressure in Pa.
 void pvStates(PvCycle& pv, const SweepRow& row, const CycleState& state, double P3);
+
+// An expansion curve's volumes, pressures and temperatures, for a P-V cycle.
+std::vector<PvPoint> pvCurve(const std::vector<ExpansionPoint>& curve);
 
 // Gathers the solver's trouble as notes instead of printing it. A rejected
 // root is replaced as in the dialogue, without the pause. A watcher, if any,

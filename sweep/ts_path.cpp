@@ -38,10 +38,10 @@ std::optional<double> vapourStandardEntropy(const std::string& fuel) {
   return std::nullopt;
 }
 
-void takeTsPath(PvCycle& pv, const CycleState& state, const Fuel& fuel) {
+void takeTsPath(PvCycle& pv, const std::vector<ExpansionPoint>& curve, const CycleState& state, const Fuel& fuel) {
   pv.ts.clear();
   const std::optional<double> s0 = vapourStandardEntropy(fuel.name);
-  if (!s0 || pv.expansion.size() < 2 || !pv.valid) return;
+  if (!s0 || curve.size() < 2 || !pv.valid) return;
   const SpeciesData& data = fuel.species;
   const double n_oxygen = state.x_charge[kO2] * state.n_charge;
   const double n_nitrogen = state.x_charge[kN2] * state.n_charge;
@@ -84,10 +84,10 @@ void takeTsPath(PvCycle& pv, const CycleState& state, const Fuel& fuel) {
   pv.ts_corners[0] = 0;
   pv.ts_corners[1] = pv.ts.size() - 1;
   pv.ts_corners[2] = pv.ts.size();
-  for (const ExpansionPoint& point : pv.expansion) pv.ts.emplace_back(point.S / mass, point.T);
+  for (const ExpansionPoint& point : curve) pv.ts.emplace_back(point.S / mass, point.T);
   pv.ts_corners[3] = pv.ts.size() - 1;
   // The products at bottom dead centre cooled at V1, their composition held.
-  const ExpansionPoint& four = pv.expansion.back();
+  const ExpansionPoint& four = curve.back();
   const double S4 = four.S;
   const double S4_six = productEntropy(data, four.products.x, four.products.n, four.T, state.V1);
   for (int i = 1; i <= kCoolingPoints; ++i) {

@@ -17,7 +17,9 @@ namespace adiabat {
 // fuel data file).
 std::optional<double> vapourStandardEntropy(const std::string& fuel);
 
-// Fills pv.ts from the pass's charge (state), the fuel and pv's expansion:
+// Fills pv.ts from the pass's charge (state), the fuel and its expansion
+// curve (the states pv.expansion keeps the volumes, pressures and
+// temperatures of):
 // the compression from state 1 to 2 (the charge's own entropy: its O2 and N2
 // with their standard entropies, its fuel vapour from its heat capacity and
 // standard entropy, and any burned gas's CO2, CO, H2O and H2), state 3 and the expansion to state 4 (the products'
@@ -25,6 +27,6 @@ std::optional<double> vapourStandardEntropy(const std::string& fuel);
 // V1 from T4 to T1 (their composition at state 4 held), and state 1 again:
 // the gas exchanged for a fresh charge. Leaves it empty for a fuel without a
 // vapour entropy or a cycle without an expansion.
-void takeTsPath(PvCycle& pv, const CycleState& state, const Fuel& fuel);
+void takeTsPath(PvCycle& pv, const std::vector<ExpansionPoint>& curve, const CycleState& state, const Fuel& fuel);
 
 }  // namespace adiabat

@@ -10,14 +10,16 @@
 #include "console/console.h"
 #include "sweep/options.h"
 #include "sweep/output.h"
+#include "sweep/progress.h"
 #include "sweep_run/run.h"
 
 namespace {
 
 using namespace adiabat;
 
-// A failed run's line on standard error; its status is main's.
+// A failed run's line on standard error, on a line of its own; its status is main's.
 int failed(const RunFailure& failure) {
+  eraseProgress();
   std::fprintf(stderr, "adiabat-sweep: %s\n", failure.message.c_str());
   return failure.status;
 }
@@ -30,16 +32,34 @@ int answer(const SweepOptions& options) {
   return 0;
 }
 
+// The progress line, fed by the rows or the traced passes.
+class ProgressWatcher final : public RowWatcher {
+ public:
+  ProgressWatcher(bool wanted, const char* what, double total) : progress_(wanted, what, total) {}
+  void row(const SweepRow&) override { progress_.step(); }
+
+ private:
+  Progress progress_;
+};
+
 int run(SweepRun& run) {
   try {
     run.resolveOutputs();
     run.loadFuels();
     // Each file is written under a temporary name beside it and takes its
-    // place only when all are complete; a signal on the way removes them.
-    removeTemporariesOnSignals();
+    // place only when all are complete; a signal on the way removes them,
+    // and the progress line before them.
+    removeTemporariesOnSignals(eraseProgress);
     run.openOutputs();
-    run.runRows();
-    run.writeTrace();
+    const bool progress = progressWanted(run.options().quiet, run.outputOnTerminal());
+    {
+      ProgressWatcher rows(progress, "rows", run.options().rows());
+      run.runRows(&rows);
+    }
+    {
+      ProgressWatcher passes(progress, "traced passes", progress ? run.tracedPasses() : 0.0);
+      run.writeTrace(&passes);
+    }
     run.writePlots();
     run.commit();
   } catch (const RunFailure& failure) {

@@ -1,5 +1,7 @@
 #include "sweep_run/run.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -393,7 +395,11 @@ class SweepRun::Sink final : public StudySink {
     if (run_.drawn_.plot) run_.drawn_.plot->add(row);
   }
   bool takesPvCycles() const override { return pv_; }
-  void pvCycle(PvCycle&& cycle) override { run_.drawn_.pv_cycles.push_back(std::move(cycle)); }
+  void pvCycle(PvCycle&& cycle) override {
+    // Its T-s path only for a T-s diagram: the cycles are kept until drawn.
+    if (!run_.ts().wanted()) std::vector<std::pair<double, double>>().swap(cycle.ts);
+    run_.drawn_.pv_cycles.push_back(std::move(cycle));
+  }
 
   // The rest of the table written.
   void finish() {
@@ -414,14 +420,29 @@ void SweepRun::runRows(RowWatcher* watcher) {
   sink.finish();
 }
 
-void SweepRun::writeTrace() {
+void SweepRun::writeTrace(RowWatcher* watcher) {
   if (!options_.trace_phi) return;
-  std::string text;
+  bool first = true;
   forEachTracedRow(options_, fuels_.size(), [&](const RowSpec& spec) {
-    if (!text.empty()) text += "\n";
-    text += tracePass(fuels_[static_cast<std::size_t>(spec.fuel)], spec);
+    SweepRow row;
+    // A blank line between two passes.
+    const std::string text = (first ? "" : "\n") + tracePass(fuels_[static_cast<std::size_t>(spec.fuel)], spec, &row);
+    first = false;
+    write(trace(), text);
+    if (watcher) watcher->row(row);
   });
-  write(trace(), text);
+}
+
+double SweepRun::tracedPasses() const {
+  double passes = 0.0;
+  forEachTracedRow(options_, fuels_.size(), [&](const RowSpec&) { ++passes; });
+  return passes;
+}
+
+bool SweepRun::outputOnTerminal() const {
+  for (const Output& output : outputs_)
+    if (output.wanted() && output.file.stream() && isatty(fileno(output.file.stream()))) return true;
+  return false;
 }
 
 namespace {

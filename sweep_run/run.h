@@ -82,8 +82,14 @@ class SweepRun {
   // draw, and `watcher` (if any) sees each row. An exception the watcher
   // throws ends the run there.
   void runRows(RowWatcher* watcher = nullptr);
-  // The traced passes, each run again with every step watched.
-  void writeTrace();
+  // The traced passes, each run again with every step watched and written
+  // as it is had, so that one is held at a time; `watcher` (if any) sees
+  // each traced pass's row.
+  void writeTrace(RowWatcher* watcher = nullptr);
+  // The passes writeTrace() traces.
+  double tracedPasses() const;
+  // Whether an output, once open, is written to a terminal.
+  bool outputOnTerminal() const;
   void writePlots();
   // Every output written out and closed, then each file put in its place,
   // with the handled signals held (and the folders locked) so that the

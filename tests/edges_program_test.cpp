@@ -229,8 +229,8 @@ TEST(SweepFiles, TheEarlierFileSurvives) {
        "earlier plot\n", false, 0, false, 0, 1},
   };
   if (!sanitized())
-    cases.push_back({"out of memory", args({"0.00002:2:0.00002", "--fuel", "METHANE,PROPANE,OCTANE,BENZENE", "--csv",
-                                            "table.csv", "--pv", "plot.svg", "--pv-phi", "0.00002:2:0.00002"}),
+    cases.push_back({"out of memory", args({"0.00002:2:0.00002", "--dissociation", "no", "--csv", "table.csv", "--pv",
+                                            "plot.svg", "--pv-phi", "0.00002:2:0.00002"}),
                      1, 0, "adiabat-sweep: out of memory\n", "earlier table\n", "earlier plot\n", false, 0, false, 0,
                      0, 100u << 20});
   // Each signal that ends the run, once the table's rows are written and the

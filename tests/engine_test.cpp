@@ -14,6 +14,7 @@
 #include "equilibrium/combustion.h"
 #include "equilibrium/expansion.h"
 #include "model/model.h"
+#include "tests/reactions.h"
 
 namespace adiabat::engine {
 namespace {
@@ -23,6 +24,7 @@ using namespace equilibrium;
 // The library's PETROL and METHANE (fuel/fuel.h), molar mass 12 C + H.
 FuelFormula petrol() { return {8, 17, 0, 44300, 113, {-10800, 354, single(-0.132f), single(2.12e-5f)}}; }
 FuelFormula methane() { return {1, 4, 0, 50144, 16, {7780, single(41.3f), single(-0.0103f), single(1.35e-6f)}}; }
+FuelFormula propane() { return {3, 8, 0, 46440, 44, {1140, 121, single(-0.0246f), 0}}; }
 
 // A row of the cycle: 1 bar, 300 K, compressed with index 1.3, burnt at
 // constant volume or pressure, its shifting isentrope to V1 and the cycle's
@@ -158,6 +160,77 @@ TEST(CrankPath, NodesLieOnTheShiftingIsentrope) {
         for (int j : {kO, kOH, kH, kNO}) EXPECT_NEAR(node.gas.n[j], gas.n[j], 1e-6 * gas.n[j]) << kSpeciesTable[j].name;
       }
     }
+  }
+}
+
+// A cold stroke: the charge compressed at index 1 (isothermally) to r 1000
+// burns at about 9000 bar and expands to about 400 K, where the oxygen
+// beyond CO2 and H2O rests on H2, O2 and CO at 1e-16 kmol and below. State 1
+// as the sweep has it (1 bar, T1, its charge amount 1 + 4.76 s and R), so
+// that these are the states of its rows (METHANE from 300 K, PROPANE from
+// 350 K). State 4 is on S3; every node of the crank path holds the path's
+// elements (within the second order of its last Newton step), meets every
+// equilibrium constant of its T and lies on S3 (its T within 1e-8 of
+// itself); and the row's NO is had, without a note.
+TEST(CrankPath, AColdStrokeStaysInEquilibriumOnTheIsentrope) {
+  struct Case {
+    const char* name;
+    FuelFormula fuel;
+    double T1;
+  };
+  const Case cases[] = {{"methane", methane(), 300.0}, {"propane", propane(), 350.0}};
+  const double r = 1000.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double V1 = (1.0 + c.fuel.stoichO2() * single(4.76f)) * single(8314.3f) * c.T1 / 1e5;
+    const double V2 = V1 / r;
+    const Charge charge = chargeOf(c.fuel, 1.0, c.T1);
+    const Combustion burnt = burnConstantVolume(charge, V2, combustionStart(charge, c.T1, V2, false));
+    ASSERT_TRUE(burnt.products.ok());
+    const ExpansionPath path = expansionPath(burnt.products, V1, gas::Composition::shifting);
+    const ExpansionEnd end = expansionEnd(path, FullProducts::chainFromState3(path));
+    ASSERT_TRUE(end.found);
+    EXPECT_NEAR(end.state4.S, path.S3, 1e-12 * path.S3);
+    EXPECT_LT(end.state4.T, 450.0);
+    const CrankPath crank = crankPath(path, V2, Engine().rodRatio());
+    ASSERT_EQ(crank.status, Status::converged);
+    const ElementAmounts& b = path.products.b;
+    for (const CrankNode& node : crank.nodes) {
+      SCOPED_TRACE(node.theta);
+      const gas::State& g = node.gas;
+      Amounts n{};
+      bool finite = std::isfinite(g.T) && std::isfinite(g.V) && std::isfinite(g.P) && std::isfinite(g.n_total);
+      for (int j = 0; j < kSpeciesCount; ++j) {
+        finite = finite && std::isfinite(g.n[j]) && g.n[j] >= 0.0;
+        n[j] = g.n[j];
+      }
+      if (!finite) {
+        ADD_FAILURE() << "a state that is not a number";
+        continue;
+      }
+      const ElementAmounts held = elementAmounts(n);
+      for (int e = 0; e < kElementCount; ++e) EXPECT_NEAR(held[e], b[e], 1e-8 * b[e]) << "element " << e;
+      for (const adiabat_test::Reaction& reaction : adiabat_test::reactions()) {
+        const double off = adiabat_test::lnQuotientOverK(reaction, n, g.T, g.V);
+        if (!std::isnan(off)) {
+          EXPECT_NEAR(off, 0.0, 1e-5) << reaction.name;
+        }
+      }
+      const Equilibrium at = equilibriumTV(b, g.T, g.V);
+      ASSERT_TRUE(at.ok());
+      EXPECT_NEAR(mixtureEntropy(n, g.T, g.V), path.S3, 1e-8 * at.Cv);  // dS = Cv dT / T: T within 1e-8 of itself
+    }
+    const double W = end.W34 - 1e5 * V1 * std::log(r);
+    const NoxRow nox = noxRow(path, V2, r, Engine(), W);
+    ASSERT_EQ(nox.status, Status::converged);
+    const NoxFigures& f = nox.at_engine_speed;
+    EXPECT_EQ(f.note, "");
+    const double state3 = burnt.products.n[kNO];
+    EXPECT_GT(f.no.n_exhaust, 0.0);
+    EXPECT_LT(f.no.n_exhaust, state3);
+    EXPECT_GT(f.NO_freeze_deg, 0.0);
+    EXPECT_LT(f.NO_freeze_deg, 180.0);
+    EXPECT_GT(f.NOx_g_per_kWh, 0.0);
   }
 }
 
@@ -315,6 +388,25 @@ TEST(NoxRow, MissingFiguresAreNotNumbersWithANote) {
   const NoxRow past = noxRow(wide.path, wide.V2, 2.0, engine, 1e6);
   EXPECT_EQ(past.status, Status::noSolution);
   EXPECT_EQ(past.note, "NO not computed: state 3 is at or past bottom dead centre (V3 >= V1), no expansion stroke");
+  // A rate that is not finite at a node of the path (a state not a number,
+  // or one that overflowed): the march is refused, no count is made of it.
+  for (double bad : {std::nan(""), HUGE_VAL}) {
+    SCOPED_TRACE(bad);
+    NoxRow broken = noxRow(row.path, row.V2, 10.0, engine, row.W);
+    ASSERT_EQ(broken.status, Status::converged);
+    gas::State& node = broken.path.nodes[broken.path.nodes.size() / 2].gas;
+    node.n[gas::kO2] = bad;
+    node.n_total = bad;
+    broken.rates = rateNodes(broken.path);
+    for (double rpm : {engine.rpm, 1500.0}) {
+      const NoxFigures f = noxAtSpeed(broken, rpm);
+      EXPECT_EQ(f.status, Status::noSolution);
+      EXPECT_EQ(f.note, "NO not computed: the rate of NO is not finite on the expansion stroke");
+      EXPECT_TRUE(std::isnan(f.NO_exhaust_ppm) && std::isnan(f.NOx_g_per_kWh) && std::isnan(f.NO_freeze_deg));
+      EXPECT_FALSE(f.no.marched);
+      EXPECT_TRUE(f.no.n.empty());
+    }
+  }
   // No state 3.
   ExpansionPath unsolved = row.path;
   unsolved.state3.status = Status::notConverged;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/reactions.h"
+
 namespace adiabat::equilibrium {
 namespace {
 
@@ -71,26 +73,6 @@ TEST(SpeciesData, HeatCapacitiesAreTheDerivativesOfEnergyAndEnthalpy) {
   }
 }
 
-// The seven reactions the equilibrium must satisfy, as sum nu_j species_j = 0.
-struct Reaction {
-  const char* name;
-  Amounts nu;
-};
-std::vector<Reaction> reactions() {
-  auto r = [](const char* name, std::initializer_list<std::pair<int, double>> terms) {
-    Reaction x{name, {}};
-    for (auto [j, v] : terms) x.nu[j] = v;
-    return x;
-  };
-  return {r("CO2 = CO + 1/2 O2", {{kCO2, -1}, {kCO, 1}, {kO2, 0.5}}),
-          r("H2O = H2 + 1/2 O2", {{kH2O, -1}, {kH2, 1}, {kO2, 0.5}}),
-          r("H2O = OH + 1/2 H2", {{kH2O, -1}, {kOH, 1}, {kH2, 0.5}}),
-          r("H2 = 2 H", {{kH2, -1}, {kH, 2}}),
-          r("O2 = 2 O", {{kO2, -1}, {kO, 2}}),
-          r("N2 = 2 N", {{kN2, -1}, {kN, 2}}),
-          r("N2 + O2 = 2 NO", {{kN2, -1}, {kO2, -1}, {kNO, 2}})};
-}
-
 // Checks an equilibrium by its invariants: the element balances and every
 // reaction whose species are present.
 void expectEquilibrium(const Equilibrium& eq, const ElementAmounts& b) {
@@ -102,16 +84,10 @@ void expectEquilibrium(const Equilibrium& eq, const ElementAmounts& b) {
     else
       EXPECT_NEAR(held[e], b[e], 1e-12 * b[e]) << "element " << e;
   }
-  for (const Reaction& r : reactions()) {
-    double lnQ = 0.0;
-    bool present = true;
-    for (int j = 0; j < kSpeciesCount; ++j) {
-      if (r.nu[j] == 0.0) continue;
-      if (!(eq.n[j] > 0.0)) present = false;
-      lnQ += r.nu[j] * std::log(eq.n[j] * kR * eq.T / (eq.V * kP0));
-    }
-    if (present) {
-      EXPECT_NEAR(lnQ, lnK(r.nu, eq.T), 1e-10) << r.name;
+  for (const adiabat_test::Reaction& r : adiabat_test::reactions()) {
+    const double off = adiabat_test::lnQuotientOverK(r, eq.n, eq.T, eq.V);
+    if (!std::isnan(off)) {
+      EXPECT_NEAR(off, 0.0, 1e-10) << r.name;
     }
   }
 }
@@ -210,6 +186,54 @@ TEST(Equilibrium, HeatCapacitiesOfTheReactingMixtureAreDerivatives) {
         const double dH = equilibriumTP(b, T + dT, 20e5).H - equilibriumTP(b, T - dT, 20e5).H;
         EXPECT_NEAR(tp.Cp, dH / (2 * dT), 1e-6 * tp.Cp);
         EXPECT_GE(tv.Cv, frozenCv(tv.n, T) * (1.0 - 1e-12));
+      }
+    }
+  }
+}
+
+// The shifts of a (T, V) solution with T and ln V keep its elements: sum_j
+// a_je dn_j/dT = 0 and sum_j a_je n_j (1 + a_j . dpi/dln V) = 0, with the
+// reacting Cv = dU/dT (central differences) and at least the frozen one.
+void expectShiftsKeepTheElements(const Equilibrium& eq, const ElementAmounts& b) {
+  ASSERT_TRUE(eq.dpotentials_dT.set);
+  ASSERT_TRUE(eq.dpotentials_dlnV_set);
+  ElementAmounts by_T{}, by_V{};
+  for (int j = 0; j < kSpeciesCount; ++j) {
+    ASSERT_TRUE(std::isfinite(eq.dn_dT[j])) << kSpeciesTable[j].name;
+    double shift = 1.0;
+    for (int e = 0; e < kElementCount; ++e) shift += kSpeciesTable[j].atoms[e] * eq.dpotentials_dlnV[e];
+    for (int e = 0; e < kElementCount; ++e) {
+      by_T[e] += kSpeciesTable[j].atoms[e] * eq.dn_dT[j];
+      by_V[e] += kSpeciesTable[j].atoms[e] * eq.n[j] * shift;
+    }
+  }
+  for (int e = 0; e < kElementCount; ++e) {
+    EXPECT_LE(std::fabs(by_T[e]), 1e-12 * b[e] / eq.T) << "element " << e << " with T";
+    EXPECT_LE(std::fabs(by_V[e]), 1e-12 * b[e]) << "element " << e << " with ln V";
+  }
+  const double dT = 1e-2;
+  const double dU = equilibriumTV(b, eq.T + dT, eq.V, &eq.potentials).U - equilibriumTV(b, eq.T - dT, eq.V, &eq.potentials).U;
+  EXPECT_NEAR(eq.Cv, dU / (2 * dT), 1e-6 * eq.Cv);
+  EXPECT_GE(eq.Cv, frozenCv(eq.n, eq.T) * (1.0 - 1e-12));
+}
+
+// Cold stoichiometric products, where the oxygen beyond CO2 and H2O rests on
+// H2, O2 and CO at 1e-16 kmol and below (the Jacobian's condition past 1e17),
+// followed down in T from 700 K to 300 K as an expansion's states are, each
+// started from the last: every solution is an equilibrium whose shifts with
+// T and ln V keep its elements, at the volumes of an expansion stroke of
+// compression ratio 1000 (0.26 to 262 m^3 for 10.5 kmol).
+TEST(Equilibrium, ColdStoichiometricSolutionsShiftWithTemperatureAndVolumeKeepingTheirElements) {
+  for (const Mixture& m : mixtures()) {
+    const ElementAmounts b = chargeOf(m.fuel, 1.0, 300.0).b;
+    for (double V : {0.26, 20.0, 262.0}) {
+      Equilibrium eq = equilibriumTV(b, 700.0, V);
+      for (double T = 700.0; T >= 300.0; T *= 0.97) {
+        SCOPED_TRACE(describe(m.name, T, V, 1.0));
+        const Potentials start = predictedPotentials(eq, T);
+        eq = equilibriumTV(b, T, V, &start);
+        expectEquilibrium(eq, b);
+        expectShiftsKeepTheElements(eq, b);
       }
     }
   }

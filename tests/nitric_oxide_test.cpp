@@ -1,5 +1,6 @@
 #include "kinetics/nitric_oxide.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -83,6 +84,48 @@ TEST(NitricOxideIntegration, HeldAtOneStateReachesTheEquilibriumAmount) {
         }
         EXPECT_GT(no.n_exhaust, 0.0);
       }
+    }
+  }
+}
+
+// Rates that are not finite, or whose march would overflow or need more
+// steps than any finite rate gives, are refused: no amounts, no count of
+// steps made from them. Nodes 5 degrees apart at 3000 rpm, the rate's ln
+// coefficients (a, B, C, k1r) of each given.
+TEST(NitricOxideIntegration, RatesThatCannotBeMarchedOnAreRefused) {
+  struct Case {
+    const char* what;
+    std::array<double, 4> first, rest;  // ln coefficients at the first node and the others
+    double V;                           // m^3 at the others
+    int refinement;
+    bool marched;
+  };
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  const Case cases[] = {
+      {"finite rates", {0.0, 0.0, 0.0, 0.0}, {-1.0, 1.0, 0.5, 0.0}, 1.0, 1, true},
+      {"a coefficient not a number", {0.0, 0.0, 0.0, 0.0}, {nan, 0.0, 0.0, 0.0}, 1.0, 1, false},
+      {"a coefficient infinite", {0.0, 0.0, 0.0, 0.0}, {0.0, inf, 0.0, 0.0}, 1.0, 1, false},
+      {"a volume not a number", {0.0, 0.0, 0.0, 0.0}, {0.0, 0.0, 0.0, 0.0}, nan, 1, false},
+      {"a stage that overflows", {700.0, 700.0, 700.0, 700.0}, {700.0, 700.0, 700.0, 700.0}, 1.0, 1, false},
+      {"more steps than finite rates need", {-700.0, 0.0, 0.0, 0.0}, {700.0, 0.0, 0.0, 0.0}, 1.0, 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<RateNode> nodes(5);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      nodes[i].x = 5.0 * i;
+      nodes[i].V = i == 0 ? 1.0 : c.V;
+      nodes[i].n_total = 10.0;
+      nodes[i].log_rate = i == 0 ? c.first : c.rest;
+      nodes[i].relaxation = 1.0;
+    }
+    const NitricOxide no = nitricOxide(nodes, 1.0 / (6.0 * 3000.0), c.refinement);
+    EXPECT_EQ(no.marched, c.marched);
+    if (c.marched) {
+      ASSERT_EQ(no.n.size(), nodes.size());
+      for (double n : no.n) EXPECT_TRUE(std::isfinite(n));
+    } else {
+      EXPECT_TRUE(no.n.empty());
     }
   }
 }

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """Runs adiabat-sweep over random valid option sets and checks what holds for
 every run: exit status 0 and nothing on standard error, one column count for
-the whole table, every valid row finite with its mole fractions summing to 1
-within 1e-9, every SVG parsing as XML with finite coordinates, the trace
-written, and no temporary file left.
+the whole table, every SVG parsing as XML with finite coordinates, the trace
+written, and no temporary file left; and for every valid row: its cells
+finite, its mole fractions summing to 1 within 1e-9, each element of the
+charge in its products (with burned gas in the charge, the fuel's carbon to
+hydrogen), 0 < T4 < T3, an efficiency above 0 and below the air-standard
+cycle's, and 0 <= NO_exhaust_ppm <= NO_ppm (the last two unless the row's
+notes say why).
 
     random_sweeps.py COUNT PROGRAM [SEED]
 """
@@ -34,6 +38,12 @@ def number(rng, low, high, digits=6):
     return f"{rng.uniform(low, high):.{digits}g}"
 
 
+# The inputs a selection names, by option.
+INPUT_NAMES = {"--pressure": "P1_bar", "--temperature": "T1_K", "--compression-ratio": "compression_ratio",
+               "--index": "index", "--expansion-index": "expansion_index", "--residual": "residual",
+               "--egr": "egr", "--rpm": "rpm"}
+
+
 def options(rng):
     """A random valid option set, and the files it names."""
     args, files = [], {}
@@ -60,14 +70,38 @@ def options(rng):
     else:
         phis = sorted({f"{rng.uniform(0.05, 3.0):.3g}" for _ in range(rng.randint(1, 8))})
         args += [ratio, ",".join(phis)]
+    # The products and the cycle first: several engine speeds need full rows
+    # with an isentropic shifting cycle.
+    dissociation = rng.choice(["no", "yes", "both", "full", "all", "yes,full"]) if rng.random() < 0.5 else "both"
+    cycle = rng.random() < 0.4
+    frozen = rng.random() < 0.2
+    pv = rng.random() < 0.4
     # A study: up to two of the inputs with two or three values each.
-    listed = rng.sample(["--pressure", "--temperature", "--compression-ratio", "--index", "--expansion-index",
-                         "--residual", "--egr"], rng.choice([0, 0, 0, 1, 2]))
+    inputs = ["--pressure", "--temperature", "--compression-ratio", "--index", "--expansion-index", "--residual",
+              "--egr"]
+    speeds = "full" in dissociation or dissociation == "all"
+    if speeds and (cycle or pv) and not frozen:
+        inputs += ["--rpm", "--rpm", "--rpm"]
+    listed = set(rng.sample(inputs, rng.choice([0, 0, 0, 1, 2])))
+    if "--rpm" in inputs and rng.random() < 0.4:
+        listed.add("--rpm")
+    if "--expansion-index" in listed:
+        listed.discard("--rpm")
+    cycle = cycle or "--rpm" in listed
+    chosen = {}  # the values given, by option, for the selections
 
     def values(option, low, high):
         if option not in listed:
-            return number(rng, low, high)
-        return ",".join(number(rng, low, high) for _ in range(rng.randint(2, 3)))
+            chosen[option] = [number(rng, low, high)]
+        elif option == "--rpm" and rng.random() < 0.3:
+            start = rng.uniform(low, high / 2)
+            step = rng.uniform(1, high / 4)
+            count = rng.randint(2, 4)
+            chosen[option] = []
+            return f"{start:.6g}:{min(start + step * (count - 1), high):.6g}:{step:.6g}"
+        else:
+            chosen[option] = [number(rng, low, high) for _ in range(rng.randint(2, 3))]
+        return ",".join(chosen[option])
 
     if rng.random() < 0.7 or "--pressure" in listed:
         args += ["--pressure", values("--pressure", 0.05, 200)]
@@ -81,13 +115,14 @@ def options(rng):
         # The isentrope alone, or beside the polytropes of a list.
         if rng.random() < 0.25:
             index = "isentropic" if "--index" not in listed else index + ",isentropic"
+            if "--index" not in listed:
+                chosen["--index"] = []
             isentropic = True
         args += ["--index", index]
     if rng.random() < 0.4:
         args += ["--mode", rng.choice(["volume", "pressure"])]
-    if rng.random() < 0.5:
-        args += ["--dissociation", rng.choice(["no", "yes", "both", "full", "all", "yes,full"])]
-    cycle = rng.random() < 0.4
+    if dissociation != "both" or rng.random() < 0.2:
+        args += ["--dissociation", dissociation]
     if cycle:
         args.append("--cycle")
     # Burned gas in the charge: given fractions, or with the cycle the gas
@@ -101,31 +136,60 @@ def options(rng):
         args += ["--egr", values("--egr", 0, 0.45)]
     if cycle and rng.random() < 0.3:
         args += ["--exhaust-pressure", number(rng, 0.5, 3)]
-    if rng.random() < 0.2 or "--expansion-index" in listed:
+    if (rng.random() < 0.2 and "--rpm" not in listed) or "--expansion-index" in listed:
         args += ["--expansion-index", values("--expansion-index", 1.1, 1.5)]
-    if rng.random() < 0.2:
+    if frozen:
         args.append("--frozen")
+    if rng.random() < 0.3 or "--rpm" in listed:
+        args += ["--rpm", values("--rpm", 1, 30000)]
+    # The engine's lengths, mm: the rod longer than half the stroke.
+    stroke = rng.uniform(1, 4000) if rng.random() < 0.5 else 86.0
+    if rng.random() < 0.2:
+        args += ["--bore", number(rng, 1, 1000)]
+    if rng.random() < 0.2 or stroke != 86.0:
+        args += ["--stroke", f"{stroke:.6g}"]
+    if rng.random() < 0.2 or stroke > 290:
+        args += ["--rod", f"{max(min(stroke / 2 * rng.uniform(1.01, 5), 10000), 1):.6g}"]
+    if rng.random() < 0.2:
+        args += ["--max-rows", str(rng.choice([200000, 10000000, 10**15]))]
+    if rng.random() < 0.2:
+        args.append("--quiet")
+
+    def selection():
+        """NAME=VALUE,... of the values given."""
+        names = [option for option in chosen if chosen[option]]
+        picked = rng.sample(names, rng.randint(1, len(names))) if names else []
+        return ",".join(f"{INPUT_NAMES[o]}={v}" for o in picked for v in rng.sample(chosen[o], 1))
     to_file = rng.random() < 0.6
     if to_file:
         args += ["--csv", "table.csv"]
-    if rng.random() < 0.5:
+    axes = ["phi" if ratio == "--phi" else "lambda", "P1_bar", "T1_K", "compression_ratio"]
+    axes += [] if isentropic else ["index"]
+    axes += [] if automatic else ["residual", "egr"]
+    axes += [INPUT_NAMES[o] for o in ("--expansion-index", "--rpm") if o in listed]
+    svg = rng.random() < 0.5
+    if svg:
         args += ["--svg", rng.choice(["plot.svg", "-"] if to_file else ["plot.svg"])]
-        if listed and rng.random() < 0.5:
-            axes = ["phi" if ratio == "--phi" else "lambda", "P1_bar", "T1_K", "compression_ratio"]
-            axes += [] if isentropic else ["index"]
-            axes += [] if automatic else ["residual", "egr"]
-            args += ["--x", rng.choice(axes)]
-    if rng.random() < 0.4 and "-" not in args:
+    if pv and "-" not in args:
         args += ["--pv", rng.choice(["pv.svg", "-"] if to_file else ["pv.svg"])]
         if rng.random() < 0.4:
             args.append("--pv-log")
         if phis and rng.random() < 0.5:
             args += ["--pv-phi", ",".join(rng.sample(phis, rng.randint(1, min(3, len(phis)))))]
+        picked = selection()
+        if rng.random() < 0.3 and picked:
+            args += ["--pv-select", picked]
+    if (svg or (pv and "--pv" in args)) and listed and rng.random() < 0.5:
+        args += ["--x", "rpm" if "--rpm" in listed and rng.random() < 0.5 else rng.choice(axes)]
     if phis and rng.random() < 0.2:
         args += ["--trace", rng.choice(phis), "--trace-file", "trace.txt"]
+        picked = selection()
+        if rng.random() < 0.4 and picked:
+            args += ["--trace-select", picked]
     # The flame alone: no compression, which has no cycle.
     cycle = any(a in args for a in ("--cycle", "--expansion-index", "--frozen", "--pv"))
-    if not cycle and rng.random() < 0.1:
+    selected = any(isinstance(a, str) and "compression_ratio=" in a for a in args)
+    if not cycle and not selected and rng.random() < 0.1:
         args += ["--compression-ratio", "1"]
     return [a if isinstance(a, bytes) else a.encode() for a in args], files
 
@@ -148,6 +212,54 @@ def check_table(text, where):
                     if name.startswith("x_") and name != "x_burned_charge" and cells[name] != "")
         assert abs(total - 1.0) <= 1e-9, f"{where}: row {i}: the mole fractions sum to {total!r}"
         assert cells["fuel"][:1] not in ("=", "+", "-", "@", "\t"), f"{where}: row {i}: fuel cell {cells['fuel']!r}"
+        check_physics(cells, f"{where}: row {i}")
+
+
+# Atoms of each element in a kmol of each product species.
+SPECIES_ATOMS = {"x_CO2": {"C": 1, "O": 2}, "x_CO": {"C": 1, "O": 1}, "x_H2O": {"H": 2, "O": 1},
+                 "x_H2": {"H": 2}, "x_O2": {"O": 2}, "x_N2": {"N": 2}, "x_OH": {"O": 1, "H": 1},
+                 "x_H": {"H": 1}, "x_O": {"O": 1}, "x_NO": {"N": 1, "O": 1}, "x_N": {"N": 1}}
+# The air as the charge holds it: 3.76 kmol of N2 per kmol of O2, and 4.76 of
+# air (the six-species model's charge, single precision: 5e-8 apart).
+N2_PER_O2 = 3.759999990463257
+AIR_PER_O2 = {"no": 4.760000228881836, "yes": 4.760000228881836, "full": 1.0 + N2_PER_O2}
+
+
+def check_physics(cells, where):
+    """What a valid row's figures must satisfy, whatever the model computed."""
+    def value(name):
+        return float(cells[name]) if cells.get(name, "") != "" else None
+    # Each element of the fresh charge (1 kmol of fuel and its air) is in the
+    # products; burned gas in the charge (the same mixture's, burned) adds to
+    # every element in the fresh charge's proportions.
+    n_charge, n_products = value("n_charge_kmol"), value("n_products_kmol")
+    burned = value("x_burned_charge") or 0.0
+    oxygen = (n_charge * (1.0 - burned) - 1.0) / AIR_PER_O2[cells["dissociation"]]
+    charge = {"C": value("fuel_C"), "H": value("fuel_H"), "O": value("fuel_O") + 2 * oxygen,
+              "N": 2 * N2_PER_O2 * oxygen}
+    products = dict.fromkeys(charge, 0.0)
+    for column, atoms in SPECIES_ATOMS.items():
+        x = value(column)
+        for element, count in atoms.items():
+            products[element] += count * n_products * (x or 0.0)
+    scale = products["N"] / charge["N"] if burned > 0.0 else 1.0
+    tolerance = 1e-9 if burned > 0.0 else 1e-12
+    for element, amount in charge.items():
+        assert abs(products[element] - scale * amount) <= tolerance * max(scale * amount, 1.0), \
+            f"{where}: {element}: {products[element]!r} kmol in the products, {scale * amount!r} in the charge"
+    notes = cells["notes"]
+    T3, T4 = value("T3_K"), value("T4_K")
+    if T4 is not None:
+        assert 0 < T4 < T3, f"{where}: T4 {T4} against T3 {T3}"
+    efficiency, air_standard = value("efficiency"), value("efficiency_air_standard")
+    if efficiency is not None:
+        assert efficiency > 0, f"{where}: efficiency {efficiency}"
+        assert efficiency < air_standard or notes, \
+            f"{where}: efficiency {efficiency} at or above the air standard's {air_standard}, no note"
+    exhaust, state3 = value("NO_exhaust_ppm"), value("NO_ppm")
+    if exhaust is not None:
+        assert exhaust >= 0, f"{where}: NO_exhaust_ppm {exhaust}"
+        assert exhaust <= state3 or notes, f"{where}: NO_exhaust_ppm {exhaust} above NO_ppm {state3}, no note"
 
 
 def check_svg(data, where):

@@ -1,6 +1,8 @@
 // The study runner: rows in the table's order, each the row its own pass
 // gives (a point's later engine speeds too, which reuse the first one's crank
 // path), the P-V cycles once each after their rows, and the traced rows.
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <set>
 #include <string>
@@ -88,6 +90,49 @@ TEST(StudyRunner, RowsInTheTablesOrderEachAsItsOwnPassGivesIt) {
               EXPECT_EQ(row.rpm, rpm);
             }
           }
+}
+
+// A point's further speeds run no pass of their own, whatever its number of
+// ratios (1001 here) up to what the reuse may keep: their full rows come from
+// the first speed's, each the row its own pass gives.
+TEST(StudyRunner, FurtherSpeedsRunNoPassAtAnyNumberOfRatios) {
+  SweepOptions options;
+  ASSERT_EQ(parse({"--fuel", "METHANE", "--phi", "0.5:1.5:0.001", "--rpm", "1000,2500,6000", "--dissociation", "full",
+                   "--cycle", "--csv", "t.csv"},
+                  options),
+            "");
+  std::vector<Fuel> fuels = libraryFuels(options);
+  Kept kept(false);
+  EXPECT_EQ(runStudy(options, fuels, kept), 1001u);
+  ASSERT_EQ(kept.rows.size(), 3003u);
+  EXPECT_TRUE(std::all_of(kept.rows.begin(), kept.rows.end(), [](const SweepRow& row) {
+    return row.NO_exhaust_ppm > 0.0;
+  }));  // NO at every speed, on the first speed's crank path
+  for (std::size_t i = 0; i < kept.rows.size(); i += 143) {
+    const SweepRow& row = kept.rows[i];
+    SCOPED_TRACE(testing::Message() << "row " << i);
+    EXPECT_EQ(row.rpm, (std::array<double, 3>{1000.0, 2500.0, 6000.0}[i / 1001]));
+    RowSpec spec = options.pointSpec(0, row.inputs);
+    spec.phi = row.phi;
+    spec.products = Products::full;
+    EXPECT_EQ(cells(row, true), cells(sweepPass(fuels[0], spec), true));
+  }
+  // What is kept bounded to some hundreds of ratios, then to none: the
+  // ratios beyond run their own passes at the further speeds, the same rows.
+  for (std::size_t bytes : {600 * (sizeof(SweepRow) + 2 * sizeof(SpeedNo) + 64), std::size_t{0}}) {
+    SCOPED_TRACE(bytes);
+    Kept bounded(false);
+    const std::size_t passes = runStudy(options, fuels, bounded, bytes);
+    if (bytes == 0) {
+      EXPECT_EQ(passes, 3003u);
+    } else {
+      EXPECT_GT(passes, 1001u);
+      EXPECT_LT(passes, 3003u);
+    }
+    ASSERT_EQ(bounded.rows.size(), kept.rows.size());
+    for (std::size_t i = 0; i < kept.rows.size(); ++i)
+      EXPECT_EQ(cells(bounded.rows[i], true), cells(kept.rows[i], true)) << i;
+  }
 }
 
 // Each cycle the P-V diagram draws comes once per fuel, point, ratio and

@@ -261,6 +261,48 @@ TEST(StudyValues, PlotAxisAndPvChoice) {
   }
 }
 
+// The P-V diagram's cycles, counted before any pass: each chosen point once
+// per fuel and products, a value listed twice once; more than the bound is
+// refused with the count.
+TEST(StudyValues, PvCyclesCountedAndBoundedBeforeThePasses) {
+  struct Case {
+    std::vector<const char*> args;
+    double cycles;
+    const char* message;  // "" when taken
+  } cases[] = {
+      {{"--fuel", "PETROL", "--phi", "0.6:1.4:0.1"}, 6, ""},
+      {{"--fuel", "PETROL,METHANE", "--phi", "1,1,2", "--pv-phi", "1,1", "--dissociation", "all"}, 6, ""},
+      {{"--fuel", "PETROL", "--phi", "1", "--compression-ratio", "6,8", "--pv-select",
+        "compression_ratio=8,compression_ratio=8,compression_ratio=6"},
+       4, ""},
+      {{"--fuel", "PETROL", "--phi", "1", "--expansion-index", "1.2,1.3", "--x", "expansion_index"}, 4, ""},
+      {{"--fuel", "PETROL", "--phi", "0.0001:10:0.0001", "--pv-phi", "0.0001:10:0.0001", "--dissociation", "no"},
+       100000, ""},
+      {{"--fuel", "PETROL", "--phi", "0.0001:10:0.0001", "--pv-phi", "0.0001:10:0.0001"}, 200000,
+       "--pv: the P-V diagram draws at most 100000 cycles, and the study asks for 200000"},
+      {{"--fuel", "PETROL,METHANE,PROPANE,OCTANE,BENZENE", "--phi", "0.5:1.5:0.001", "--compression-ratio",
+        "5:104.9:0.1", "--pv-phi", "0.5:1.5:0.001", "--pv-select", "compression_ratio=5,compression_ratio=6",
+        "--max-rows", "20000000"},
+       20020, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args = c.args;
+    args.insert(args.end(), {"--pv", "p.svg"});
+    SCOPED_TRACE(c.args[3]);
+    SweepOptions options;
+    EXPECT_EQ(parse(args, options), c.message);
+    EXPECT_EQ(pvCycleCount(options), c.cycles);
+  }
+  // The T-s diagram alone draws the default choice: a few cycles however
+  // large the study.
+  SweepOptions ts_alone;
+  EXPECT_EQ(parse({"--fuel", "PETROL", "--phi", "0.0001:10:0.0001", "--ts", "ts.svg", "--compression-ratio", "5,6",
+                   "--x", "compression_ratio"},
+                  ts_alone),
+            "");
+  EXPECT_EQ(pvCycleCount(ts_alone), 4.0);
+}
+
 TEST(StudyValues, SelectionsRefused) {
   struct Case {
     std::vector<const char*> args;

@@ -409,6 +409,10 @@ std::string FullTrace::cycleFigures() const {
     if (isentropic.found)
       t += "  the isentropic expansion from state 3 would give W34 = U3 - U4 = " + q(isentropic.W34, "J") +
            " (T4 = " + q(isentropic.state4.T, "K") + ")\n";
+    else
+      t += std::string("  the isentropic expansion from state 3 has no end at V4 (") +
+           eq::statusText(isentropic.state4.status) + "): the heat into the polytrope Q34 = U4 - U3 + W34 = " +
+           q((f.U4 - f.U3) + f.W34, "J") + "\n";
   } else {
     t += "  W34 = U3 - U4 = " + q(f.W34, "J") + "\n";
   }
