@@ -184,10 +184,10 @@ std::string fileOf(const py::kwargs& kwargs) {
 // plot(), pv(), trace(): their output to file= or returned, so the keyword
 // of the option it stands for is not taken.
 void refuseOutputKeyword(const py::kwargs& kwargs, const char* function, const char* option) {
-  for (const SweepOptionSpec& spec : sweepOptionTable())
-    if (std::string(spec.name) == option && kwargs.contains(keywordOf(spec)))
+  for (const SweepOptionSpec& entry : sweepOptionTable())
+    if (std::string(entry.name) == option && kwargs.contains(keywordOf(entry)))
       throw py::type_error(std::string(function) + "() writes to file= (or returns the text), not " +
-                           keywordOf(spec) + "=");
+                           keywordOf(entry) + "=");
 }
 
 py::object sweep(const py::kwargs& kwargs) {

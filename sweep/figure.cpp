@@ -81,29 +81,29 @@ double pvCycleCount(const SweepOptions& options) {
 }
 
 std::string parseFigure(const std::string& text, FigureSpec& figure) {
-  FigureSpec spec;
-  spec.font_points = figure.font_points;
+  FigureSpec chosen;
+  chosen.font_points = figure.font_points;
   if (text == "slide") {
-    spec.kind = FigureSpec::Kind::slide;
+    chosen.kind = FigureSpec::Kind::slide;
   } else if (text == "paper") {
-    spec.kind = FigureSpec::Kind::paper;
+    chosen.kind = FigureSpec::Kind::paper;
   } else {
     std::string size = text;
     if (size.size() > 2 && size.compare(size.size() - 2, 2, "mm") == 0) {
-      spec.millimetres = true;
+      chosen.millimetres = true;
       size.erase(size.size() - 2);
     }
     const std::size_t times = size.find('x');
     if (times == std::string::npos ||
-        !parseFiniteNumber(size.substr(0, times), spec.width) || !parseFiniteNumber(size.substr(times + 1), spec.height))
+        !parseFiniteNumber(size.substr(0, times), chosen.width) || !parseFiniteNumber(size.substr(times + 1), chosen.height))
       return "expected slide, paper or WIDTHxHEIGHT (pixels, or mm: 120x80mm)";
-    const double lowest = spec.millimetres ? 20.0 : 100.0, highest = spec.millimetres ? 2000.0 : 20000.0;
-    if (!(spec.width >= lowest && spec.width <= highest && spec.height >= lowest && spec.height <= highest))
+    const double lowest = chosen.millimetres ? 20.0 : 100.0, highest = chosen.millimetres ? 2000.0 : 20000.0;
+    if (!(chosen.width >= lowest && chosen.width <= highest && chosen.height >= lowest && chosen.height <= highest))
       return std::string("width and height from ") + shortNumber(lowest) + " to " + shortNumber(highest) +
-             (spec.millimetres ? " mm" : " pixels");
-    spec.kind = FigureSpec::Kind::size;
+             (chosen.millimetres ? " mm" : " pixels");
+    chosen.kind = FigureSpec::Kind::size;
   }
-  figure = spec;
+  figure = chosen;
   return "";
 }
 
