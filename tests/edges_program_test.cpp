@@ -160,6 +160,20 @@ std::string temporariesLeft(const ScratchFolder& folder) {
 // file is left: names of the program's own descriptors, files that could
 // only be written in place, inputs named as outputs, a rename the end would
 // fail, the signals that end the run, resource limits and the plot's bound.
+// Whether a user other than the owner may run `program`: every folder on its
+// path searchable by others (a checkout in a private temporary folder is not).
+bool othersMayRun(const std::string& program) {
+  std::string path = program;
+  while (!path.empty()) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) break;
+    path.erase(slash);
+  }
+  return true;
+}
+
 TEST(SweepFiles, TheEarlierFileSurvives) {
   const std::vector<std::string> petrol = {"--fuel", "PETROL", "--phi"};
   auto args = [&](std::vector<std::string> tail) {
@@ -265,7 +279,7 @@ TEST(SweepFiles, TheEarlierFileSurvives) {
     chmod(folder.file("closed").c_str(), 0555);
     chmod(folder.file("sticky").c_str(), 01777);
     const std::string earlier_fuel = readWhole(folder.file("fuel.trel"));
-    if (c.as_nobody && (getuid() != 0 || !nobody)) {
+    if (c.as_nobody && (getuid() != 0 || !nobody || !othersMayRun(ADIABAT_SWEEP_PROGRAM))) {
       ++not_run;
       continue;
     }
