@@ -320,7 +320,7 @@ TEST(SweepFiles, TheEarlierFileSurvives) {
     EXPECT_EQ(readWhole(folder.file("fuel.trel")), earlier_fuel);
     EXPECT_EQ(temporariesLeft(folder), "");
   }
-  if (not_run > 0) GTEST_SKIP() << not_run << " cases need root to run as another user";
+  if (not_run > 0) GTEST_SKIP() << not_run << " cases need root, and a program another user may reach, to run as another user";
 }
 
 // A replaced file keeps its owner and group, and loses its set-ID bits.
