@@ -19,6 +19,7 @@ declare -A allowed=(
   [equilibrium]="equilibrium gas numeric model"
   [kinetics]="kinetics equilibrium gas model"
   [engine]="engine kinetics equilibrium gas model"
+  [cylinder]="cylinder engine kinetics equilibrium gas numeric model"
   [fuel]="fuel chemistry console text model"
   [pass]="pass gas chemistry model"
   [messages]="messages chemistry console model"
@@ -38,7 +39,7 @@ exceptions=()
 
 # The layers, lowest first: a layer may use only itself and layers before it,
 # so that no include runs up and the graph has no cycle.
-layers=(model text numeric gas console chemistry equilibrium kinetics engine fuel pass messages dialogue expansion
+layers=(model text numeric gas console chemistry equilibrium kinetics engine cylinder fuel pass messages dialogue expansion
   exchange sweep table plot trace sweep_run sweep_main python)
 
 failed=0
