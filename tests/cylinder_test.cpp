@@ -17,7 +17,7 @@ namespace {
 constexpr double kR = 8314.0;
 constexpr double kCv = 2.5 * kR;  // J/(kmol K): gamma 1.4
 constexpr double kN = 0.04;       // kmol
-constexpr double kHeat = 5e7;     // J: the fuel's energy in the charge
+constexpr double kHeat = 1.6e6;   // J: the fuel's energy in the charge, some 1900 K
 
 class IdealUnburned final : public UnburnedCharge {
  public:
@@ -170,6 +170,39 @@ TEST_F(CylinderCycle, TheBestStartIsTheMostWork) {
     s.burn_start = best.burn_start + away;
     EXPECT_LT(engineCycle(unburned, burned, s).imep, best.figures.imep);
   }
+}
+
+TEST_F(CylinderCycle, KnockComesEarlierWithLowerOctaneHigherRatioAndHotterCharge) {
+  struct Case {
+    double octane, ratio, T1;
+  };
+  // Each row knocks earlier than the row before it.
+  const Case cases[] = {{90.0, 10.0, 320.0}, {80.0, 10.0, 320.0}, {80.0, 11.0, 320.0}, {80.0, 11.0, 360.0}};
+  double before = 1e9;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.octane);
+    Settings s = idealSettings();
+    s.octane = c.octane;
+    s.compression_ratio = c.ratio;
+    s.T1 = c.T1;
+    s.V1 = kN * kR * s.T1 / 1e5;
+    s.rpm = 1500.0;
+    const Figures f = engineCycle(unburned, burned, s);
+    ASSERT_EQ(f.outcome, Outcome::done) << f.note;
+    ASSERT_FALSE(std::isnan(f.knock_deg));
+    EXPECT_EQ(f.knock_integral, 1.0);
+    EXPECT_LT(f.knock_deg, before);
+    EXPECT_LT(f.knock_deg, angleBurned(s, 0.99));
+    before = f.knock_deg;
+  }
+  // No knock with a high enough octane number: the integral at +180 is below 1.
+  Settings s = idealSettings();
+  s.octane = 100.0;
+  s.compression_ratio = 6.0;
+  s.rpm = 6000.0;
+  const Figures f = engineCycle(unburned, burned, s);
+  EXPECT_TRUE(std::isnan(f.knock_deg));
+  EXPECT_LT(f.knock_integral, 1.0);
 }
 
 TEST(CylinderCorrelations, WorkedByHand) {
