@@ -403,6 +403,7 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
   f.outcome = Outcome::done;
   f.steps = static_cast<int>(ode.steps());
   f.evaluations = evaluations_;
+  f.burned_states = zones_.burnedCalls();
   f.W = y[kW] * scale_;
   f.Q_lost = (y[kQu] + y[kQb]) * scale_;
   f.imep = f.W / g_.V_d;
