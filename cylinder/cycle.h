@@ -94,6 +94,7 @@ struct Figures {
   double scale = kNone;  // the cylinder's charge over the model's
   int steps = 0;          // the integrator's
   int evaluations = 0;    // of the right-hand side
+  int burned_states = 0;  // the burned gas's states asked for
 };
 
 // The cycle of a row.
