@@ -142,7 +142,7 @@ std::vector<std::string> sweepArguments(const py::kwargs& kwargs, const std::vec
                 "' (adiabat.options() lists the options)");
     if (value.is_none()) continue;
     const std::string name = option->name;
-    if (!option->argument) {
+    if (!option->argument || (option->bare && isTruth(value))) {
       if (!isTruth(value)) typeError(named(*option) + " takes True or False");
       if (value.cast<bool>()) arguments.push_back(name);
       continue;

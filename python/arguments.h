@@ -27,7 +27,8 @@ const SweepOptionSpec* optionOfKeyword(const std::string& keyword);
 // A,B,C, a dict as NAME:VALUE,... or NAME=VALUE,... as the option's value
 // reads; an option given a value each time (--fuel-file, --blend) takes a
 // list as one option per item. None leaves an option out, and a flag takes
-// True or False. A keyword that is no option's, or a value of none of these
+// True or False (so does an option whose value may be left out, --cycle,
+// besides its values). A keyword that is no option's, or a value of none of these
 // forms, raises TypeError (`function` names the call in its message).
 std::vector<std::string> sweepArguments(const pybind11::kwargs& kwargs, const std::vector<std::string>& own,
                                         const char* function);

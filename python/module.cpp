@@ -347,6 +347,8 @@ py::list options() {
     entry["keyword"] = keywordOf(option);
     entry["option"] = option.name;
     entry["value"] = option.argument ? py::str(option.argument) : py::object(py::none());
+    // The value it takes when given without one (True as its keyword): --cycle's ideal.
+    entry["bare"] = option.bare ? py::str(option.bare) : py::object(py::none());
     entry["repeats"] = option.repeats;
     entry["implies"] = option.implies ? py::str(option.implies) : py::object(py::none());
     entry["help"] = option.help;
@@ -427,7 +429,7 @@ PYBIND11_MODULE(adiabat, module) {
   module.def("fuels", &fuels,
              "fuels()\n\nThe fuels sweep() knows by name (the library, the alcohols, the named blends)\n"
              "with their data: atoms, lower calorific value, molar mass, O2 and air at phi = 1.");
-  module.def("options", &options, "options()\n\nEvery option as a dict: keyword, option, value, repeats, implies, help.");
+  module.def("options", &options, "options()\n\nEvery option as a dict: keyword, option, value, bare (the value it takes when\ngiven without one, True), repeats, implies, help.");
   module.def("usage", &adiabat::sweepUsage, "usage()\n\nadiabat-sweep's --help text.");
   module.def("number_text", &numberText,
              "number_text(x)\n\nx as the table writes it: the shortest text that reads back as x ('0' for\n"

@@ -96,6 +96,8 @@ struct SweepOptions {
   std::optional<double> trace_phi;  // the ratio traced step by step
   StudySelection trace_select;      // the traced passes by their other inputs
   std::string trace_file;           // empty: the trace goes to standard output
+  std::string crank;                // the engine rows' steps by crank angle; empty: none
+  StudySelection crank_select;      // its rows by their inputs
   bool quiet = false;               // no progress line on a terminal
   bool help = false;
   bool version = false;
@@ -112,6 +114,10 @@ struct SweepOptions {
   bool chargeColumns() const {
     return given[kInputResidual] || given[kInputEgr] || given[kInputExhaustPressure];
   }
+  // Whether the study has rows of the engine cycle, and of the ideal one
+  // (with the cycle or without it).
+  bool engineRows() const { return cycle.on && inputs[kInputCycle].contains(kEngineCycle); }
+  bool idealRows() const { return !cycle.on || inputs[kInputCycle].contains(kIdealCycle); }
   // Whether the trace takes standard output, so that the table is written
   // only to a file named by --csv.
   bool traceOnStandardOutput() const { return trace_phi && trace_file.empty(); }
@@ -132,8 +138,10 @@ struct SweepOptions {
 // axis: its values are series), else the ratio.
 int plotAxis(const SweepOptions& options);
 
-// Whether an input's values hold its word (the index's isentropic).
+// Whether an input's values hold a word of its (the index's isentropic),
+// and the first of its words they hold, or null.
 bool holdsWord(const SweepOptions& options, int input);
+const char* heldWord(const SweepOptions& options, int input);
 
 // What the P-V diagram draws: for each input the values of its rows. The
 // ratios of --pv-phi and the values of --pv-select; of the rest every value
@@ -177,6 +185,12 @@ struct SweepOptionSpec {
   const char* help2 = nullptr;
   bool alone = false;  // taken only as typed, without a value, and the rest not read: --help
   bool repeats = false;  // each time given, another value (more fuels); otherwise the last one counts
+  // The value it takes when given without one (--cycle alone is --cycle
+  // ideal): then a next argument is its value only when it does not begin
+  // with -. Null: the value is required.
+  const char* bare = nullptr;
+  // What it does when another option implies it (null: as given without a value).
+  void (*implied)(SweepOptions& options) = nullptr;
 };
 
 // Every option, in the usage's order.

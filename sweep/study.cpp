@@ -65,6 +65,26 @@ std::string checkBurnedFraction(double F, const char* whole) {
 std::string checkResidual(double F) { return checkBurnedFraction(F, "the trapped charge"); }
 std::string checkEgr(double F) { return checkBurnedFraction(F, "the intake flow"); }
 
+// A crank angle of the closed cycle, between bottom dead centre with the
+// intake closed and the exhaust opening.
+std::string checkBurnStart(double theta) {
+  if (!(theta > -180.0 && theta < 180.0))
+    return "outside -180 to 180 (both excluded): the burn starts in the closed cycle, degrees after top dead centre";
+  return "";
+}
+
+std::string checkBurnDuration(double dtheta) {
+  return dtheta < 0.0 ? "below 0: a burn lasts 0 degrees or more (0: the charge burns at once)" : "";
+}
+
+std::string checkPositive(double value) { return value <= 0.0 ? "must be > 0" : ""; }
+
+// The Wiebe exponent m + 1 is above 0.
+std::string checkWiebeM(double m) { return m <= -1.0 ? "must be above -1: the Wiebe exponent m + 1 is above 0" : ""; }
+
+// An input of words alone has no number to check.
+std::string checkNothing(double) { return ""; }
+
 std::string checkPhi(double phi) { return phi <= 0.0 ? "ratios must be > 0" : ""; }
 
 std::string checkLambda(double lambda) {
@@ -90,12 +110,24 @@ void applyResidual(double F, RowSpec& s) {
 }
 void applyEgr(double F, RowSpec& s) { s.conditions.egr_fraction = F; }
 void applyExhaustPressure(double bar, RowSpec& s) { s.cycle.exhaust_pressure = pascalsFromBar(bar); }
+void applyCycle(double cycle, RowSpec& s) { s.cycle.engine_cycle = cycle == kEngineCycle; }
+void applyBurnStart(double theta, RowSpec& s) {
+  s.cycle.burn.mbt = isMbt(theta);
+  if (!isMbt(theta)) s.cycle.burn.start = theta;
+}
+void applyBurnDuration(double dtheta, RowSpec& s) { s.cycle.burn.duration = dtheta; }
+void applyWiebeA(double a, RowSpec& s) { s.cycle.burn.wiebe_a = a; }
+void applyWiebeM(double m, RowSpec& s) { s.cycle.burn.wiebe_m = m; }
+void applyHeatTransfer(double kind, RowSpec& s) { s.cycle.burn.woschni = kind == kWoschniHeatTransfer; }
+void applyWallTemperature(double T, RowSpec& s) { s.cycle.burn.wall_temperature = T; }
+void applyOctane(double octane, RowSpec& s) { s.cycle.burn.octane = octane; }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 }  // namespace
 
 const std::array<StudyInputEntry, kStudyInputCount>& studyInputs() {
+  static const EngineBurn burn;  // the engine cycle's presets
   static const std::array<StudyInputEntry, kStudyInputCount> table = {{
       {"P1_bar", "--pressure", "Initial pressure P1 (bar)", "P1", " bar", kPresetP1 / kPascalPerBar, checkPressure,
        true, applyPressure},
@@ -104,7 +136,7 @@ const std::array<StudyInputEntry, kStudyInputCount>& studyInputs() {
       {"compression_ratio", "--compression-ratio", "Compression ratio r (-)", "r", "", kPresetCompressionRatio,
        checkCompressionRatio, true, applyCompressionRatio},
       {"index", "--index", "Compression index k (-)", "k", "", kSweepPresetIndex, checkIndex, true, applyIndex,
-       kIsentropicWord, kIsentropicIndex},
+       {{{kIsentropicWord, kIsentropicIndex}}}},
       {"expansion_index", "--expansion-index", "Expansion index M (-)", "M", "", kNone, checkExpansionIndex, true,
        applyExpansionIndex},
       {"residual", "--residual", "Residual gas fraction (-)", "residual", "", 0.0, checkResidual, true,
@@ -112,6 +144,21 @@ const std::array<StudyInputEntry, kStudyInputCount>& studyInputs() {
       {"egr", "--egr", "EGR fraction (-)", "EGR", "", 0.0, checkEgr, true, applyEgr},
       {"P_exhaust_bar", "--exhaust-pressure", "Exhaust pressure Pe (bar)", "Pe", " bar",
        kPresetExhaustPressure / kPascalPerBar, checkPressure, true, applyExhaustPressure},
+      {"cycle", "--cycle", "Cycle (-)", "cycle", "", kIdealCycle, checkNothing, true, applyCycle,
+       {{{"ideal", kIdealCycle}, {"engine", kEngineCycle}}}, false},
+      {"burn_start_deg", "--burn-start", "Burn start theta_s (degrees after TDC)", "theta_s", " deg", burn.start,
+       checkBurnStart, true, applyBurnStart, {{{kMbtWord, kMbtStart}}}},
+      {"burn_duration_deg", "--burn-duration", "Burn duration (degrees)", "burn", " deg", burn.duration,
+       checkBurnDuration, true, applyBurnDuration},
+      {"wiebe_a", "--wiebe-a", "Wiebe efficiency factor a (-)", "a", "", burn.wiebe_a, checkPositive, true,
+       applyWiebeA},
+      {"wiebe_m", "--wiebe-m", "Wiebe form factor m (-)", "m", "", burn.wiebe_m, checkWiebeM, true, applyWiebeM},
+      {"heat_transfer", "--heat-transfer", "Heat transfer (-)", "heat transfer", "", kWoschniHeatTransfer,
+       checkNothing, true, applyHeatTransfer, {{{"woschni", kWoschniHeatTransfer}, {"none", kNoHeatTransfer}}},
+       false},
+      {"wall_temperature_K", "--wall-temperature", "Wall temperature T_wall (K)", "T_wall", " K",
+       burn.wall_temperature, checkTemperature, true, applyWallTemperature},
+      {"octane", "--octane", "Octane number ON (-)", "ON", "", burn.octane, checkPositive, true, applyOctane},
       {"rpm", "--rpm", "Engine speed N (rev/min)", "N", " rev/min", kSweepPresetRpm, checkRpm, true, applyRpm},
       {"phi", "--phi", "Equivalence ratio phi (-)", "phi", "", kNone, checkPhi, false, nullptr},
   }};
@@ -128,14 +175,21 @@ const StudyInputEntry& shownInput(int input, bool lambda) {
   return lambda && input == kInputPhi ? lambdaInput() : studyInputs()[input];
 }
 
-std::string inputValueText(int input, double value) {
-  return isWordValue(input, value) ? std::string(studyInputs()[input].word) : shortNumber(value);
+std::string StudyInputEntry::wordsText() const {
+  std::string text;
+  int count = 0;
+  for (const StudyWord& w : words) count += w.word != nullptr;
+  for (int i = 0; i < count; ++i)
+    text += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + words[static_cast<std::size_t>(i)].word;
+  return text;
 }
 
-bool isWordValue(int input, double value) {
-  const StudyInputEntry& entry = studyInputs()[input];
-  return entry.word && value == entry.word_value;
+std::string inputValueText(int input, double value) {
+  const char* word = studyInputs()[input].wordOf(value);
+  return word ? std::string(word) : shortNumber(value);
 }
+
+bool isWordValue(int input, double value) { return studyInputs()[input].wordOf(value) != nullptr; }
 
 int studyInputNamed(const std::string& name) {
   for (int i = 0; i < kStudyInputCount; ++i)
@@ -238,12 +292,26 @@ std::string parseValueList(const std::string& text, StudyInput input, ValueList&
 
 std::string parseValueList(const std::string& text, const StudyInputEntry& entry, ValueList& values) {
   values = ValueList();
-  // The input's word, a value of its own.
-  auto word = [&entry](const std::string& item, double& value) {
-    if (!entry.word || item != entry.word) return false;
-    value = entry.word_value;
-    return true;
-  };
+  // The input's words, values of their own.
+  auto word = [&entry](const std::string& item, double& value) { return entry.wordValue(item, value); };
+  if (!entry.numbers) {
+    // Words alone: one, or a list of them.
+    std::vector<double> listed;
+    const bool list = text.find(',') != std::string::npos;
+    for (std::size_t start = 0;;) {
+      const std::size_t comma = text.find(',', start);
+      const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      double value;
+      if (!word(item, value))
+        return (list ? quoted(item) + " in the list: expected " : "expected ") + entry.wordsText() +
+               (list ? "" : ", or a comma list of them");
+      listed.push_back(value);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    values = ValueList(std::move(listed));
+    return "";
+  }
   // A bad value of a list or range: its message, after the value where it helps.
   auto bad = [&entry](const std::string& shown, double value) -> std::string {
     const std::string why = entry.check(value);
@@ -324,10 +392,10 @@ std::string parseSelection(const std::string& text, StudySelection& selection) {
     const StudyInputEntry& entry = studyInputs()[input];
     const std::string text = item.substr(equals + 1);
     double value;
-    if (entry.word && text == entry.word)
-      value = entry.word_value;
-    else if (!parseFiniteNumber(text, value))
-      return quoted(text) + " is not a number";
+    if (!entry.wordValue(text, value)) {
+      if (!entry.numbers) return quoted(text) + " is not " + entry.wordsText();
+      if (!parseFiniteNumber(text, value)) return quoted(text) + " is not a number";
+    }
     selection.values[input].push_back(value);
     if (comma == std::string::npos) return "";
     start = comma + 1;
@@ -344,7 +412,7 @@ bool nextPoint(std::array<std::size_t, kRowInputCount>& at, const std::array<std
 
 std::string studyValueText(int input, double value, bool lambda) {
   const StudyInputEntry& entry = shownInput(input, lambda);
-  if (isWordValue(input, value)) return std::string(entry.symbol) + " " + entry.word;
+  if (const char* word = studyInputs()[input].wordOf(value)) return std::string(entry.symbol) + " " + word;
   return std::string(entry.symbol) + " " + shortNumber(value) + entry.unit;
 }
 

@@ -24,9 +24,27 @@ constexpr const char* kIsentropicWord = "isentropic";
 constexpr double kIsentropicIndex = std::numeric_limits<double>::infinity();
 inline bool isIsentropic(double index) { return index == kIsentropicIndex; }
 
+// The cycle's words: the ideal fuel-air cycle, or the engine cycle by crank
+// angle (cylinder/cycle.h). Among the cycle input's values each is held as
+// its number.
+constexpr double kIdealCycle = 0.0;
+constexpr double kEngineCycle = 1.0;
+
+// The engine cycle's heat loss: Woschni's, or none (--heat-transfer).
+constexpr double kNoHeatTransfer = 0.0;
+constexpr double kWoschniHeatTransfer = 1.0;
+
+// The burn start's word: the start of the most gross IMEP (--burn-start
+// mbt), held as this marker among the start's values, which no crank angle
+// takes.
+constexpr const char* kMbtWord = "mbt";
+constexpr double kMbtStart = std::numeric_limits<double>::infinity();
+inline bool isMbt(double start) { return start == kMbtStart; }
+
 // The inputs, in the rows' nesting order: the outermost first, the ratio
 // innermost (the products then vary inside it). Another input is an entry
-// here before kInputPhi and its line in studyInputs().
+// here before kInputRpm (the engine speed stays just outside the ratio, where
+// the runner takes a point's speeds together) and its line in studyInputs().
 enum StudyInput : int {
   kInputPressure,
   kInputTemperature,
@@ -36,15 +54,27 @@ enum StudyInput : int {
   kInputResidual,
   kInputEgr,
   kInputExhaustPressure,
+  kInputCycle,
+  kInputBurnStart,
+  kInputBurnDuration,
+  kInputWiebeA,
+  kInputWiebeM,
+  kInputHeatTransfer,
+  kInputWallTemperature,
+  kInputOctane,
   kInputRpm,
   kInputPhi,
   kStudyInputCount
 };
 
+// Whether an input is the engine cycle's own, which only its rows take.
+constexpr bool isEngineInput(int input) { return input >= kInputBurnStart && input <= kInputOctane; }
+
 // A row's inputs besides its ratio, by StudyInput, in the units of the
 // table's columns (P1 in bar as given); an expansion index NaN when the
 // expansion is isentropic, a residual fraction NaN when the gas exchange
-// computes it (--residual auto).
+// computes it (--residual auto); the cycle and the heat transfer by their
+// words' numbers, the burn start kMbtStart for mbt.
 constexpr int kRowInputCount = kInputPhi;
 using RowInputs = std::array<double, kRowInputCount>;
 
@@ -62,6 +92,13 @@ constexpr double kHighestBurnedFraction = 0.5;
 
 struct RowSpec;
 
+// A word an input takes as a value, and the number that stands for it.
+struct StudyWord {
+  const char* word = nullptr;
+  double value = 0.0;
+};
+constexpr int kMostInputWords = 2;
+
 struct StudyInputEntry {
   const char* name;    // for --x and the selections: the table's column, or expansion_index
   const char* option;  // its option, "--pressure"
@@ -75,10 +112,30 @@ struct StudyInputEntry {
   bool names_value;
   // Puts a given value into a row's answers or cycle; null for the ratio, which each row takes itself.
   void (*apply)(double value, RowSpec& spec);
-  // A word the input takes besides numbers, in a list as one of its values,
-  // and the value that stands for it (the index's isentropic); null: none.
-  const char* word = nullptr;
-  double word_value = 0.0;
+  // The words the input takes besides numbers, in a list each one of its
+  // values (the index's isentropic); a null word ends them.
+  std::array<StudyWord, kMostInputWords> words{};
+  // Whether it takes numbers too; an input of words alone takes neither a
+  // number nor a range (the cycle: ideal, engine).
+  bool numbers = true;
+
+  // The value a word stands for, or false when it is none of the input's.
+  bool wordValue(const std::string& text, double& value) const {
+    for (const StudyWord& w : words)
+      if (w.word && text == w.word) {
+        value = w.value;
+        return true;
+      }
+    return false;
+  }
+  // The word a value stands for, or null.
+  const char* wordOf(double value) const {
+    for (const StudyWord& w : words)
+      if (w.word && value == w.value) return w.word;
+    return nullptr;
+  }
+  // "ideal or engine", for a message.
+  std::string wordsText() const;
 };
 
 // The ratio as --lambda gives it, the relative air-fuel ratio lambda (each
@@ -90,11 +147,11 @@ const StudyInputEntry& lambdaInput();
 // the run gives it as lambda.
 const StudyInputEntry& shownInput(int input, bool lambda);
 
-// An input's value as text: its word where it is the word's value
+// An input's value as text: its word where it is a word's value
 // ("isentropic"), else its shortest form ("1.3").
 std::string inputValueText(int input, double value);
 
-// Whether an input's value is its word's, which has no place on an axis.
+// Whether an input's value is a word's, which has no place on an axis.
 bool isWordValue(int input, double value);
 
 // Every input, by StudyInput.
@@ -154,7 +211,8 @@ class ValueList {
 // single value gets the messages it has always had; a list's items and a
 // range's ends are checked as single values are (a range's values lie
 // between its first and its last, and every check is a bound). The input's
-// word is a value of its own, alone or in a list, not an end of a range.
+// words are values of their own, alone or in a list, not ends of a range;
+// an input of words alone takes a word or a list of them.
 std::string parseValueList(const std::string& text, StudyInput input, ValueList& values);
 std::string parseValueList(const std::string& text, const StudyInputEntry& entry, ValueList& values);
 
@@ -171,7 +229,7 @@ struct StudySelection {
 };
 
 // Reads NAME=VALUE,... into `selection` (a name given twice takes either
-// value; an input's word is a value; phi and lambda both name the ratio):
+// value; an input's words are values; phi and lambda both name the ratio):
 // "" or what is wrong.
 std::string parseSelection(const std::string& text, StudySelection& selection);
 

@@ -18,8 +18,10 @@ const char kUsageHead[] =
     "a CSV table, and if asked an SVG plot, a P-V diagram and a step-by-step trace.\n"
     "Each pass holds 1 kmol of fuel, as the dialogue of adiabat(1) does.\n"
     "--pressure, --temperature, --compression-ratio, --index, --expansion-index,\n"
-    "--residual, --egr, --exhaust-pressure and --rpm take a value, a range\n"
-    "FROM:TO:STEP or a list A,B,C, as --phi does. The rows are every\n"
+    "--residual, --egr, --exhaust-pressure, --cycle, the engine cycle's --burn-start,\n"
+    "--burn-duration, --wiebe-a, --wiebe-m, --heat-transfer, --wall-temperature and\n"
+    "--octane, and --rpm take a value, a range FROM:TO:STEP or a list A,B,C, as\n"
+    "--phi does (--cycle and --heat-transfer their words). The rows are every\n"
     "combination, nested: fuel, then these inputs in this order, then phi,\n"
     "then the products.\n"
     "The full products (--dissociation full) start from the same state 2 (with\n"
@@ -58,7 +60,21 @@ const char kUsageTail[] =
     "  NO_exhaust_ppm                    NO at bottom dead centre, ppm of the wet gas\n"
     "  NOx_g_per_kWh                     its mass as NO2 (46.0055 kg/kmol) per kWh of W_net\n"
     "  NO_freeze_deg                     crank angle after which NO stays within 1 %\n"
-    "                                    of its final amount\n";
+    "                                    of its final amount\n"
+    "The engine cycle (--cycle engine; its rows' cycle column engine, -180 to +180\n"
+    "degrees after top dead centre; gross figures of the cylinder's closed part):\n"
+    "  imep_bar, efficiency              the integral of P dV over the displacement,\n"
+    "                                    and over the fresh fuel's M LCV\n"
+    "  heat_loss_fraction                the net heat lost, over the same fuel energy\n"
+    "  P_max_bar, theta_P_max_deg        the peak pressure and its crank angle\n"
+    "  CA10_deg, CA50_deg, CA90_deg      the angles of 10, 50 and 90 % burned (Wiebe)\n"
+    "  T_burned_max_K                    the burned gas's highest temperature\n"
+    "  T4_K, P4_bar                      at +180 degrees: the mean temperature P V / (n R),\n"
+    "                                    the pressure\n"
+    "  unburned_fraction                 the charge left unburned at +180 degrees\n"
+    "  NO_exhaust_ppm, NOx_g_per_kWh     NO at +180 (full rows), as NO2 per kWh of W\n"
+    "  knock_deg, knock_integral         where the knock integral reaches 1 (empty: not\n"
+    "                                    before 1 % is left unburned), and the integral\n";
 
 // The usage's option lines: the synopsis in a column this wide, then the help.
 constexpr std::size_t kSynopsisWidth = 26;

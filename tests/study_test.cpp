@@ -221,29 +221,41 @@ TEST(StudyValues, PlotAxisAndPvChoice) {
     int axis;
     std::vector<std::vector<double>> pv;  // the P-V diagram's values, by StudyInput
   } cases[] = {
-      {{"--phi", "0.6:1.4:0.1"}, kInputPhi, {{1.01325}, {373}, {5}, {1.3}, {NAN}, {0}, {0}, {1.01325}, {3000}, {0.6, 1.0, 1.4}}},
+      {{"--phi", "0.6:1.4:0.1"}, kInputPhi,
+       {{1.01325}, {373}, {5}, {1.3}, {NAN}, {0}, {0}, {1.01325},
+        {0}, {-15}, {50}, {5}, {2}, {1}, {450}, {95}, {3000}, {0.6, 1.0, 1.4}}},
       {{"--phi", "0.8,1,1.2", "--compression-ratio", "6:12:1"},
        kInputPhi,
-       {{1.01325}, {373}, {9}, {1.3}, {NAN}, {0}, {0}, {1.01325}, {3000}, {0.8, 1.0, 1.2}}},
+       {{1.01325}, {373}, {9}, {1.3}, {NAN}, {0}, {0}, {1.01325},
+        {0}, {-15}, {50}, {5}, {2}, {1}, {450}, {95}, {3000}, {0.8, 1.0, 1.2}}},
       {{"--phi", "0.8,1,1.2", "--compression-ratio", "6:12:1", "--x", "compression_ratio"},
        kInputCompressionRatio,
-       {{1.01325}, {373}, {6, 9, 12}, {1.3}, {NAN}, {0}, {0}, {1.01325}, {3000}, {1.0}}},
+       {{1.01325}, {373}, {6, 9, 12}, {1.3}, {NAN}, {0}, {0}, {1.01325},
+        {0}, {-15}, {50}, {5}, {2}, {1}, {450}, {95}, {3000}, {1.0}}},
       {{"--phi", "0.8,1,1.2", "--compression-ratio", "6,8"}, kInputPhi,
-       {{1.01325}, {373}, {6, 8}, {1.3}, {NAN}, {0}, {0}, {1.01325}, {3000}, {0.8, 1.0, 1.2}}},
+       {{1.01325}, {373}, {6, 8}, {1.3}, {NAN}, {0}, {0}, {1.01325},
+        {0}, {-15}, {50}, {5}, {2}, {1}, {450}, {95}, {3000}, {0.8, 1.0, 1.2}}},
       {{"--phi", "0.8,1,1.2", "--compression-ratio", "6,8,10"}, kInputPhi,
-       {{1.01325}, {373}, {8}, {1.3}, {NAN}, {0}, {0}, {1.01325}, {3000}, {0.8, 1.0, 1.2}}},
+       {{1.01325}, {373}, {8}, {1.3}, {NAN}, {0}, {0}, {1.01325},
+        {0}, {-15}, {50}, {5}, {2}, {1}, {450}, {95}, {3000}, {0.8, 1.0, 1.2}}},
       {{"--phi", "1", "--compression-ratio", "6,8", "--temperature", "300,350"}, kInputTemperature,
-       {{1.01325}, {300, 350}, {6, 8}, {1.3}, {NAN}, {0}, {0}, {1.01325}, {3000}, {1}}},
+       {{1.01325}, {300, 350}, {6, 8}, {1.3}, {NAN}, {0}, {0}, {1.01325},
+        {0}, {-15}, {50}, {5}, {2}, {1}, {450}, {95}, {3000}, {1}}},
       {{"--phi", "1", "--compression-ratio", "6,8,10", "--temperature", "300,350"}, kInputCompressionRatio,
-       {{1.01325}, {300, 350}, {6, 8, 10}, {1.3}, {NAN}, {0}, {0}, {1.01325}, {3000}, {1}}},
+       {{1.01325}, {300, 350}, {6, 8, 10}, {1.3}, {NAN}, {0}, {0}, {1.01325},
+        {0}, {-15}, {50}, {5}, {2}, {1}, {450}, {95}, {3000}, {1}}},
       {{"--phi", "1", "--compression-ratio", "6:9:1", "--temperature", "300,350", "--x", "T1_K"}, kInputTemperature,
-       {{1.01325}, {300, 350}, {7}, {1.3}, {NAN}, {0}, {0}, {1.01325}, {3000}, {1}}},
+       {{1.01325}, {300, 350}, {7}, {1.3}, {NAN}, {0}, {0}, {1.01325},
+        {0}, {-15}, {50}, {5}, {2}, {1}, {450}, {95}, {3000}, {1}}},
       {{"--phi", "0.5:1.5:0.1", "--pressure", "1,2", "--pv-select", "P1_bar=2,phi=0.7,phi=0.9"}, kInputPhi,
-       {{2}, {373}, {5}, {1.3}, {NAN}, {0}, {0}, {1.01325}, {3000}, {0.7, 0.9}}},
+       {{2}, {373}, {5}, {1.3}, {NAN}, {0}, {0}, {1.01325},
+        {0}, {-15}, {50}, {5}, {2}, {1}, {450}, {95}, {3000}, {0.7, 0.9}}},
       {{"--phi", "0.5:1.5:0.1", "--pressure", "1,2", "--pv-phi", "0.6"}, kInputPhi,
-       {{1, 2}, {373}, {5}, {1.3}, {NAN}, {0}, {0}, {1.01325}, {3000}, {0.6}}},
+       {{1, 2}, {373}, {5}, {1.3}, {NAN}, {0}, {0}, {1.01325},
+        {0}, {-15}, {50}, {5}, {2}, {1}, {450}, {95}, {3000}, {0.6}}},
       {{"--phi", "0.5:1.5:0.1", "--expansion-index", "1.2:1.4:0.05", "--x", "phi"}, kInputPhi,
-       {{1.01325}, {373}, {5}, {1.3}, {1.3}, {0}, {0}, {1.01325}, {3000}, {0.5, 1.0, 1.5}}},
+       {{1.01325}, {373}, {5}, {1.3}, {1.3}, {0}, {0}, {1.01325},
+        {0}, {-15}, {50}, {5}, {2}, {1}, {450}, {95}, {3000}, {0.5, 1.0, 1.5}}},
   };
   for (const Case& c : cases) {
     std::vector<const char*> args = {"--fuel", "PETROL", "--pv", "p.svg"};
@@ -314,7 +326,8 @@ TEST(StudyValues, SelectionsRefused) {
        "--pv-select: compression_ratio=9 is not one of the study's values"},
       {{"--pv", "p.svg", "--pv-select", "ratio=8"},
        "--pv-select 'ratio=8': 'ratio' is not an input (phi, P1_bar, T1_K, compression_ratio, index, "
-       "expansion_index, residual, egr, P_exhaust_bar, rpm)"},
+       "expansion_index, residual, egr, P_exhaust_bar, cycle, burn_start_deg, burn_duration_deg, wiebe_a, wiebe_m, "
+       "heat_transfer, wall_temperature_K, octane, rpm)"},
       {{"--pv", "p.svg", "--pv-select", "compression_ratio"},
        "--pv-select 'compression_ratio': NAME=VALUE expected, not 'compression_ratio'"},
       {{"--pv", "p.svg", "--pv-select", "compression_ratio=eight"}, "--pv-select 'compression_ratio=eight': 'eight' is not a number"},
@@ -323,7 +336,8 @@ TEST(StudyValues, SelectionsRefused) {
        "--trace-select: expansion_index=1.2 is not one of the study's values"},
       {{"--x", "T1_K"}, "--x needs --svg, --plot-each, --pv or --ts"},
       {{"--x", "T1", "--svg", "s.svg"}, "--x 'T1': not an input (phi, P1_bar, T1_K, compression_ratio, index, expansion_index, "
-       "residual, egr, P_exhaust_bar, rpm)"},
+       "residual, egr, P_exhaust_bar, cycle, burn_start_deg, burn_duration_deg, wiebe_a, wiebe_m, heat_transfer, "
+       "wall_temperature_K, octane, rpm)"},
       {{"--x", "expansion_index", "--svg", "s.svg"}, "--x expansion_index needs --expansion-index"},
   };
   for (const Case& c : cases) {

@@ -35,6 +35,9 @@ def keywords(args):
                 return None
             kwargs[option["keyword"]] = True
             continue
+        if not equals and option["bare"] is not None and (i >= len(args) or args[i].startswith("-")):
+            kwargs[option["keyword"]] = True
+            continue
         if not equals:
             if i >= len(args) or args[i].startswith("--"):
                 return None

@@ -152,7 +152,7 @@ def test_an_unknown_keyword_is_a_type_error():
 
 
 @pytest.mark.parametrize("kwargs,message", [
-    (dict(cycle="yes"), "cycle= .--cycle. takes True or False"),
+    (dict(frozen="yes"), "frozen= .--frozen. takes True or False"),
     (dict(pressure=True), "pressure= .--pressure. takes a value, not True or False"),
     (dict(pressure=object()), "pressure= .--pressure. takes a number"),
     (dict(phi=[[0.8, 1.0]]), "phi= .--phi. takes a list of values, not of lists"),
@@ -161,6 +161,16 @@ def test_an_unknown_keyword_is_a_type_error():
 def test_a_value_of_no_form_is_a_type_error(kwargs, message):
     with pytest.raises(TypeError, match=message):
         adiabat.sweep(**dict(dict(fuel="PETROL", phi=1), **kwargs))
+
+
+def test_the_cycle_takes_a_truth_or_its_words():
+    # True is --cycle alone, the ideal cycle; False leaves it out; a word
+    # that is none of its is the command's refusal.
+    ideal = adiabat.sweep(fuel="PETROL", phi=1, cycle=True)
+    assert ideal["T4_K"].notna().all() and "cycle" not in ideal
+    assert "T4_K" not in adiabat.sweep(fuel="PETROL", phi=1, cycle=False)
+    with pytest.raises(ValueError, match="^--cycle 'yes': expected ideal or engine, or a comma list of them$"):
+        adiabat.sweep(fuel="PETROL", phi=1, cycle="yes")
 
 
 def test_an_output_is_kept_when_the_run_fails(tmp_path, monkeypatch):
