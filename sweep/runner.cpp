@@ -158,6 +158,13 @@ class PvCycles {
 
 }  // namespace
 
+bool crankTakes(const SweepOptions& options, const RowSpec& spec) {
+  if (!spec.cycle.engine_cycle || options.crank.empty()) return false;
+  for (int i = 0; i < kRowInputCount; ++i)
+    if (!options.crank_select.takes(i, spec.inputs[i])) return false;
+  return options.crank_select.takes(kInputPhi, ratioAsGiven(spec));
+}
+
 std::size_t runStudy(const SweepOptions& options, std::vector<Fuel>& fuels, StudySink& sink, std::size_t reuse_bytes) {
   std::size_t passes = 0;
   const ValueList& phis = options.phis();
@@ -173,6 +180,16 @@ std::size_t runStudy(const SweepOptions& options, std::vector<Fuel>& fuels, Stud
       for (Products products : kEveryProducts) {
         if (!options.runs(products)) continue;
         spec.products = products;
+        if (spec.cycle.engine_cycle) {
+          // Its own pass at every speed, drawn in no P-V diagram.
+          ++passes;
+          std::vector<cylinder::CrankStep> steps;
+          const bool cranked = sink.takesCrankSteps() && crankTakes(options, spec);
+          SweepRow row = sweepPass(fuel, spec, nullptr, nullptr, nullptr, cranked ? &steps : nullptr);
+          if (cranked) sink.crankSteps(row, steps);
+          sink.row(std::move(row));
+          continue;
+        }
         PvCycle pv;
         const bool drawn = pv_point && pv_cycles.takes(spec);
         if (products == Products::full) {

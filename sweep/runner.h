@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "cylinder/cycle.h"
 #include "fuel/fuel.h"
 #include "sweep/options.h"
 #include "sweep/study.h"
@@ -25,7 +26,17 @@ class StudySink {
   virtual bool takesPvCycles() const { return false; }
   // Each of them right after its row: every chosen point once per fuel and products.
   virtual void pvCycle(PvCycle&& cycle) { static_cast<void>(cycle); }
+  // Whether the engine rows' steps by crank angle (--crank) are kept.
+  virtual bool takesCrankSteps() const { return false; }
+  // The steps of each engine row --crank-select chooses, right before its row.
+  virtual void crankSteps(const SweepRow& row, const std::vector<cylinder::CrankStep>& steps) {
+    static_cast<void>(row), static_cast<void>(steps);
+  }
 };
+
+// Whether the row of `spec` is one whose steps --crank writes: an engine
+// cycle's, with the inputs and ratio --crank-select asks for.
+bool crankTakes(const SweepOptions& options, const RowSpec& spec);
 
 // Runs every row of the study of `options` over `fuels` (one per
 // options.fuels, as loaded) into `sink`. A point's engine speeds are run

@@ -9,6 +9,7 @@
 
 #include "chemistry/chemistry.h"
 #include "exchange/gases.h"
+#include "sweep/engine_pass.h"
 #include "sweep/full_pass.h"
 #include "text/numbers.h"
 
@@ -107,6 +108,14 @@ RowSpec rowSpec(const CycleInputs& conditions, double phi, Products products, co
   spec.inputs[kInputResidual] = cycle.gas_exchange ? CycleFigures::kNone : conditions.residual_fraction;
   spec.inputs[kInputEgr] = conditions.egr_fraction;
   spec.inputs[kInputExhaustPressure] = cycle.exhaust_pressure / kPascalPerBar;
+  spec.inputs[kInputCycle] = cycle.engine_cycle ? kEngineCycle : kIdealCycle;
+  spec.inputs[kInputBurnStart] = cycle.burn.mbt ? kMbtStart : cycle.burn.start;
+  spec.inputs[kInputBurnDuration] = cycle.burn.duration;
+  spec.inputs[kInputWiebeA] = cycle.burn.wiebe_a;
+  spec.inputs[kInputWiebeM] = cycle.burn.wiebe_m;
+  spec.inputs[kInputHeatTransfer] = cycle.burn.woschni ? kWoschniHeatTransfer : kNoHeatTransfer;
+  spec.inputs[kInputWallTemperature] = cycle.burn.wall_temperature;
+  spec.inputs[kInputOctane] = cycle.burn.octane;
   spec.inputs[kInputRpm] = cycle.engine.rpm;
   spec.conditions = conditions;
   spec.cycle = cycle;
@@ -203,7 +212,8 @@ std::optional<exchange::StateFour> sixSpeciesStateFour(const Fuel& fuel, const C
 
 }  // namespace
 
-SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPassWatcher* watcher, SweepNoxReuse* reuse) {
+SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPassWatcher* watcher, SweepNoxReuse* reuse,
+                   std::vector<cylinder::CrankStep>* crank) {
   const CycleInputs& conditions = spec.conditions;
   const SweepCycle& cycle = spec.cycle;
   const double phi = spec.phi;
@@ -215,6 +225,7 @@ SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPass
   row.lambda = spec.lambda;
   row.products = products;
   row.cycle = cycle.on;
+  row.engine_cycle = cycle.engine_cycle;
   if (cycle.gas_exchange) row.T_intake = conditions.T1;
   if (pv) {
     *pv = PvCycle{};
@@ -232,6 +243,11 @@ SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPass
     row.notes = "too rich for this fuel: the air cannot burn all its carbon even to CO";
     if (!cycle.gas_exchange) row.residual = conditions.residual_fraction;
     if (pv) pv->notes = row.notes;
+    return row;
+  }
+  if (cycle.engine_cycle) {
+    if (pv) pv->notes = "an engine cycle's row: the P-V diagram draws the ideal cycle";
+    engineSweepPass(fuel, spec, row, watcher, crank);
     return row;
   }
   if (products == Products::full) {

@@ -23,6 +23,11 @@
 
 namespace adiabat {
 
+namespace cylinder {
+struct CrankStep;
+}
+struct EnginePass;
+
 // The products of a row: complete combustion, the model's six-species
 // dissociation equilibrium, or the full equilibrium of eleven species on
 // published data (equilibrium/). The table calls them no, yes and full.
@@ -46,8 +51,25 @@ constexpr const char* kMinorSpeciesNames[kMinorSpeciesCount] = {"OH", "H", "O", 
 // The exhaust pressure of a sweep without --exhaust-pressure, Pa.
 constexpr double kPresetExhaustPressure = 101325.0;
 
+// The engine cycle's burn, heat loss and knock (cylinder/cycle.h), as its
+// study inputs give them; these are their presets.
+struct EngineBurn {
+  bool mbt = false;      // the start of the most gross IMEP, found by the row
+  double start = -15.0;  // degrees after top dead centre
+  double duration = 50.0;  // degrees
+  double wiebe_a = 5.0;
+  double wiebe_m = 2.0;
+  bool woschni = true;
+  double wall_temperature = 450.0;  // K
+  double octane = 95.0;
+};
+
 struct SweepCycle {
   bool on = false;
+  // The engine cycle by crank angle in place of the ideal one (a row's
+  // cycle input), and its burn.
+  bool engine_cycle = false;
+  EngineBurn burn;
   ExpansionOptions expansion;
   engine::Engine engine;
   // The exhaust stroke's pressure: the pumping loop's, and the gas
@@ -153,6 +175,19 @@ struct SweepRow {
   double pmep_bar = CycleFigures::kNone;
   double imep_net_bar = CycleFigures::kNone;
   double efficiency_net = CycleFigures::kNone;
+  // An engine cycle's row (its cycle input engine): the burn's start (the
+  // one found with mbt), and the cycle's own figures where it was run; T4,
+  // P4_bar, the efficiency and imep_bar above are its gross ones.
+  bool engine_cycle = false;
+  double burn_start = CycleFigures::kNone;  // degrees
+  double heat_loss_fraction = CycleFigures::kNone;
+  double P_max_bar = CycleFigures::kNone;
+  double theta_P_max = CycleFigures::kNone;  // degrees
+  double CA10 = CycleFigures::kNone, CA50 = CycleFigures::kNone, CA90 = CycleFigures::kNone;
+  double T_burned_max = CycleFigures::kNone;
+  double unburned_fraction = CycleFigures::kNone;
+  double knock_deg = CycleFigures::kNone;
+  double knock_integral = CycleFigures::kNone;
   std::string notes;
 };
 
@@ -239,6 +274,11 @@ class SweepPassWatcher : public PassObserver, public ExpansionObserver {
   // charge and its compression only.
   virtual void finished(const CycleState& state, const SweepRow& row, const CycleFigures* cycle,
                         const FullPass* full) = 0;
+  // An engine cycle's row instead (engine_pass.h): its charge, settings,
+  // figures and steps.
+  virtual void engineFinished(const SweepRow& row, const EnginePass& pass) {
+    static_cast<void>(row), static_cast<void>(pass);
+  }
 };
 
 // The efficiency as a fraction of the matching air-standard cycle's, the
@@ -257,8 +297,10 @@ inline double inputValue(const SweepRow& row, int input) {
 // diagram; with a watcher, every step of it. A row depends on its own spec
 // only: no solution starts from another row's.
 // With `reuse`, a full row with NO keeps in it what noAtSpeed and rowAtSpeed need.
+// A row of the engine cycle (spec.cycle.engine_cycle) runs it by crank angle
+// (engine_pass.h), its steps into `crank` if given; it draws no P-V cycle.
 SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv = nullptr, SweepPassWatcher* watcher = nullptr,
-                   SweepNoxReuse* reuse = nullptr);
+                   SweepNoxReuse* reuse = nullptr, std::vector<cylinder::CrankStep>* crank = nullptr);
 
 // A full row's NO at another engine speed: the cells and the note a row at
 // that speed takes.
