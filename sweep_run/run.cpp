@@ -20,6 +20,8 @@
 #include "plot/text.h"
 #include "sweep/runner.h"
 #include "sweep/ts_path.h"
+#include "cylinder/ode.h"
+#include "table/crank_csv.h"
 #include "table/csv.h"
 #include "text/numbers.h"
 #include "trace/trace.h"
@@ -187,6 +189,7 @@ CsvTable csvTable(const SweepOptions& options, const std::vector<Fuel>& fuels) {
   table.cycle = options.cycle.on;
   table.charge = options.chargeColumns();
   table.exchange = options.gasExchange();
+  table.engine = options.engineRows();
   return table;
 }
 
@@ -204,6 +207,7 @@ SweepRun::SweepRun(const SweepOptions& options, StandardOutput standard) : optio
   add("--pv", "the P-V diagram");
   add("--ts", "the T-s diagram");
   add("--trace-file", "the trace");
+  add("--crank", "the crank-angle table");
 }
 
 SweepRun::Output& SweepRun::add(const char* option, const char* what) {
@@ -280,6 +284,9 @@ void SweepRun::checkPlots() {
 
 void SweepRun::resolveOutputs() {
   const SweepOptions& options = options_;
+  if (options.engineRows() && !cylinder::odeAvailable())
+    fail("--cycle engine: the engine cycle is integrated by SUNDIALS' CVODE, which this build was made without "
+         "(Debian: libsundials-dev)");
   checkPlots();
   csv().given = options.tableWritten() ? (options.csv.empty() ? kStandardOutputName : options.csv) : "";
   svg().given = options.svg;
@@ -287,6 +294,7 @@ void SweepRun::resolveOutputs() {
   ts().given = options.ts;
   for (const std::string& file : panels_) add("--plot-each", "a panel").given = file;
   trace().given = options.trace_phi ? (options.trace_file.empty() ? kStandardOutputName : options.trace_file) : "";
+  crank().given = options.crank;
   for (Output& output : outputs_) {
     if (!output.wanted()) continue;
     if (!output.standard())
@@ -372,7 +380,11 @@ void SweepRun::openOutputs() {
 class SweepRun::Sink final : public StudySink {
  public:
   Sink(SweepRun& run, RowWatcher* watcher)
-      : run_(run), watcher_(watcher), csv_(run.csv().wanted()), pv_(run.pv().wanted() || run.ts().wanted()) {
+      : run_(run),
+        watcher_(watcher),
+        csv_(run.csv().wanted()),
+        pv_(run.pv().wanted() || run.ts().wanted()),
+        crank_(run.crank().wanted()) {
     if (run.svg().wanted() || !run.options_.plot_each.empty()) {
       SweepPlotInfo info = plotInfo(run.options_, plotNames(run.options_, run.fuels_));
       const bool millimetres = info.figure.kind == FigureSpec::Kind::paper || info.figure.millimetres;
@@ -381,6 +393,7 @@ class SweepRun::Sink final : public StudySink {
     }
     csv_text_ = sweepCsvHeader(run_.table_);
     csv_text_.reserve(kCsvChunk + 4096);
+    if (crank_) crank_text_ = crankCsvHeader(run_.table_);
   }
 
   void row(SweepRow&& row) override {
@@ -395,6 +408,14 @@ class SweepRun::Sink final : public StudySink {
     if (run_.drawn_.plot) run_.drawn_.plot->add(row);
   }
   bool takesPvCycles() const override { return pv_; }
+  bool takesCrankSteps() const override { return crank_; }
+  void crankSteps(const SweepRow& row, const std::vector<cylinder::CrankStep>& steps) override {
+    appendCrankRows(crank_text_, row, steps, run_.table_);
+    if (crank_text_.size() >= kCsvChunk) {
+      run_.write(run_.crank(), crank_text_);
+      crank_text_.clear();
+    }
+  }
   void pvCycle(PvCycle&& cycle) override {
     // Its T-s path only for a T-s diagram: the cycles are kept until drawn.
     if (!run_.ts().wanted()) std::vector<std::pair<double, double>>().swap(cycle.ts);
@@ -404,14 +425,16 @@ class SweepRun::Sink final : public StudySink {
   // The rest of the table written.
   void finish() {
     if (csv_) run_.write(run_.csv(), csv_text_);
+    if (crank_) run_.write(run_.crank(), crank_text_);
   }
 
  private:
   static constexpr std::size_t kCsvChunk = 1 << 16;
   SweepRun& run_;
   RowWatcher* watcher_;
-  const bool csv_, pv_;
+  const bool csv_, pv_, crank_;
   std::string csv_text_;
+  std::string crank_text_;
 };
 
 void SweepRun::runRows(RowWatcher* watcher) {

@@ -129,7 +129,8 @@ class SweepRun {
   Output& pv() { return outputs_[2]; }
   Output& ts() { return outputs_[3]; }
   Output& trace() { return outputs_[4]; }
-  static constexpr std::size_t kFirstPanel = 5;
+  Output& crank() { return outputs_[5]; }
+  static constexpr std::size_t kFirstPanel = 6;
   Output& add(const char* option, const char* what);
   void checkPlots();
   [[noreturn]] void writeFailed(const std::string& name, int error);
@@ -139,7 +140,7 @@ class SweepRun {
   const SweepOptions options_;
   const StandardOutput standard_;
   // In the order they are checked, written and committed: the table, the
-  // plot, the P-V and T-s diagrams, the trace, then a file per panel of
+  // plot, the P-V and T-s diagrams, the trace, the crank-angle table, then a file per panel of
   // --plot-each (a deque: adding one moves none).
   std::deque<Output> outputs_;
   std::vector<std::string> panels_;  // the names of --plot-each's files, from outputs_[kFirstPanel] on

@@ -31,10 +31,15 @@ struct CsvTable {
   // pressure given), and the gas exchange's (--residual auto).
   bool charge = false;
   bool exchange = false;
+  // The engine cycle's inputs and figures, and every row's cycle (a study
+  // with rows of the engine cycle).
+  bool engine = false;
 };
 
 // Which rows fill a column; on the others its cell is empty. A number that
-// a row fills is written even when it is not one ("nan"), except where said.
+// a row fills is written even when it is not one ("nan"), except where said
+// and on the engine cycle's rows, which leave it empty (their cells of the
+// ideal cycle's states, the index and the mode among them).
 enum class ColumnRows {
   every,
   fuel_data,  // every row whose fuel's data the table holds (a run's every row)
@@ -62,6 +67,12 @@ enum class ColumnRows {
   // the rows with a result, where a number.
   exchange_input,
   exchange,
+  // In a table with the engine cycle's columns: every row (its cycle), and
+  // the engine cycle's rows where a number (their inputs, then their
+  // figures).
+  cycle_kind,
+  engine_input,
+  engine_figure,
 };
 
 // How a cell is written: a number in its shortest round-trip form, a whole
@@ -100,6 +111,10 @@ inline bool hasColumn(const CsvTable& table, const CsvColumn& column) {
     case ColumnRows::exchange_input:
     case ColumnRows::exchange:
       return table.exchange;
+    case ColumnRows::cycle_kind:
+    case ColumnRows::engine_input:
+    case ColumnRows::engine_figure:
+      return table.engine;
     default:
       return true;
   }

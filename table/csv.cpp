@@ -68,6 +68,8 @@ void appendNumberCell(std::string& out, CellKind kind, double value) {
 using Rows = ColumnRows;
 using Kind = CellKind;
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
 // A number column: its name, unit, meaning, rows and value.
 constexpr CsvColumn number(const char* name, const char* unit, const char* meaning, Rows rows,
                            double (*value)(const SweepRow&, const CsvFuelData&)) {
@@ -114,11 +116,30 @@ constexpr CsvColumn kColumns[] = {
            }),
     number("compression_ratio", "", "the compression ratio r", Rows::every, inputValue<kInputCompressionRatio>),
     {"index", "", "the polytropic compression index k, or isentropic", Rows::every, Kind::number_or_word,
-     inputValue<kInputIndex>, nullptr},
+     [](const SweepRow& row, const CsvFuelData&) { return row.engine_cycle ? kNaN : row.inputs[kInputIndex]; },
+     nullptr},
     {"mode", "", "the combustion: volume or pressure", Rows::every, Kind::word, nullptr,
-     [](const SweepRow&, const CsvTable& table) -> std::string_view {
+     [](const SweepRow& row, const CsvTable& table) -> std::string_view {
+       if (row.engine_cycle) return "";
        return table.constant_pressure ? "pressure" : "volume";
      }},
+    // The engine cycle's inputs.
+    {"cycle", "", "the cycle: ideal or engine", Rows::cycle_kind, Kind::word, nullptr,
+     [](const SweepRow& row, const CsvTable&) -> std::string_view { return row.engine_cycle ? "engine" : "ideal"; }},
+    number("burn_start_deg", "degrees", "the burn's start theta_s (with mbt the one found)", Rows::engine_input,
+           [](const SweepRow& row, const CsvFuelData&) { return row.burn_start; }),
+    number("burn_duration_deg", "degrees", "the Wiebe burn's duration", Rows::engine_input,
+           inputValue<kInputBurnDuration>),
+    number("wiebe_a", "", "the Wiebe efficiency factor a", Rows::engine_input, inputValue<kInputWiebeA>),
+    number("wiebe_m", "", "the Wiebe form factor m", Rows::engine_input, inputValue<kInputWiebeM>),
+    {"heat_transfer", "", "the heat loss: woschni or none", Rows::engine_input, Kind::word, nullptr,
+     [](const SweepRow& row, const CsvTable&) -> std::string_view {
+       if (!row.engine_cycle) return "";
+       return row.inputs[kInputHeatTransfer] == kWoschniHeatTransfer ? "woschni" : "none";
+     }},
+    number("wall_temperature_K", "K", "the walls' temperature", Rows::engine_input,
+           inputValue<kInputWallTemperature>),
+    number("octane", "", "the octane number of the knock delay", Rows::engine_input, inputValue<kInputOctane>),
     // The pass's.
     number("phi", "", "the equivalence ratio", Rows::every, [](const SweepRow& row, const CsvFuelData&) {
       return row.phi;
@@ -161,7 +182,10 @@ constexpr CsvColumn kColumns[] = {
     number("x_NO", "", "of NO", Rows::full, minorFraction<3>),
     number("x_N", "", "of N", Rows::full, minorFraction<4>),
     {"newton_steps", "", "the Newton steps on the temperature", Rows::computed, Kind::count,
-     [](const SweepRow& row, const CsvFuelData&) { return static_cast<double>(row.newton_steps); }, nullptr},
+     [](const SweepRow& row, const CsvFuelData&) {
+       return row.engine_cycle ? kNaN : static_cast<double>(row.newton_steps);
+     },
+     nullptr},
     // The charge's burned gas and the gas exchange.
     number("residual", "", "the residual gas's mass fraction of the trapped charge", Rows::charge_input,
            [](const SweepRow& row, const CsvFuelData&) { return row.residual; }),
@@ -193,6 +217,27 @@ constexpr CsvColumn kColumns[] = {
            Rows::cycle, [](const SweepRow& row, const CsvFuelData&) { return row.efficiency_air_standard; }),
     number("efficiency_relative", "", "the relative efficiency: efficiency / efficiency_air_standard", Rows::cycle,
            [](const SweepRow& row, const CsvFuelData&) { return relativeEfficiency(row); }),
+    // The engine cycle's figures.
+    number("heat_loss_fraction", "", "the net heat lost to the walls over the fresh fuel's energy",
+           Rows::engine_figure, [](const SweepRow& row, const CsvFuelData&) { return row.heat_loss_fraction; }),
+    number("P_max_bar", "bar", "the peak pressure", Rows::engine_figure,
+           [](const SweepRow& row, const CsvFuelData&) { return row.P_max_bar; }),
+    number("theta_P_max_deg", "degrees", "its crank angle", Rows::engine_figure,
+           [](const SweepRow& row, const CsvFuelData&) { return row.theta_P_max; }),
+    number("CA10_deg", "degrees", "the crank angle of 10 % burned", Rows::engine_figure,
+           [](const SweepRow& row, const CsvFuelData&) { return row.CA10; }),
+    number("CA50_deg", "degrees", "of 50 % burned", Rows::engine_figure,
+           [](const SweepRow& row, const CsvFuelData&) { return row.CA50; }),
+    number("CA90_deg", "degrees", "of 90 % burned", Rows::engine_figure,
+           [](const SweepRow& row, const CsvFuelData&) { return row.CA90; }),
+    number("T_burned_max_K", "K", "the burned gas's highest temperature", Rows::engine_figure,
+           [](const SweepRow& row, const CsvFuelData&) { return row.T_burned_max; }),
+    number("unburned_fraction", "", "the charge left unburned at +180 degrees", Rows::engine_figure,
+           [](const SweepRow& row, const CsvFuelData&) { return row.unburned_fraction; }),
+    number("knock_deg", "degrees", "the crank angle of knock onset", Rows::engine_figure,
+           [](const SweepRow& row, const CsvFuelData&) { return row.knock_deg; }),
+    number("knock_integral", "", "the knock integral there, or at +180 degrees", Rows::engine_figure,
+           [](const SweepRow& row, const CsvFuelData&) { return row.knock_integral; }),
     // The pumping loop.
     number("pmep_bar", "bar", "the pumping mean effective pressure P_e - P1", Rows::pumping,
            [](const SweepRow& row, const CsvFuelData&) { return row.pmep_bar; }),
@@ -236,10 +281,13 @@ void visitCell(Cells& cells, const RowContext& at) {
   constexpr CsvColumn column = kColumns[I];
   if constexpr (column.rows == ColumnRows::cycle || column.rows == ColumnRows::charge_input ||
                 column.rows == ColumnRows::charge || column.rows == ColumnRows::pumping ||
-                column.rows == ColumnRows::exchange_input || column.rows == ColumnRows::exchange) {
+                column.rows == ColumnRows::exchange_input || column.rows == ColumnRows::exchange ||
+                column.rows == ColumnRows::cycle_kind || column.rows == ColumnRows::engine_input ||
+                column.rows == ColumnRows::engine_figure) {
     if (!hasColumn(at.table, column)) return;
   }
   const SweepRow& row = at.row;
+  const bool engine = row.engine_cycle;
   // A number the row fills, or where `none_empty` says so an empty cell when it is not one.
   const auto number = [&](bool none_empty) {
     const double value = column.number(row, at.fuel);
@@ -251,16 +299,18 @@ void visitCell(Cells& cells, const RowContext& at) {
   if constexpr (column.text != nullptr) {
     cells.template text<I>(column.kind, column.text(row, at.table));
   } else if constexpr (column.rows == ColumnRows::every) {
-    number(false);
+    number(engine);
   } else if constexpr (column.rows == ColumnRows::fuel_data) {
     if (at.fuel_known) number(false); else cells.template empty<I>();
   } else if constexpr (column.rows == ColumnRows::computed) {
-    if (!row.too_rich) number(at.full); else cells.template empty<I>();
+    if (!row.too_rich) number(at.full || engine); else cells.template empty<I>();
   } else if constexpr (column.rows == ColumnRows::constant_pressure) {
-    if (!row.too_rich && at.table.constant_pressure) number(at.full); else cells.template empty<I>();
+    if (!row.too_rich && at.table.constant_pressure) number(at.full || engine); else cells.template empty<I>();
   } else if constexpr (column.rows == ColumnRows::cycle) {
     // The figures of a cycle that was had, sound or not: a state 4 was found.
-    if (!std::isnan(row.T4)) number(false); else cells.template empty<I>();
+    if (!std::isnan(row.T4)) number(engine); else cells.template empty<I>();
+  } else if constexpr (column.rows == ColumnRows::engine_input || column.rows == ColumnRows::engine_figure) {
+    if (engine) number(true); else cells.template empty<I>();
   } else if constexpr (column.rows == ColumnRows::pumping) {
     if (!std::isnan(row.T4)) number(true); else cells.template empty<I>();
   } else if constexpr (column.rows == ColumnRows::charge || column.rows == ColumnRows::exchange) {

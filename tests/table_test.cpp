@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cylinder/ode.h"
 #include "fuel/fuel.h"
 #include "sweep/sweep.h"
 #include "table/columns.h"
@@ -342,8 +343,16 @@ TEST(Csv, RowCellsAreTheValuesOfTheCells) {
           conditions.isentropic_compression = isentropic;
           rows.push_back(sweepPass(fuel, rowSpec(conditions, phi, products, cycle)));
         }
+    // Rows of the engine cycle beside them, where the build integrates it.
+    if (cylinder::odeAvailable()) {
+      SweepCycle engine = cycle;
+      engine.engine_cycle = true;
+      for (double phi : {1.0, 4.5})
+        for (Products products : kEveryProducts)
+          rows.push_back(sweepPass(fuel, rowSpec(answers(false), phi, products, engine)));
+    }
     CsvTable table = methaneTable(constant_pressure, true);
-    table.charge = table.exchange = true;  // every column
+    table.charge = table.exchange = table.engine = true;  // every column
     const adiabat_test::CsvRead csv(tableText(rows, table));
     const std::vector<CsvColumn>& columns = csvColumns();
     std::size_t kinds[6] = {};
