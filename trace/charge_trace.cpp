@@ -83,7 +83,7 @@ std::string ExchangeTrace::text(int section, const SweepRow& row, const SweepCyc
        ": U1 = U_residual(T_e) + H_intake(T_i) - P1 (V1 - V2), P1 V1 = n1 R T1\n";
   t += "  the first cycle without residual at T_i; each next from the residual the intake reproduces at an exhaust "
        "temperature (the last cycle's, from the third on a secant's)" +
-       std::string(row.products == Products::full
+       std::string(row.products == Products::full || row.engine_cycle
                        ? ", until the change is below 1e-10\n"
                        : "; state 4 by Newton's method alone until the change is below 1e-8, then whole cycles until "
                          "it is below 1e-10\n");

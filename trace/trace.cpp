@@ -8,6 +8,7 @@
 #include "table/csv.h"
 #include "exchange/gases.h"
 #include "trace/charge_trace.h"
+#include "trace/engine_trace.h"
 #include "trace/full_trace.h"
 #include "text/numbers.h"
 
@@ -427,6 +428,7 @@ std::string Trace::text(const RowSpec& spec, bool dissociation) const {
 }  // namespace
 
 std::string tracePass(const Fuel& fuel, const RowSpec& spec, SweepRow* row) {
+  if (spec.cycle.engine_cycle) return traceEnginePass(fuel, spec, row);
   if (spec.products == Products::full) return traceFullPass(fuel, spec, row);
   Trace trace(fuel, spec.cycle);
   SweepRow result = sweepPass(fuel, spec, nullptr, &trace);
