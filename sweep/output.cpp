@@ -19,8 +19,10 @@ namespace adiabat {
 
 namespace {
 
-// The temporary files in existence, for the signal handler.
-constexpr int kTemporarySlots = 4;
+// The temporary files in existence, for the signal handler: more slots than
+// a run has outputs (the table, the plot, the P-V and T-s diagrams, the
+// trace, the crank-angle table and a file per panel of the plot's few dozen).
+constexpr int kTemporarySlots = 64;
 std::atomic<const char*> temporaries[kTemporarySlots];
 static_assert(std::atomic<const char*>::is_always_lock_free, "the signal handler needs lock-free atomics");
 

@@ -156,6 +156,26 @@ std::string temporariesLeft(const ScratchFolder& folder) {
   return names;
 }
 
+// A signal removes every temporary file, however many outputs the run has:
+// the table, the plot, the P-V and T-s diagrams and a file per panel, each
+// a temporary file while the trace waits on its pipe.
+TEST(SweepFiles, ASignalRemovesEveryTemporaryFile) {
+  ScratchFolder folder;
+  ASSERT_EQ(mkdir(folder.file("panels").c_str(), 0755), 0);
+  for (int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    Launch how;
+    how.args = tracedToAPipe({"--cycle", "--csv", "table.csv", "--svg", "plot.svg", "--pv", "pv.svg", "--ts", "ts.svg",
+                              "--plot-each", "panels"});
+    how.signal_number = signal_number;
+    how.when_pipe_written = kTracePipe;
+    Outcome run = launch(ADIABAT_SWEEP_PROGRAM, how, folder);
+    EXPECT_EQ(run.signal, signal_number) << "the sweep ended before the signal came";
+    EXPECT_EQ(temporariesLeft(folder), "");
+    EXPECT_EQ(folder.listing(), "panels");
+  }
+}
+
 // Whatever ends a run, each earlier file keeps its bytes, and no temporary
 // file is left: names of the program's own descriptors, files that could
 // only be written in place, inputs named as outputs, a rename the end would
