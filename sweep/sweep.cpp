@@ -226,6 +226,7 @@ SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPass
   row.products = products;
   row.cycle = cycle.on;
   row.engine_cycle = cycle.engine_cycle;
+  if (cycle.engine_cycle && !cycle.burn.mbt) row.burn_start = cycle.burn.start;
   if (cycle.gas_exchange) row.T_intake = conditions.T1;
   if (pv) {
     *pv = PvCycle{};

@@ -70,14 +70,15 @@ std::string EngineTrace::inputs(const Fuel& fuel, const RowSpec& spec) const {
   std::string t = "1. Inputs\n";
   t += "  P1 = " + q(state.P1, "Pa") + " (" + q(displayBar(state.P1), "bar") + ")\n";
   t += "  T1 = " + q(state.T1, "K") +
-       (spec.cycle.gas_exchange
-            ? " (the mixture of the intake at T_i = " + q(row_.T_intake, "K") + " and the residual: the gas exchange below)"
-            : "") +
+       (spec.cycle.gas_exchange ? " (the mixture of the intake at T_i = " + q(row_.T_intake, "K") +
+                                      " and the residual: the gas exchange below)"
+                                : "") +
        "\n";
   t += "  compression ratio r = " + n(s.compression_ratio) +
        "; the unburned charge is compressed on its own isentrope, less the heat it loses\n";
   t += "  fuel " + fuel.label + ", LCV = " + q(fuel.properties.lcv, "kJ/kg") + ", M = " +
-       q(fuel.properties.molar_mass, "kg/kmol") + "; the burned gas: " + productsText(spec.products) + "\n";
+       q(fuel.properties.molar_mass, "kg/kmol") + "; the burned gas in " + productsText(spec.products) +
+       ", the unburned charge frozen\n";
   t += "  engine: bore B = " + q(s.bore, "m") + ", stroke L = " + q(s.stroke, "m") + ", rod l = " + q(s.rod, "m") +
        ", N = " + q(s.rpm, "rev/min") + "; V_d = pi/4 B^2 L = " +
        q(kPi / 4.0 * (s.bore * s.bore) * s.stroke, "m3") + ", dt = 1 / (6 N) = " + q(1.0 / (6.0 * s.rpm), "s") +
@@ -146,8 +147,9 @@ std::string EngineTrace::angles() const {
   };
   t += stepLines(steps.front(), s, "bottom dead centre, the intake closed");
   t += stepLines(at(s.burn_start), s, "the burn's start");
-  const std::string ca50 = "the step nearest CA50 = " + q(f.CA50, "deg");
-  t += stepLines(at(f.CA50), s, ca50.c_str());
+  const cylinder::CrankStep& half = at(f.CA50);
+  const std::string ca50 = half.theta == f.CA50 ? std::string("CA50, half burned") : "the step nearest CA50 = " + q(f.CA50, "deg");
+  t += stepLines(half, s, ca50.c_str());
   t += stepLines(at(0.0), s, "top dead centre");
   t += stepLines(steps.back(), s, "the exhaust opens");
   t += "  integrator: " + std::to_string(f.steps) + " steps, " + std::to_string(f.evaluations) +
@@ -195,7 +197,7 @@ std::string EngineTrace::figures(const RowSpec& spec) const {
 
 std::string EngineTrace::text(const Fuel& fuel, const RowSpec& spec) const {
   std::string t = "Trace of one engine cycle: " + fuel.label + ", " + ratioText(spec) + ", " +
-                  productsWord(spec.products) + " products\n\n";
+                  productsText(spec.products) + "\n\n";
   if (row_.too_rich || !finished_) return t + "  " + row_.notes + ": nothing is computed\n";
   t += inputs(fuel, spec);
   t += charge();
