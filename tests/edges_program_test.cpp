@@ -176,6 +176,45 @@ TEST(SweepFiles, ASignalRemovesEveryTemporaryFile) {
   }
 }
 
+// The crank-angle table is one of the run's files: replaced whole by a run
+// that ends well, kept as it was by a refusal or a signal on the way.
+TEST(SweepFiles, TheCrankTableIsReplacedWholeOrNotAtAll) {
+  ScratchFolder folder;
+  writeWhole(folder.file("crank.csv"), "earlier steps\n");
+  chmod(folder.file("crank.csv").c_str(), 0640);
+  Launch how;
+  how.args = {"--fuel", "PETROL", "--phi", "1", "--cycle", "engine", "--crank", "crank.csv", "--csv", "table.csv"};
+  const std::vector<std::string> whole = how.args;
+  how.args.insert(how.args.end(), {"--octane", "0"});
+  Outcome run = launch(ADIABAT_SWEEP_PROGRAM, how, folder);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "adiabat-sweep: --octane '0': must be > 0\n");
+  EXPECT_EQ(readWhole(folder.file("crank.csv")), "earlier steps\n");
+  how.args = whole;
+  run = launch(ADIABAT_SWEEP_PROGRAM, how, folder);
+  if (run.status == 2 && run.err.find("SUNDIALS' CVODE") != std::string::npos)
+    GTEST_SKIP() << "built without SUNDIALS' CVODE";
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string steps = readWhole(folder.file("crank.csv"));
+  EXPECT_EQ(steps.rfind("fuel,P1_bar,T1_K,compression_ratio,burn_start_deg,", 0), 0u);
+  EXPECT_EQ(steps.back(), '\n');
+  struct stat status;
+  ASSERT_EQ(stat(folder.file("crank.csv").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  // A signal while the trace waits on its pipe, the steps all written to
+  // their temporary file: the steps as they were.
+  writeWhole(folder.file("crank.csv"), "earlier steps\n");
+  how.args = whole;
+  how.args.insert(how.args.end(), {"--phi", "0.8:1.2:0.1", "--compression-ratio", "8:10:1", "--trace", "1",
+                                   "--trace-file", kTracePipe});
+  how.signal_number = SIGTERM;
+  how.when_pipe_written = kTracePipe;
+  run = launch(ADIABAT_SWEEP_PROGRAM, how, folder);
+  EXPECT_EQ(run.signal, SIGTERM) << run.err;
+  EXPECT_EQ(readWhole(folder.file("crank.csv")), "earlier steps\n");
+  EXPECT_EQ(temporariesLeft(folder), "");
+}
+
 // Whatever ends a run, each earlier file keeps its bytes, and no temporary
 // file is left: names of the program's own descriptors, files that could
 // only be written in place, inputs named as outputs, a rename the end would
