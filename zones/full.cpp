@@ -57,6 +57,16 @@ std::optional<cylinder::BurnedPoint> FullBurned::at(double T, double V) const {
   double dn_dT = 0.0;
   for (double v : solution.dn_dT) dn_dT += v;
   point.dlnn_dlnT = (T / solution.n_total) * dn_dT;
+  // At T, ln n_j moves with ln V by 1 + sum_e a_je dpi_e/dlnV.
+  if (solution.dpotentials_dlnV_set) {
+    double dn_dlnV = 0.0;
+    for (int j = 0; j < eq::kSpeciesCount; ++j) {
+      double shift = 1.0;
+      for (int e = 0; e < eq::kElementCount; ++e) shift += eq::kSpeciesTable[j].atoms[e] * solution.dpotentials_dlnV[e];
+      dn_dlnV += solution.n[j] * shift;
+    }
+    point.dlnn_dlnV = dn_dlnV / solution.n_total;
+  }
   for (int j = 0; j < eq::kSpeciesCount; ++j) point.n[j] = solution.n[j];
   return point;
 }
