@@ -25,7 +25,7 @@ constexpr double kKnockWindow = 0.01;
 constexpr double kRelativeTolerance = 1e-9;
 constexpr double kLongestStep = 2.0;
 // The crank output's and the NO march's angles are this far apart.
-constexpr double kOutputStep = 1.0;
+constexpr double kOutputStep = 2.0;
 
 // The cycle's unknowns: the entropies of the whole charge unburned and
 // burned at the zones' states (each zone holds its fraction of them), the

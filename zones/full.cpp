@@ -41,9 +41,9 @@ std::optional<cylinder::BurnedPoint> FullBurned::at(double T, double V) const {
       const double dlnV = std::log(V / last_->V);
       for (int e = 0; e < eq::kElementCount; ++e) start.pi[e] += last_->dpotentials_dlnV[e] * dlnV;
     }
-    solution = eq::equilibriumTV(b_, T, V, &start);
+    solution = eq::solve(b_, T, V, false, &start, nullptr, true, &problem_);
   }
-  if (!solution.ok() || !solution.dpotentials_dT.set) solution = eq::equilibriumTV(b_, T, V);
+  if (!solution.ok() || !solution.dpotentials_dT.set) solution = eq::solve(b_, T, V, false, nullptr, nullptr, true, &problem_);
   if (!solution.ok() || !std::isfinite(solution.S) || !(solution.Cv > 0.0)) return std::nullopt;
   last_ = solution;
   cylinder::BurnedPoint point;
