@@ -24,6 +24,18 @@ constexpr double kKnockWindow = 0.01;
 // refinement 2 halves the step and takes a tolerance 2^4 times finer.
 constexpr double kRelativeTolerance = 1e-9;
 constexpr double kLongestStep = 2.0;
+// The burned fraction at which the zones change which of them is held on its
+// entropy: the burned zone until then, the unburned one after. Either zone
+// takes the rest of the energy well once it holds this much of the charge;
+// the burned zone's entropy relaxes to the entering gas's at (m + 1) /
+// (theta - theta_s) per degree, which limits the steps only till then.
+constexpr double kSwitchFraction = 0.01;
+// Till this fraction has burned the burned zone's entropy is held at the first
+// burned gas's (what it leaves is of this order in the zone's energy, which
+// the balance holds all the same): its relaxation to the entering gas's,
+// (m + 1) / (theta - theta_s) per degree, would otherwise take the steps
+// down to nothing at theta_s.
+constexpr double kYoungFraction = 1e-6;
 // The crank output's and the NO march's angles are this far apart.
 constexpr double kOutputStep = 2.0;
 
@@ -96,7 +108,8 @@ class Cycle final : public OdeSystem {
   double piston_speed_ = 0.0;
   double V_r_ = 0.0, p_r_ = 0.0;  // at -180, the cylinder's
   bool burning_ = false;     // past the burn's start
-  bool switched_ = false;    // past half the charge burned: the unburned zone on its entropy
+  bool switched_ = false;    // past kSwitchFraction burned: the unburned zone on its entropy
+  bool young_ = false;       // below kYoungFraction burned: the burned zone's entropy held
   double U0_ = 0.0;          // J: the model's charge at -180
   bool instant_ = false;     // burn_duration 0
   double sigma_motored_ = 0.0;  // the unburned charge's entropy at the burn's start
@@ -185,7 +198,7 @@ int Cycle::rhs(double theta, const double* y, double* dy) {
   const Burn b = burnAt(theta);
   dy[kSigmaU] = -q_u / z.T_u;
   dy[kSigmaB] = 0.0;
-  if (z.burned_present && !switched_) {
+  if (z.burned_present && !switched_ && !young_) {
     // The burned gas entering at the unburned gas's enthalpy, mixed in:
     // x_b T_b dsigma_b = (H_u - H_b) dx_b - dQ_b.
     const double T_b = z.burned.T;
@@ -301,8 +314,9 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
   const double knock_end = instant_ ? s_.burn_start
                                     : s_.burn_start + s_.burn_duration * std::pow(std::log(1.0 / kKnockWindow) / s_.wiebe_a,
                                                                                   1.0 / (s_.wiebe_m + 1.0));
-  const double half = angleBurned(s_, 0.5);
-  std::vector<double> nodes = {s_.burn_start, half, s_.burn_start + s_.burn_duration, knock_end, 180.0};
+  const double half = angleBurned(s_, kSwitchFraction);
+  const double grown = angleBurned(s_, kYoungFraction);
+  std::vector<double> nodes = {s_.burn_start, grown, half, s_.burn_start + s_.burn_duration, knock_end, 180.0};
   const double output_step = kOutputStep / refinement;
   std::vector<double> outputs;
   for (int k = 0; -180.0 + k * output_step <= 180.0; ++k) outputs.push_back(-180.0 + k * output_step);
@@ -400,10 +414,14 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
             return f;
           }
           y[kSigmaB] = first.S;
+          young_ = true;
         }
         if (!ode.start(theta, y.data())) return f;
+      } else if (young_ && theta == grown) {
+        young_ = false;
+        if (!ode.start(theta, y.data())) return f;
       } else if (theta == half && burning_ && !instant_ && !switched_) {
-        // Half burned: the unburned zone, now the smaller, goes on on its entropy.
+        // The unburned zone goes on on its entropy, the burned one taking the rest.
         ZoneStates at;
         if (!statesAt(theta, y.data(), at)) return f;
         y[kSigmaU] = unburned_.S(at.T_u, at.v_u);
