@@ -306,8 +306,10 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
   const double rtol = kRelativeTolerance * std::pow(2.0, -4.0 * (refinement - 1));
   const double sigma1 = unburned_.S(s_.T1, s_.V1);
   const double entropy_scale = NR * 10.0;
+  // The knock integral, of order 1, to 1e4 times the tolerance: its onset's
+  // angle to some 1e-4 degree.
   const std::vector<double> atol = {rtol * entropy_scale, rtol * entropy_scale, rtol * s_.fuel_energy,
-                                    rtol * s_.fuel_energy, rtol * s_.fuel_energy, rtol};
+                                    rtol * s_.fuel_energy, rtol * s_.fuel_energy, rtol * 1e4};
   Ode ode(*this, kUnknowns, rtol, atol, kLongestStep / refinement);
 
   // The angles the integrator stops at, and those of the output.
