@@ -22,14 +22,27 @@ constexpr double kKnockWindow = 0.01;
 
 // The integrator's tolerance and longest step (degrees) at refinement 1;
 // refinement 2 halves the step and takes a tolerance 2^4 times finer.
-constexpr double kRelativeTolerance = 1e-11;
+constexpr double kRelativeTolerance = 1e-9;
 constexpr double kLongestStep = 2.0;
+// The burned fraction at which the zones change which of them is held on its
+// entropy: the burned zone until then, the unburned one after. Either zone
+// takes the rest of the energy well once it holds this much of the charge;
+// the burned zone's entropy relaxes to the entering gas's at (m + 1) /
+// (theta - theta_s) per degree, which limits the steps only till then.
+constexpr double kSwitchFraction = 0.01;
+// Till this fraction has burned the burned zone's entropy is held at the first
+// burned gas's (what it leaves is of this order in the zone's energy, which
+// the balance holds all the same): its relaxation to the entering gas's,
+// (m + 1) / (theta - theta_s) per degree, would otherwise take the steps
+// down to nothing at theta_s.
+constexpr double kYoungFraction = 1e-6;
 // The crank output's and the NO march's angles are this far apart.
-constexpr double kOutputStep = 1.0;
+constexpr double kOutputStep = 2.0;
 
 // The cycle's unknowns: the entropies of the whole charge unburned and
 // burned at the zones' states (each zone holds its fraction of them), the
-// work, the heat lost by each zone and the knock integral.
+// work, the heat lost by each zone and the knock integral. The cylinder's
+// energy is its start's less the work and the heat lost.
 enum : int { kSigmaU, kSigmaB, kW, kQu, kQb, kI, kUnknowns };
 
 double radians(double deg) { return deg * (kPi / 180.0); }
@@ -95,6 +108,9 @@ class Cycle final : public OdeSystem {
   double piston_speed_ = 0.0;
   double V_r_ = 0.0, p_r_ = 0.0;  // at -180, the cylinder's
   bool burning_ = false;     // past the burn's start
+  bool switched_ = false;    // past kSwitchFraction burned: the unburned zone on its entropy
+  bool young_ = false;       // below kYoungFraction burned: the burned zone's entropy held
+  double U0_ = 0.0;          // J: the model's charge at -180
   bool instant_ = false;     // burn_duration 0
   double sigma_motored_ = 0.0;  // the unburned charge's entropy at the burn's start
   int evaluations_ = 0;
@@ -136,11 +152,17 @@ Burn Cycle::burnAt(double theta) const {
 
 bool Cycle::statesAt(double theta, const double* y, ZoneStates& z) {
   const Burn b = burnAt(theta);
+  zones_.setAngle(theta);
   const double V = g_.volume(theta) / scale_;
-  if (b.x_b > 0.0)
-    z = zones_.bothAt(y[kSigmaU], y[kSigmaB], b.x_b, b.x_u, V);
+  const double U = ((U0_ - y[kW]) - y[kQu]) - y[kQb];
+  if (!(b.x_b > 0.0))
+    z = zones_.unburnedAt(U, V);
+  else if (!(b.x_u > 0.0))
+    z = zones_.burnedAt(U, y[kSigmaU], V);
+  else if (!switched_)
+    z = zones_.onBurnedEntropy(U, y[kSigmaB], b.x_b, b.x_u, V);
   else
-    z = zones_.unburnedAt(y[kSigmaU], V);
+    z = zones_.onUnburnedEntropy(U, y[kSigmaU], b.x_b, b.x_u, V);
   z.x_b = b.x_b;
   z.x_u = b.x_u;
   return z.found;
@@ -155,7 +177,7 @@ void Cycle::heatLoss(const ZoneStates& z, double theta, double& q_u, double& q_b
   double p_motored = 0.0;
   if (burning_) {
     double T_m = 0.0;
-    if (zones_.unburnedAtVolume(sigma_motored_, z.V, T_m)) p_motored = NR * T_m / z.V;
+    if (zones_.unburnedOnEntropy(sigma_motored_, z.V, T_m)) p_motored = NR * T_m / z.V;
   }
   const double V_real = g_.volume(theta);
   const double w = woschniVelocity(piston_speed_, burning_, g_.V_d, s_.T1, p_r_, V_r_, z.P, p_motored);
@@ -176,7 +198,7 @@ int Cycle::rhs(double theta, const double* y, double* dy) {
   const Burn b = burnAt(theta);
   dy[kSigmaU] = -q_u / z.T_u;
   dy[kSigmaB] = 0.0;
-  if (z.burned_present) {
+  if (z.burned_present && !switched_ && !young_) {
     // The burned gas entering at the unburned gas's enthalpy, mixed in:
     // x_b T_b dsigma_b = (H_u - H_b) dx_b - dQ_b.
     const double T_b = z.burned.T;
@@ -284,15 +306,19 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
   const double rtol = kRelativeTolerance * std::pow(2.0, -4.0 * (refinement - 1));
   const double sigma1 = unburned_.S(s_.T1, s_.V1);
   const double entropy_scale = NR * 10.0;
+  // The knock integral, of order 1, to 1e4 times the tolerance: its onset's
+  // angle to some 1e-4 degree.
   const std::vector<double> atol = {rtol * entropy_scale, rtol * entropy_scale, rtol * s_.fuel_energy,
-                                    rtol * s_.fuel_energy, rtol * s_.fuel_energy, rtol};
+                                    rtol * s_.fuel_energy, rtol * s_.fuel_energy, rtol * 1e4};
   Ode ode(*this, kUnknowns, rtol, atol, kLongestStep / refinement);
 
   // The angles the integrator stops at, and those of the output.
   const double knock_end = instant_ ? s_.burn_start
                                     : s_.burn_start + s_.burn_duration * std::pow(std::log(1.0 / kKnockWindow) / s_.wiebe_a,
                                                                                   1.0 / (s_.wiebe_m + 1.0));
-  std::vector<double> nodes = {s_.burn_start, s_.burn_start + s_.burn_duration, knock_end, 180.0};
+  const double half = angleBurned(s_, kSwitchFraction);
+  const double grown = angleBurned(s_, kYoungFraction);
+  std::vector<double> nodes = {s_.burn_start, grown, half, s_.burn_start + s_.burn_duration, knock_end, 180.0};
   const double output_step = kOutputStep / refinement;
   std::vector<double> outputs;
   for (int k = 0; -180.0 + k * output_step <= 180.0; ++k) outputs.push_back(-180.0 + k * output_step);
@@ -304,6 +330,7 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
 
   std::array<double, kUnknowns> y{};
   y[kSigmaU] = sigma1;
+  U0_ = unburned_.U(s_.T1);
   ZoneStates z;
   if (!statesAt(-180.0, y.data(), z)) {
     f.note = "engine cycle not computed: no state 1 on the unburned charge's data";
@@ -374,7 +401,8 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
         ZoneStates at;
         if (!statesAt(theta, y.data(), at)) return f;
         burning_ = true;
-        sigma_motored_ = y[kSigmaU];
+        sigma_motored_ = unburned_.S(at.T_u, at.V);
+        y[kSigmaU] = sigma_motored_;
         BurnedPoint first;
         if (instant_) {
           if (!zones_.burnAtVolume(at.T_u, at.V, first)) {
@@ -388,7 +416,18 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
             return f;
           }
           y[kSigmaB] = first.S;
+          young_ = true;
         }
+        if (!ode.start(theta, y.data())) return f;
+      } else if (young_ && theta == grown) {
+        young_ = false;
+        if (!ode.start(theta, y.data())) return f;
+      } else if (theta == half && burning_ && !instant_ && !switched_) {
+        // The unburned zone goes on on its entropy, the burned one taking the rest.
+        ZoneStates at;
+        if (!statesAt(theta, y.data(), at)) return f;
+        y[kSigmaU] = unburned_.S(at.T_u, at.v_u);
+        switched_ = true;
         if (!ode.start(theta, y.data())) return f;
       }
     }

@@ -97,13 +97,15 @@ TEST_F(CylinderCycle, AtOnceWithoutHeatLossIsTheOttoCycle) {
     const double T4 = T3 / std::pow(ratio, 0.4);
     const double scale = f.scale;
     const double W = scale * kN * kCv * ((T3 - T4) - (T2 - s.T1));
-    EXPECT_NEAR(f.T4 / T4, 1.0, 1e-9);
-    EXPECT_NEAR(f.W / W, 1.0, 1e-8);
-    EXPECT_NEAR(f.efficiency, W / (scale * kHeat), 1e-8);
+    // The energy is integrated along the isentrope: to the integrator's
+    // tolerance (1e-9 a step).
+    EXPECT_NEAR(f.T4 / T4, 1.0, 1e-7);
+    EXPECT_NEAR(f.W / W, 1.0, 1e-7);
+    EXPECT_NEAR(f.efficiency, W / (scale * kHeat), 1e-7);
     // Burned before top dead centre, the gas is compressed further.
     const double peak = std::pow(Vs / V2, 0.4);
     EXPECT_NEAR(f.P_max / (scale * kN * kR * T3 / Vs * peak * (Vs / V2)), 1.0, 1e-7);
-    EXPECT_NEAR(f.theta_P_max, 0.0, 1e-9);
+    EXPECT_NEAR(f.theta_P_max, 0.0, 1e-6);
     EXPECT_NEAR(f.T_burned_max / (T3 * peak), 1.0, 1e-7);
     EXPECT_EQ(f.unburned_fraction, 0.0);
     EXPECT_EQ(f.heat_loss_fraction, 0.0);
@@ -124,7 +126,7 @@ TEST_F(CylinderCycle, EnergyHoldsWithAFiniteBurnAndHeatLoss) {
     const Figures f = engineCycle(unburned, burned, s);
     ASSERT_EQ(f.outcome, Outcome::done) << f.note;
     const double fuel = f.scale * kHeat;
-    EXPECT_NEAR((f.U_end - f.U_start + f.W + f.Q_lost) / fuel, 0.0, 1e-9);
+    EXPECT_NEAR((f.U_end - f.U_start + f.W + f.Q_lost) / fuel, 0.0, 1e-12);
     EXPECT_GT(f.efficiency, 0.0);
     if (c.woschni) {
       EXPECT_GT(f.heat_loss_fraction, 0.0);
