@@ -173,8 +173,9 @@ struct EnginePvPoint {
 // curve between states 3 and 4 (empty when the row is not valid), its
 // volumes, pressures and temperatures only (a diagram keeps every cycle
 // until it is drawn). An engine row's cycle is its closed path by crank
-// angle instead; its states 1 and 2 and its heat are as an ideal row's at
-// the same point (the air-standard cycle beside it is theirs).
+// angle instead, its expansion and ts empty; its V1 and V2 (V1 / V2 its
+// compression ratio), P1, T1 and heat are as an ideal row's at the same
+// point (the air-standard cycle beside it is drawn from them).
 struct PvCycle {
   std::string fuel;  // the fuel's name, for the legend
   int fuel_index = 0;  // which of the run's fuels, from 0
