@@ -8,7 +8,6 @@
 #include "plot/cycle_names.h"
 #include "plot/marker.h"
 #include "plot/palette.h"
-#include "plot/pv.h"
 #include "plot/sweep_layout.h"
 #include "plot/text.h"
 #include "text/numbers.h"
@@ -28,6 +27,9 @@ double crankPressure(const PvCycle& cycle, double theta) {
 }
 
 namespace {
+
+// A valid engine cycle with a path (its volumes are the P-V diagram's concern).
+bool onPlot(const PvCycle& cycle) { return cycle.engine && cycle.valid && cycle.engine_path.size() >= 2; }
 
 constexpr double kFirstAngle = -180.0, kLastAngle = 180.0;
 // The crank angle's ticks: the finest of these steps whose labels keep apart.
@@ -50,7 +52,7 @@ class CrankFigure::Impl {
     for (std::size_t i = 0; i < cycles.size(); ++i) {
       const PvCycle& cycle = cycles[i];
       if (!cycle.engine) continue;
-      if (!drawableEngine(cycle)) {
+      if (!onPlot(cycle)) {
         left_out_.push_back(i);
         continue;
       }
@@ -110,7 +112,7 @@ class CrankFigure::Impl {
  private:
   static std::vector<bool> drawnCycles(const std::vector<PvCycle>& cycles) {
     std::vector<bool> drawn;
-    for (const PvCycle& cycle : cycles) drawn.push_back(drawableEngine(cycle));
+    for (const PvCycle& cycle : cycles) drawn.push_back(onPlot(cycle));
     return drawn;
   }
   // Where knock sets in, in bar; not a number without knock.
@@ -194,7 +196,7 @@ class CrankFigure::Impl {
                              {"text-anchor", "middle"}},
                     kAngleName);
     for (std::size_t i = 0; i < cycles_.size(); ++i)
-      if (drawableEngine(cycles_[i]) && names_.fuelOf(cycles_[i]) == f) drawCycle(i, box);
+      if (onPlot(cycles_[i]) && names_.fuelOf(cycles_[i]) == f) drawCycle(i, box);
     canvas_->close();
   }
 

@@ -21,8 +21,8 @@ struct CrankPlotInfo {
 // Pressure in bar against the crank angle, -180 to +180 degrees after top
 // dead centre of firing, of the engine cycles among `cycles`
 // (PvCycle::engine; an ideal cycle has no crank angle and is passed over):
-// a panel per fuel, the panels sharing both axes. Each drawable engine cycle
-// (drawableEngine) is a line in a group with id "crank-<n>" (n its place in
+// a panel per fuel, the panels sharing both axes. Each valid engine cycle
+// with two points or more is a line in a group with id "crank-<n>" (n its place in
 // `cycles`, from 1), in its point's colour and its products' line style as
 // in the P-V diagram, its burn start marked with the point's marker and its
 // knock onset, where it has one, with a cross. An engine cycle that is not
