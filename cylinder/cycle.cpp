@@ -92,9 +92,15 @@ class Cycle final : public OdeSystem {
  private:
   Burn burnAt(double theta) const;
   bool statesAt(double theta, const double* y, ZoneStates& z);
-  // The heat lost by each zone per degree (J of the model's charge), per unit
-  // of the zone's fraction of the charge.
-  void heatLoss(const ZoneStates& z, double theta, double& q_u, double& q_b);
+  // The walls' terms at a state: the mean temperature, the motored
+  // pressure, Woschni's velocity and coefficient, the area, and the heat
+  // lost by each zone per degree (J of the model's charge) per unit of the
+  // zone's fraction of the charge.
+  struct Wall {
+    double T_mean = kNone, P_motored = kNone, w = kNone, h = kNone, area = kNone;
+    double q_u = 0.0, q_b = 0.0;
+  };
+  Wall wallAt(const ZoneStates& z, double theta);
   double energy(const ZoneStates& z) const;
   CrankStep step(double theta, const double* y, const ZoneStates& z);
 
@@ -168,33 +174,35 @@ bool Cycle::statesAt(double theta, const double* y, ZoneStates& z) {
   return z.found;
 }
 
-void Cycle::heatLoss(const ZoneStates& z, double theta, double& q_u, double& q_b) {
-  q_u = q_b = 0.0;
-  if (!s_.woschni) return;
+Cycle::Wall Cycle::wallAt(const ZoneStates& z, double theta) {
+  Wall wall;
   const double NR = zones_.N() * zones_.R_u();
   const double nR = z.x_u * NR + (z.burned_present ? z.x_b * (z.P * z.burned.V / z.burned.T) : 0.0);
-  const double T_mean = z.P * z.V / nR;
+  wall.T_mean = z.P * z.V / nR;
+  if (!s_.woschni) return wall;
   double p_motored = 0.0;
   if (burning_) {
     double T_m = 0.0;
     if (zones_.unburnedOnEntropy(sigma_motored_, z.V, T_m)) p_motored = NR * T_m / z.V;
+    wall.P_motored = p_motored;
   }
   const double V_real = g_.volume(theta);
-  const double w = woschniVelocity(piston_speed_, burning_, g_.V_d, s_.T1, p_r_, V_r_, z.P, p_motored);
-  const double h = woschniCoefficient(s_.bore, z.P / 1000.0, T_mean, w);
-  const double area = kPi * s_.bore * s_.bore / 2.0 + 4.0 * V_real / s_.bore;
+  wall.w = woschniVelocity(piston_speed_, burning_, g_.V_d, s_.T1, p_r_, V_r_, z.P, p_motored);
+  wall.h = woschniCoefficient(s_.bore, z.P / 1000.0, wall.T_mean, wall.w);
+  wall.area = kPi * s_.bore * s_.bore / 2.0 + 4.0 * V_real / s_.bore;
   // W/K of the model's charge, times the seconds of a degree.
-  const double hA = h * area / scale_ * seconds_;
-  q_u = hA * (z.v_u / z.V) * (z.T_u - s_.wall_temperature);
-  if (z.burned_present) q_b = hA * (z.burned.V / z.V) * (z.burned.T - s_.wall_temperature);
+  const double hA = wall.h * wall.area / scale_ * seconds_;
+  wall.q_u = hA * (z.v_u / z.V) * (z.T_u - s_.wall_temperature);
+  if (z.burned_present) wall.q_b = hA * (z.burned.V / z.V) * (z.burned.T - s_.wall_temperature);
+  return wall;
 }
 
 int Cycle::rhs(double theta, const double* y, double* dy) {
   ++evaluations_;
   ZoneStates z;
   if (!statesAt(theta, y, z)) return 1;
-  double q_u = 0.0, q_b = 0.0;
-  heatLoss(z, theta, q_u, q_b);
+  const Wall wall = wallAt(z, theta);
+  const double q_u = wall.q_u, q_b = wall.q_b;
   const Burn b = burnAt(theta);
   dy[kSigmaU] = -q_u / z.T_u;
   dy[kSigmaB] = 0.0;
@@ -232,9 +240,14 @@ CrankStep Cycle::step(double theta, const double* y, const ZoneStates& z) {
   c.x_b = z.x_b;
   const Burn b = burnAt(theta);
   c.heat_release = s_.fuel_energy * scale_ * b.rate;
-  double q_u = 0.0, q_b = 0.0;
-  heatLoss(z, theta, q_u, q_b);
-  c.heat_loss = (z.x_u * q_u + (z.burned_present ? z.x_b * q_b : 0.0)) * scale_;
+  const Wall wall = wallAt(z, theta);
+  c.heat_loss = (z.x_u * wall.q_u + (z.burned_present ? z.x_b * wall.q_b : 0.0)) * scale_;
+  c.T_mean = wall.T_mean;
+  c.P_motored = wall.P_motored;
+  c.gas_velocity = wall.w;
+  c.h = wall.h;
+  c.area = wall.area;
+  c.ignition_delay = ignitionDelay(s_.octane, z.P / kAtmosphere, z.T_u);
   c.knock_integral = y[kI];
   return c;
 }
@@ -455,8 +468,7 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
   f.CA10 = angleBurned(s_, 0.1);
   f.CA50 = angleBurned(s_, 0.5);
   f.CA90 = angleBurned(s_, 0.9);
-  const double nR = z.x_u * NR + (z.burned_present ? z.x_b * (z.P * z.burned.V / z.burned.T) : 0.0);
-  f.T4 = z.P * z.V / nR;
+  f.T4 = wallAt(z, 180.0).T_mean;
   f.P4 = z.P;
   f.unburned_fraction = z.x_u;
   f.U_end = energy(z) * scale_;
