@@ -23,9 +23,21 @@ constexpr double kKnockWindow = 0.01;
 // The integrator's tolerance and longest step (degrees) at refinement 1;
 // refinement 2 halves the step and takes a tolerance 2^4 times finer.
 constexpr double kRelativeTolerance = 1e-9;
-constexpr double kLongestStep = 2.0;
+constexpr double kLongestStep = 5.0;
+// The burned fraction at which the zones change which of them is held on its
+// entropy: the burned zone until then, the unburned one after. Either zone
+// takes the rest of the energy well once it holds this much of the charge;
+// the burned zone's entropy relaxes to the entering gas's at (m + 1) /
+// (theta - theta_s) per degree, which limits the steps only till then.
+constexpr double kSwitchFraction = 0.01;
+// Till this fraction has burned the burned zone's entropy is held at the first
+// burned gas's (what it leaves is of this order in the zone's energy, which
+// the balance holds all the same): its relaxation to the entering gas's,
+// (m + 1) / (theta - theta_s) per degree, would otherwise take the steps
+// down to nothing at theta_s.
+constexpr double kYoungFraction = 1e-6;
 // The crank output's and the NO march's angles are this far apart.
-constexpr double kOutputStep = 1.0;
+constexpr double kOutputStep = 2.0;
 
 // The cycle's unknowns: the entropies of the whole charge unburned and
 // burned at the zones' states (each zone holds its fraction of them), the
@@ -80,9 +92,15 @@ class Cycle final : public OdeSystem {
  private:
   Burn burnAt(double theta) const;
   bool statesAt(double theta, const double* y, ZoneStates& z);
-  // The heat lost by each zone per degree (J of the model's charge), per unit
-  // of the zone's fraction of the charge.
-  void heatLoss(const ZoneStates& z, double theta, double& q_u, double& q_b);
+  // The walls' terms at a state: the mean temperature, the motored
+  // pressure, Woschni's velocity and coefficient, the area, and the heat
+  // lost by each zone per degree (J of the model's charge) per unit of the
+  // zone's fraction of the charge.
+  struct Wall {
+    double T_mean = kNone, P_motored = kNone, w = kNone, h = kNone, area = kNone;
+    double q_u = 0.0, q_b = 0.0;
+  };
+  Wall wallAt(const ZoneStates& z, double theta);
   double energy(const ZoneStates& z) const;
   CrankStep step(double theta, const double* y, const ZoneStates& z);
 
@@ -96,7 +114,8 @@ class Cycle final : public OdeSystem {
   double piston_speed_ = 0.0;
   double V_r_ = 0.0, p_r_ = 0.0;  // at -180, the cylinder's
   bool burning_ = false;     // past the burn's start
-  bool switched_ = false;    // past half the charge burned: the unburned zone on its entropy
+  bool switched_ = false;    // past kSwitchFraction burned: the unburned zone on its entropy
+  bool young_ = false;       // below kYoungFraction burned: the burned zone's entropy held
   double U0_ = 0.0;          // J: the model's charge at -180
   bool instant_ = false;     // burn_duration 0
   double sigma_motored_ = 0.0;  // the unburned charge's entropy at the burn's start
@@ -155,37 +174,39 @@ bool Cycle::statesAt(double theta, const double* y, ZoneStates& z) {
   return z.found;
 }
 
-void Cycle::heatLoss(const ZoneStates& z, double theta, double& q_u, double& q_b) {
-  q_u = q_b = 0.0;
-  if (!s_.woschni) return;
+Cycle::Wall Cycle::wallAt(const ZoneStates& z, double theta) {
+  Wall wall;
   const double NR = zones_.N() * zones_.R_u();
   const double nR = z.x_u * NR + (z.burned_present ? z.x_b * (z.P * z.burned.V / z.burned.T) : 0.0);
-  const double T_mean = z.P * z.V / nR;
+  wall.T_mean = z.P * z.V / nR;
+  if (!s_.woschni) return wall;
   double p_motored = 0.0;
   if (burning_) {
     double T_m = 0.0;
     if (zones_.unburnedOnEntropy(sigma_motored_, z.V, T_m)) p_motored = NR * T_m / z.V;
+    wall.P_motored = p_motored;
   }
   const double V_real = g_.volume(theta);
-  const double w = woschniVelocity(piston_speed_, burning_, g_.V_d, s_.T1, p_r_, V_r_, z.P, p_motored);
-  const double h = woschniCoefficient(s_.bore, z.P / 1000.0, T_mean, w);
-  const double area = kPi * s_.bore * s_.bore / 2.0 + 4.0 * V_real / s_.bore;
+  wall.w = woschniVelocity(piston_speed_, burning_, g_.V_d, s_.T1, p_r_, V_r_, z.P, p_motored);
+  wall.h = woschniCoefficient(s_.bore, z.P / 1000.0, wall.T_mean, wall.w);
+  wall.area = kPi * s_.bore * s_.bore / 2.0 + 4.0 * V_real / s_.bore;
   // W/K of the model's charge, times the seconds of a degree.
-  const double hA = h * area / scale_ * seconds_;
-  q_u = hA * (z.v_u / z.V) * (z.T_u - s_.wall_temperature);
-  if (z.burned_present) q_b = hA * (z.burned.V / z.V) * (z.burned.T - s_.wall_temperature);
+  const double hA = wall.h * wall.area / scale_ * seconds_;
+  wall.q_u = hA * (z.v_u / z.V) * (z.T_u - s_.wall_temperature);
+  if (z.burned_present) wall.q_b = hA * (z.burned.V / z.V) * (z.burned.T - s_.wall_temperature);
+  return wall;
 }
 
 int Cycle::rhs(double theta, const double* y, double* dy) {
   ++evaluations_;
   ZoneStates z;
   if (!statesAt(theta, y, z)) return 1;
-  double q_u = 0.0, q_b = 0.0;
-  heatLoss(z, theta, q_u, q_b);
+  const Wall wall = wallAt(z, theta);
+  const double q_u = wall.q_u, q_b = wall.q_b;
   const Burn b = burnAt(theta);
   dy[kSigmaU] = -q_u / z.T_u;
   dy[kSigmaB] = 0.0;
-  if (z.burned_present && !switched_) {
+  if (z.burned_present && !switched_ && !young_) {
     // The burned gas entering at the unburned gas's enthalpy, mixed in:
     // x_b T_b dsigma_b = (H_u - H_b) dx_b - dQ_b.
     const double T_b = z.burned.T;
@@ -219,9 +240,14 @@ CrankStep Cycle::step(double theta, const double* y, const ZoneStates& z) {
   c.x_b = z.x_b;
   const Burn b = burnAt(theta);
   c.heat_release = s_.fuel_energy * scale_ * b.rate;
-  double q_u = 0.0, q_b = 0.0;
-  heatLoss(z, theta, q_u, q_b);
-  c.heat_loss = (z.x_u * q_u + (z.burned_present ? z.x_b * q_b : 0.0)) * scale_;
+  const Wall wall = wallAt(z, theta);
+  c.heat_loss = (z.x_u * wall.q_u + (z.burned_present ? z.x_b * wall.q_b : 0.0)) * scale_;
+  c.T_mean = wall.T_mean;
+  c.P_motored = wall.P_motored;
+  c.gas_velocity = wall.w;
+  c.h = wall.h;
+  c.area = wall.area;
+  c.ignition_delay = ignitionDelay(s_.octane, z.P / kAtmosphere, z.T_u);
   c.knock_integral = y[kI];
   return c;
 }
@@ -293,16 +319,19 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
   const double rtol = kRelativeTolerance * std::pow(2.0, -4.0 * (refinement - 1));
   const double sigma1 = unburned_.S(s_.T1, s_.V1);
   const double entropy_scale = NR * 10.0;
+  // The knock integral, of order 1, to 1e4 times the tolerance: its onset's
+  // angle to some 1e-4 degree.
   const std::vector<double> atol = {rtol * entropy_scale, rtol * entropy_scale, rtol * s_.fuel_energy,
-                                    rtol * s_.fuel_energy, rtol * s_.fuel_energy, rtol};
+                                    rtol * s_.fuel_energy, rtol * s_.fuel_energy, rtol * 1e4};
   Ode ode(*this, kUnknowns, rtol, atol, kLongestStep / refinement);
 
   // The angles the integrator stops at, and those of the output.
   const double knock_end = instant_ ? s_.burn_start
                                     : s_.burn_start + s_.burn_duration * std::pow(std::log(1.0 / kKnockWindow) / s_.wiebe_a,
                                                                                   1.0 / (s_.wiebe_m + 1.0));
-  const double half = angleBurned(s_, 0.5);
-  std::vector<double> nodes = {s_.burn_start, half, s_.burn_start + s_.burn_duration, knock_end, 180.0};
+  const double half = angleBurned(s_, kSwitchFraction);
+  const double grown = angleBurned(s_, kYoungFraction);
+  std::vector<double> nodes = {s_.burn_start, grown, half, s_.burn_start + s_.burn_duration, knock_end, 180.0};
   const double output_step = kOutputStep / refinement;
   std::vector<double> outputs;
   for (int k = 0; -180.0 + k * output_step <= 180.0; ++k) outputs.push_back(-180.0 + k * output_step);
@@ -400,10 +429,14 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
             return f;
           }
           y[kSigmaB] = first.S;
+          young_ = true;
         }
         if (!ode.start(theta, y.data())) return f;
+      } else if (young_ && theta == grown) {
+        young_ = false;
+        if (!ode.start(theta, y.data())) return f;
       } else if (theta == half && burning_ && !instant_ && !switched_) {
-        // Half burned: the unburned zone, now the smaller, goes on on its entropy.
+        // The unburned zone goes on on its entropy, the burned one taking the rest.
         ZoneStates at;
         if (!statesAt(theta, y.data(), at)) return f;
         y[kSigmaU] = unburned_.S(at.T_u, at.v_u);
@@ -435,8 +468,7 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
   f.CA10 = angleBurned(s_, 0.1);
   f.CA50 = angleBurned(s_, 0.5);
   f.CA90 = angleBurned(s_, 0.9);
-  const double nR = z.x_u * NR + (z.burned_present ? z.x_b * (z.P * z.burned.V / z.burned.T) : 0.0);
-  f.T4 = z.P * z.V / nR;
+  f.T4 = wallAt(z, 180.0).T_mean;
   f.P4 = z.P;
   f.unburned_fraction = z.x_u;
   f.U_end = energy(z) * scale_;

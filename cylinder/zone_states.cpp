@@ -11,6 +11,10 @@ namespace {
 constexpr int kMostIterations = 60;
 // A Newton step below this part of its unknown ends the search.
 constexpr double kSettled = 1e-13;
+// A step on the burned gas's ln T and ln v below this is taken along its
+// slopes instead of by another state of the model: what that leaves is of
+// its square, some 1e-12.
+constexpr double kAlongSlopes = 1e-6;
 // Steps on ln T and ln V are held to this.
 constexpr double kLargestLogStep = 0.5;
 
@@ -27,8 +31,26 @@ struct Linear {
   double j11 = 0.0, j12 = 0.0, j21 = 0.0, j22 = 0.0;
 };
 
-template <class Point, class Equations>
-bool newton2(double& T, double& v, BurnedPoint& at, Point&& point, Equations&& equations) {
+// The burned gas's state moved by dlnT and dlnv along its slopes at `at`:
+// U by Cv dT and (dU/dV)_T = P d (d = dlnn_dlnT), S by Cv dT / T and
+// (dS/dV)_T = (dP/dT)_V, n by its two slopes, P = n R T / V; the amounts are
+// the state's.
+BurnedPoint alongSlopes(const BurnedPoint& at, double dlnT, double dlnv) {
+  BurnedPoint moved = at;
+  const double d = at.dlnn_dlnT, e = at.dlnn_dlnV;
+  const double PV = at.P * at.V;
+  moved.T = at.T * std::exp(dlnT);
+  moved.V = at.V * std::exp(dlnv);
+  moved.U = at.U + (at.Cv * at.T * dlnT + PV * d * dlnv);
+  moved.S = at.S + (at.Cv * dlnT + (PV * (1.0 + d) / at.T) * dlnv);
+  moved.n_total = at.n_total * (1.0 + (d * dlnT + e * dlnv));
+  moved.P = (at.P * (moved.n_total / at.n_total)) * (moved.T / at.T) * (at.V / moved.V);
+  return moved;
+}
+
+// `settle(at)` once the search ends, with the state it ends on.
+template <class Point, class Equations, class Settle>
+bool newton2(double& T, double& v, BurnedPoint& at, Point&& point, Equations&& equations, Settle&& settle) {
   for (int k = 0; k < kMostIterations; ++k) {
     if (!point(T, v, at)) return false;
     Linear l;
@@ -37,7 +59,13 @@ bool newton2(double& T, double& v, BurnedPoint& at, Point&& point, Equations&& e
     const double dlnT = -(l.r1 * l.j22 - l.r2 * l.j12) / det;
     const double dlnv = -(l.j11 * l.r2 - l.j21 * l.r1) / det;
     if (!std::isfinite(dlnT) || !std::isfinite(dlnv)) return false;
-    if (std::fabs(dlnT) <= kSettled && std::fabs(dlnv) <= kSettled) return true;
+    if (std::fabs(dlnT) <= kSettled && std::fabs(dlnv) <= kSettled) return settle(at);
+    if (std::fabs(dlnT) <= kAlongSlopes && std::fabs(dlnv) <= kAlongSlopes) {
+      at = alongSlopes(at, dlnT, dlnv);
+      T = at.T;
+      v = at.V;
+      return settle(at);
+    }
     T *= std::exp(limited(dlnT));
     v *= std::exp(limited(dlnv));
   }
@@ -194,7 +222,8 @@ bool ZoneSolver::burnAtPressure(double T_u, double P, BurnedPoint& point) {
                             l.j21 = (1.0 + d) * at.P / P;
                             l.j22 = (e - 1.0) * at.P / P;
                             return true;
-                          });
+                          },
+                          [](const BurnedPoint&) { return true; });
   if (!ok) return false;
   keepBurned(point.T, point.V);
   return true;
@@ -226,6 +255,11 @@ ZoneStates ZoneSolver::onBurnedEntropy(double U, double sigma_b, double x_b, dou
                             l.j12 = 1.0 + d;
                             l.j21 = x_u * z.v_u * (dTu_dlnT / z.T_u - (1.0 + d)) / V;
                             l.j22 = (x_u * z.v_u * (dTu_dlnv / z.T_u + (1.0 - at.dlnn_dlnV)) + x_b * at.V) / V;
+                            return true;
+                          },
+                          [&](const BurnedPoint& at) {
+                            if (!unburnedOfEnergy((U - x_b * at.U) / x_u, z.T_u)) return false;
+                            z.v_u = NR * z.T_u / at.P;
                             return true;
                           });
   if (!ok) return z;
@@ -262,6 +296,11 @@ ZoneStates ZoneSolver::onUnburnedEntropy(double U, double sigma_u, double x_b, d
                             l.j12 = (x_b * P * at.V * d + x_u * cv_u * dTu_dlnP * (e - 1.0)) / scale;
                             l.j21 = -x_u * z.v_u / gamma * (1.0 + d) / V;
                             l.j22 = (x_u * z.v_u / gamma * (1.0 - e) + x_b * at.V) / V;
+                            return true;
+                          },
+                          [&](const BurnedPoint& at) {
+                            if (!unburnedAtPressure(sigma_u, at.P, z.T_u)) return false;
+                            z.v_u = NR * z.T_u / at.P;
                             return true;
                           });
   if (!ok) return z;

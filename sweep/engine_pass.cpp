@@ -111,6 +111,24 @@ void engineCycle(const Fuel& fuel, const RowSpec& spec, const CycleInputs& input
                                    : "the burn start is the one of the most gross IMEP (mbt)");
 }
 
+// The P-V diagram's cycle of an engine row: its path by crank angle, the
+// model charge's state 1 and V2 as the ideal row's at its point.
+void pvCycleOf(const SweepRow& row, const EnginePass& pass, const std::vector<cylinder::CrankStep>& steps,
+               PvCycle& pv) {
+  pv.engine = true;
+  pv.valid = row.valid;
+  pv.notes = row.notes;
+  pv.V1 = pass.state.V1;
+  pv.V2 = pass.state.V1 / pass.state.compression_ratio;
+  pv.P1 = pass.state.P1;
+  pv.T1 = pass.state.T1;
+  pv.burn_start = pass.settings.burn_start;
+  pv.knock_deg = pass.figures.knock_deg;
+  if (!row.valid) return;
+  pv.engine_path.reserve(steps.size());
+  for (const cylinder::CrankStep& step : steps) pv.engine_path.push_back({step.theta, step.V, step.P});
+}
+
 }  // namespace
 
 cylinder::Settings engineSettings(const RowSpec& spec, double T1, double V1, double fuel_energy) {
@@ -135,7 +153,7 @@ cylinder::Settings engineSettings(const RowSpec& spec, double T1, double V1, dou
   return s;
 }
 
-void engineSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, SweepPassWatcher* watcher,
+void engineSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, PvCycle* pv, SweepPassWatcher* watcher,
                      std::vector<cylinder::CrankStep>* crank) {
   const SweepCycle& cycle = spec.cycle;
   CycleInputs inputs = spec.conditions;
@@ -143,9 +161,9 @@ void engineSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, Sweep
   inputs.dissociation = spec.products == Products::six;
   clearIdealStates(row);
   EnginePass pass;
-  // The steps are kept for the crank output, and for a trace.
-  std::vector<cylinder::CrankStep> traced;
-  std::vector<cylinder::CrankStep>* steps = crank ? crank : watcher ? &traced : nullptr;
+  // The steps are kept for the crank output, a trace and the P-V diagram.
+  std::vector<cylinder::CrankStep> kept;
+  std::vector<cylinder::CrankStep>* steps = crank ? crank : (watcher || pv) ? &kept : nullptr;
   if (cycle.gas_exchange) {
     const SweepRow start = row;
     const exchange::Setting setting = exchangeSetting(spec.conditions, cycle);
@@ -175,9 +193,9 @@ void engineSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, Sweep
   } else {
     engineCycle(fuel, spec, inputs, row, pass, steps);
   }
+  if (pv) pvCycleOf(row, pass, *steps, *pv);
   if (watcher) {
-    if (steps == &traced) pass.crank = std::move(traced);
-    else if (crank) pass.crank = *crank;
+    pass.crank = *steps;
     watcher->engineFinished(row, pass);
   }
 }

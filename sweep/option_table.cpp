@@ -171,6 +171,10 @@ std::string takePv(const std::string& value, SweepOptions& options) { return tak
 
 std::string takeTs(const std::string& value, SweepOptions& options) { return takeOutput(value, options.ts); }
 
+std::string takeCrankPlot(const std::string& value, SweepOptions& options) {
+  return takeOutput(value, options.crank_plot);
+}
+
 std::string takePlotEach(const std::string& value, SweepOptions& options) {
   return takeOutput(value, options.plot_each);
 }
@@ -366,6 +370,9 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
       {"--pv-log", nullptr, nullptr, takePvLog, nullptr, "log-log axes for the P-V diagram"},
       {"--ts", nullptr, "FILE", takeTs, "--cycle",
        "a T-s diagram of the P-V diagram's cycles\n(implies --cycle; PNG or PDF as --svg's)"},
+      {"--crank-plot", nullptr, "FILE", takeCrankPlot, nullptr,
+       "pressure against crank angle of the P-V diagram's\nengine cycles (PNG or PDF as --svg's; sized by --figure\n"
+       "and --font-size)"},
       {"--trace", nullptr, "PHI", takeTrace, nullptr,
        "a step-by-step account of the passes at one swept ratio,\nto standard output (the table then only with "
        "--csv FILE)"},

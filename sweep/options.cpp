@@ -143,12 +143,16 @@ std::string checkTogether(const SweepOptions& options) {
              shownInput(kInputPhi, options.lambda).option + ", so the ratio is " + ratio_name;
   const bool plotted = !options.svg.empty() || !options.plot_each.empty();
   if (!options.plot.empty() && !plotted) return "--plot needs --svg or --plot-each";
-  if ((options.figure.kind != FigureSpec::Kind::standard || options.figure.font_points > 0.0) && !plotted)
+  if ((options.figure.kind != FigureSpec::Kind::standard || options.figure.font_points > 0.0) && !plotted &&
+      options.crank_plot.empty())
     return std::string(options.figure.kind != FigureSpec::Kind::standard ? "--figure" : "--font-size") +
-           " needs --svg or --plot-each";
+           " needs --svg, --plot-each or --crank-plot";
+  if (!options.crank_plot.empty() && !options.engineRows())
+    return "--crank-plot draws engine rows by crank angle, and the study has none";
   if (options.pv_cm3 && options.pv.empty()) return "--pv-volume needs --pv";
   if (options.x >= 0) {
-    if (!plotted && options.pv.empty() && options.ts.empty()) return "--x needs --svg, --plot-each, --pv or --ts";
+    if (!plotted && options.pv.empty() && options.ts.empty() && options.crank_plot.empty())
+      return "--x needs --svg, --plot-each, --pv, --ts or --crank-plot";
     const StudyInputEntry& axis = studyInputs()[options.x];
     if (std::isnan(axis.preset) && !options.given[options.x] && options.x != kInputPhi)
       return std::string("--x ") + axis.name + " needs " + axis.option;
@@ -191,7 +195,6 @@ std::string checkTogether(const SweepOptions& options) {
     const char* ideal_only = options.conditions.constant_pressure ? "--mode pressure"
                              : options.cycle.expansion.frozen    ? "--frozen"
                              : options.given[kInputExpansionIndex] ? "--expansion-index"
-                             : !options.pv.empty()                 ? "--pv"
                              : !options.ts.empty()                 ? "--ts"
                                                                    : nullptr;
     if (ideal_only)

@@ -93,6 +93,7 @@ struct SweepOptions {
   bool pv_log = false;
   bool pv_cm3 = false;          // volume in cm^3 of the cylinder, not V/V2
   std::string ts;               // empty: no T-s diagram
+  std::string crank_plot;       // empty: no plot of pressure by crank angle
   std::optional<double> trace_phi;  // the ratio traced step by step
   StudySelection trace_select;      // the traced passes by their other inputs
   std::string trace_file;           // empty: the trace goes to standard output

@@ -180,19 +180,17 @@ std::size_t runStudy(const SweepOptions& options, std::vector<Fuel>& fuels, Stud
       for (Products products : kEveryProducts) {
         if (!options.runs(products)) continue;
         spec.products = products;
+        PvCycle pv;
+        const bool drawn = pv_point && pv_cycles.takes(spec);
         if (spec.cycle.engine_cycle) {
-          // Its own pass at every speed, drawn in no P-V diagram.
+          // Its own pass at every speed.
           ++passes;
           std::vector<cylinder::CrankStep> steps;
           const bool cranked = sink.takesCrankSteps() && crankTakes(options, spec);
-          SweepRow row = sweepPass(fuel, spec, nullptr, nullptr, nullptr, cranked ? &steps : nullptr);
+          SweepRow row = sweepPass(fuel, spec, drawn ? &pv : nullptr, nullptr, nullptr, cranked ? &steps : nullptr);
           if (cranked) sink.crankSteps(row, steps);
           sink.row(std::move(row));
-          continue;
-        }
-        PvCycle pv;
-        const bool drawn = pv_point && pv_cycles.takes(spec);
-        if (products == Products::full) {
+        } else if (products == Products::full) {
           sink.row(reuse.row(fuel, spec, j, drawn ? &pv : nullptr, passes));
         } else {
           ++passes;

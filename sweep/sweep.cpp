@@ -243,12 +243,14 @@ SweepRow sweepPass(const Fuel& fuel, const RowSpec& spec, PvCycle* pv, SweepPass
     row.too_rich = true;
     row.notes = "too rich for this fuel: the air cannot burn all its carbon even to CO";
     if (!cycle.gas_exchange) row.residual = conditions.residual_fraction;
-    if (pv) pv->notes = row.notes;
+    if (pv) {
+      pv->notes = row.notes;
+      pv->engine = cycle.engine_cycle;
+    }
     return row;
   }
   if (cycle.engine_cycle) {
-    if (pv) pv->notes = "an engine cycle's row: the P-V diagram draws the ideal cycle";
-    engineSweepPass(fuel, spec, row, watcher, crank);
+    engineSweepPass(fuel, spec, row, pv, watcher, crank);
     return row;
   }
   if (products == Products::full) {

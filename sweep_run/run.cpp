@@ -15,6 +15,7 @@
 #include "fuel/blend.h"
 #include "fuel/plausible.h"
 #include "plot/cairo_canvas.h"
+#include "plot/crank_plot.h"
 #include "plot/pv.h"
 #include "plot/sweep_plot.h"
 #include "plot/text.h"
@@ -207,6 +208,7 @@ SweepRun::SweepRun(const SweepOptions& options, StandardOutput standard) : optio
   add("--pv", "the P-V diagram");
   add("--ts", "the T-s diagram");
   add("--trace-file", "the trace");
+  add("--crank-plot", "the plot of pressure by crank angle");
   add("--crank", "the crank-angle table");
 }
 
@@ -252,7 +254,8 @@ std::string SweepRun::standardOutputText() const {
 void SweepRun::checkPlots() {
   const SweepOptions& options = options_;
   for (const auto& [option, name] : {std::pair<const char*, const std::string*>{"--svg", &options.svg},
-                                     {"--pv", &options.pv}, {"--ts", &options.ts}}) {
+                                     {"--pv", &options.pv}, {"--ts", &options.ts},
+                                     {"--crank-plot", &options.crank_plot}}) {
     const FigureFormat format = figureFormat(*name);
     if (!name->empty() && format != FigureFormat::svg && !cairoBuilt())
       fail(std::string(option) + " '" + *name + "': " + formatName(format) +
@@ -292,9 +295,10 @@ void SweepRun::resolveOutputs() {
   svg().given = options.svg;
   pv().given = options.pv;
   ts().given = options.ts;
+  crank().given = options.crank_plot;
   for (const std::string& file : panels_) add("--plot-each", "a panel").given = file;
   trace().given = options.trace_phi ? (options.trace_file.empty() ? kStandardOutputName : options.trace_file) : "";
-  crank().given = options.crank;
+  steps().given = options.crank;
   for (Output& output : outputs_) {
     if (!output.wanted()) continue;
     if (!output.standard())
@@ -383,8 +387,8 @@ class SweepRun::Sink final : public StudySink {
       : run_(run),
         watcher_(watcher),
         csv_(run.csv().wanted()),
-        pv_(run.pv().wanted() || run.ts().wanted()),
-        crank_(run.crank().wanted()) {
+        pv_(run.pv().wanted() || run.ts().wanted() || run.crank().wanted()),
+        steps_(run.steps().wanted()) {
     if (run.svg().wanted() || !run.options_.plot_each.empty()) {
       SweepPlotInfo info = plotInfo(run.options_, plotNames(run.options_, run.fuels_));
       const bool millimetres = info.figure.kind == FigureSpec::Kind::paper || info.figure.millimetres;
@@ -393,7 +397,7 @@ class SweepRun::Sink final : public StudySink {
     }
     csv_text_ = sweepCsvHeader(run_.table_);
     csv_text_.reserve(kCsvChunk + 4096);
-    if (crank_) crank_text_ = crankCsvHeader(run_.table_);
+    if (steps_) steps_text_ = crankCsvHeader(run_.table_);
   }
 
   void row(SweepRow&& row) override {
@@ -408,33 +412,34 @@ class SweepRun::Sink final : public StudySink {
     if (run_.drawn_.plot) run_.drawn_.plot->add(row);
   }
   bool takesPvCycles() const override { return pv_; }
-  bool takesCrankSteps() const override { return crank_; }
+  bool takesCrankSteps() const override { return steps_; }
   void crankSteps(const SweepRow& row, const std::vector<cylinder::CrankStep>& steps) override {
-    appendCrankRows(crank_text_, row, steps, run_.table_);
-    if (crank_text_.size() >= kCsvChunk) {
-      run_.write(run_.crank(), crank_text_);
-      crank_text_.clear();
+    appendCrankRows(steps_text_, row, steps, run_.table_);
+    if (steps_text_.size() >= kCsvChunk) {
+      run_.write(run_.steps(), steps_text_);
+      steps_text_.clear();
     }
   }
   void pvCycle(PvCycle&& cycle) override {
     // Its T-s path only for a T-s diagram: the cycles are kept until drawn.
     if (!run_.ts().wanted()) std::vector<std::pair<double, double>>().swap(cycle.ts);
+    if (!run_.pv().wanted() && !run_.crank().wanted()) std::vector<EnginePvPoint>().swap(cycle.engine_path);
     run_.drawn_.pv_cycles.push_back(std::move(cycle));
   }
 
   // The rest of the table written.
   void finish() {
     if (csv_) run_.write(run_.csv(), csv_text_);
-    if (crank_) run_.write(run_.crank(), crank_text_);
+    if (steps_) run_.write(run_.steps(), steps_text_);
   }
 
  private:
   static constexpr std::size_t kCsvChunk = 1 << 16;
   SweepRun& run_;
   RowWatcher* watcher_;
-  const bool csv_, pv_, crank_;
+  const bool csv_, pv_, steps_;
   std::string csv_text_;
-  std::string crank_text_;
+  std::string steps_text_;
 };
 
 void SweepRun::runRows(RowWatcher* watcher) {
@@ -470,6 +475,14 @@ bool SweepRun::outputOnTerminal() const {
 
 namespace {
 
+// The kinds of cycle among a diagram's: "ideal fuel-air cycle", "engine
+// cycle" or both.
+std::string cycleKindsText(const std::vector<PvCycle>& cycles) {
+  bool ideal = cycles.empty(), engine = false;
+  for (const PvCycle& cycle : cycles) (cycle.engine ? engine : ideal) = true;
+  return ideal && engine ? "ideal fuel-air and engine cycles" : engine ? "engine cycle" : "ideal fuel-air cycle";
+}
+
 // Draws a figure onto its output in the format its name gives.
 template <typename Figure>
 void drawFigure(Figure& figure, OutputFile& file, const std::string& given) {
@@ -502,7 +515,7 @@ void SweepRun::writePlots() {
   info.volume_cm3 = options.pv_cm3;
   info.displacement_cm3 = options.cycle.engine.displacement() * 1e6;  // the swept volume, m^3 to cm^3
   if (Output& pv = this->pv(); pv.wanted()) {
-    info.title = "P-V diagram of the ideal fuel-air cycle: " + fuelNames(names);
+    info.title = "P-V diagram of the " + cycleKindsText(drawn_.pv_cycles) + ": " + fuelNames(names);
     PvFigure figure(drawn_.pv_cycles, info);
     drawFigure(figure, pv.file, pv.given);
   }
@@ -510,6 +523,15 @@ void SweepRun::writePlots() {
     info.title = "T-s diagram of the ideal fuel-air cycle: " + fuelNames(names);
     TsFigure figure(drawn_.pv_cycles, info);
     drawFigure(figure, ts.file, ts.given);
+  }
+  if (Output& crank = this->crank(); crank.wanted()) {
+    CrankPlotInfo crank_info;
+    crank_info.title = "Cylinder pressure by crank angle: " + fuelNames(names);
+    crank_info.subtitle = info.subtitle;
+    crank_info.fuels = names;
+    crank_info.figure = options.figure;
+    CrankFigure figure(drawn_.pv_cycles, crank_info);
+    drawFigure(figure, crank.file, crank.given);
   }
 }
 

@@ -60,7 +60,7 @@ std::string crankCsvHeader(const CsvTable& table) {
     if (named(input, table)) header += std::string(",") + studyInputs()[input].name;
   header +=
       ",phi,lambda,dissociation,theta_deg,V_m3,P_bar,T_u_K,T_b_K,x_b,heat_release_J_per_deg,heat_loss_J_per_deg,"
-      "NO_ppm,knock_integral\n";
+      "NO_ppm,knock_integral,T_mean_K,P_motored_bar,gas_velocity_m_per_s,h_W_per_m2_K,area_m2,ignition_delay_s\n";
   return header;
 }
 
@@ -87,6 +87,12 @@ void appendCrankRows(std::string& out, const SweepRow& row, const std::vector<cy
     appendNumber(out, step.heat_loss);
     appendNumber(out, step.NO_ppm);
     appendNumber(out, step.knock_integral);
+    appendNumber(out, step.T_mean);
+    appendNumber(out, displayBar(step.P_motored));
+    appendNumber(out, step.gas_velocity);
+    appendNumber(out, step.h);
+    appendNumber(out, step.area);
+    appendNumber(out, step.ignition_delay);
     out += '\n';
   }
 }

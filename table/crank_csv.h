@@ -15,9 +15,12 @@ namespace adiabat {
 // phi, lambda, dissociation), then the step's.
 std::string crankCsvHeader(const CsvTable& table);
 
-// Appends a line per step of `row`'s cycle, each with its line end; a value
-// that is not a number (T_u once nothing is unburned, T_b before the burn,
-// NO on a row without radicals) leaves its cell empty.
+// Appends a line per step of `row`'s cycle, each with its line end: the
+// step's state and rates, then the model's terms there (the mean
+// temperature, Woschni's motored pressure, gas velocity, coefficient and
+// area, the knock delay). A value that is not a number (T_u once nothing is
+// unburned, T_b before the burn, NO on a row without radicals, Woschni's
+// terms without the heat loss) leaves its cell empty.
 void appendCrankRows(std::string& out, const SweepRow& row, const std::vector<cylinder::CrankStep>& steps,
                      const CsvTable& table);
 

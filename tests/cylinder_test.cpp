@@ -163,6 +163,32 @@ TEST_F(CylinderCycle, HalvingTheStepMovesImepByLessThanAMillionth) {
   }
 }
 
+// The crank output's rates add up to the cycle's heat released and lost,
+// and its volumes are the slider-crank's.
+TEST_F(CylinderCycle, TheCrankStepsAddUpToTheCycle) {
+  Settings s = idealSettings();
+  std::vector<CrankStep> steps;
+  const Figures f = engineCycle(unburned, burned, s, &steps);
+  ASSERT_EQ(f.outcome, Outcome::done);
+  ASSERT_GT(steps.size(), 180u);
+  EXPECT_EQ(steps.front().theta, -180.0);
+  EXPECT_EQ(steps.back().theta, 180.0);
+  double released = 0.0, lost = 0.0;
+  for (size_t i = 1; i < steps.size(); ++i) {
+    const double d = steps[i].theta - steps[i - 1].theta;
+    ASSERT_GT(d, 0.0);
+    released += 0.5 * d * (steps[i].heat_release + steps[i - 1].heat_release);
+    lost += 0.5 * d * (steps[i].heat_loss + steps[i - 1].heat_loss);
+  }
+  EXPECT_NEAR(released / (f.scale * kHeat * (1.0 - f.unburned_fraction)), 1.0, 2e-3);
+  EXPECT_NEAR(lost / f.Q_lost, 1.0, 1e-2);
+  EXPECT_NEAR(steps.back().P, f.P4, 1e-9 * f.P4);
+  EXPECT_NEAR(steps.back().V, f.scale * s.V1, 1e-12 * steps.back().V);
+  EXPECT_TRUE(std::isnan(steps.back().NO_ppm));  // no radicals in this gas
+  EXPECT_TRUE(std::isnan(steps.front().T_b));
+  EXPECT_GT(steps.back().knock_integral, 0.0);
+}
+
 TEST_F(CylinderCycle, TheBestStartIsTheMostWork) {
   Settings s = idealSettings();
   const BestStart best = bestBurnStart(unburned, burned, s);

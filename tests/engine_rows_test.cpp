@@ -1,11 +1,10 @@
 // The sweep's rows of the engine cycle: --cycle's kinds and the burn's
 // inputs as study inputs, their refusals, the rows' nesting, their cells
 // beside the ideal cycle's, the limit where the engine cycle is the ideal
-// one, the trends over a grid of fuels and engines, MBT, the crank-angle
-// table and the trace.
+// one as the table shows it, MBT, the crank-angle table, the P-V cycles and
+// the trace. The cycle's own physics over a grid: engine_cycle_test.cpp.
 #include <cmath>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -129,8 +128,6 @@ TEST(EngineOptions, Refused) {
       {{"--cycle", "engine", "--expansion-index", "1.3"},
        "--expansion-index applies to the ideal cycle's rows only, and --cycle engine gives none: --cycle "
        "ideal,engine gives both"},
-      {{"--cycle", "engine", "--pv", "p.svg"},
-       "--pv applies to the ideal cycle's rows only, and --cycle engine gives none: --cycle ideal,engine gives both"},
       {{"--cycle", "engine", "--ts", "t.svg"},
        "--ts applies to the ideal cycle's rows only, and --cycle engine gives none: --cycle ideal,engine gives both"},
       // The engine cycle's inputs and output without its rows.
@@ -185,9 +182,11 @@ TEST(EngineOptions, Refused) {
     SweepOptions options;
     EXPECT_EQ(parse(args, options), c.message);
   }
-  // Engine rows depend on the speed, at any products.
+  // Engine rows depend on the speed, at any products; the P-V diagram and
+  // the plot by crank angle draw them.
   for (const char* products : {"no", "yes", "full"})
     taken({"--cycle", "engine", "--rpm", "1500,3000", "--dissociation", products});
+  taken({"--cycle", "engine", "--pv", "p.svg", "--crank-plot", "c.svg"});
 }
 
 // The cycle nests after the exhaust pressure and before the burn's inputs,
@@ -335,59 +334,6 @@ TEST(EngineRows, BurnedAtOnceWithoutLossTheyAreTheIdealCycle) {
       }
 }
 
-// Over a grid of fuels, ratios, ratios of compression, speeds and burns, the
-// engine cycle's efficiency and NO lie below the ideal cycle's at the same
-// point, and its heat loss is a loss.
-TEST(EngineRows, EfficiencyAndNoBelowTheIdealCycles) {
-  NEEDS_THE_INTEGRATOR();
-  SweepCycle ideal;
-  ideal.on = true;
-  for (const char* name : {"PETROL", "METHANE", "ETHANOL", "E85"})
-    for (double phi : {0.7, 1.0, 1.3})
-      for (double r : {8.0, 12.0}) {
-        const Fuel fuel = sweepFuel(name);
-        const SweepRow a = sweepPass(fuel, rowSpec(pointAt(r, 330.0), phi, Products::full, ideal));
-        ASSERT_TRUE(a.valid);
-        for (const auto& [rpm, start, duration] : {std::tuple{1500.0, -40.0, 70.0}, std::tuple{6000.0, 0.0, 30.0},
-                                                   std::tuple{3000.0, -15.0, 50.0}}) {
-          SCOPED_TRACE(std::string(name) + " phi " + std::to_string(phi) + " r " + std::to_string(r) + " rpm " +
-                       std::to_string(rpm));
-          SweepCycle cycle = engineCycle(start, duration, true);
-          cycle.engine.rpm = rpm;
-          const SweepRow b = sweepPass(fuel, rowSpec(pointAt(r, 330.0), phi, Products::full, cycle));
-          ASSERT_TRUE(b.valid) << b.notes;
-          EXPECT_LT(b.efficiency, a.efficiency);
-          EXPECT_LT(b.NO_exhaust_ppm, a.NO_exhaust_ppm);
-          EXPECT_GT(b.heat_loss_fraction, 0.0);
-          EXPECT_GT(b.P_max_bar, b.P4_bar);
-        }
-      }
-}
-
-// Knock comes earlier with a lower octane number, a higher compression ratio
-// and a hotter charge; the integral at +180 degrees grows alike where there is none.
-TEST(EngineRows, KnockComesEarlierWithLowerOctaneHigherRatioAndHotterCharge) {
-  NEEDS_THE_INTEGRATOR();
-  const Fuel fuel = sweepFuel("PETROL");
-  const auto knock = [&](double octane, double r, double T1) {
-    SweepCycle cycle = engineCycle(-15.0, 50.0, true);
-    cycle.burn.octane = octane;
-    const SweepRow row = sweepPass(fuel, rowSpec(pointAt(r, T1), 1.0, Products::full, cycle));
-    EXPECT_TRUE(row.valid) << row.notes;
-    return row;
-  };
-  const SweepRow base = knock(95.0, 10.0, 330.0);
-  ASSERT_FALSE(std::isnan(base.knock_deg));
-  EXPECT_EQ(base.knock_integral, 1.0);
-  EXPECT_LT(knock(85.0, 10.0, 330.0).knock_deg, base.knock_deg);
-  EXPECT_LT(knock(95.0, 11.0, 330.0).knock_deg, base.knock_deg);
-  EXPECT_LT(knock(95.0, 10.0, 350.0).knock_deg, base.knock_deg);
-  const SweepRow mild = knock(100.0, 7.0, 300.0);
-  ASSERT_TRUE(std::isnan(mild.knock_deg));
-  EXPECT_LT(mild.knock_integral, 1.0);
-  EXPECT_GT(knock(95.0, 7.0, 300.0).knock_integral, mild.knock_integral);
-}
-
 // --burn-start mbt finds the start of the most gross IMEP: no start 1 degree
 // either side gives more, the row shows it and says so.
 TEST(EngineRows, MbtFindsTheStartOfTheMostImep) {
@@ -448,7 +394,7 @@ TEST(EngineRows, TheCrankTableHoldsTheChosenRowsSteps) {
   table.fuels = {"PETROL"};
   const adiabat_test::CsvRead csv(crankCsvHeader(table) + kept.text);
   ASSERT_EQ(csv.rows.size(), kept.lines[0] + kept.lines[1]);
-  EXPECT_GT(kept.lines[0], 360u);
+  EXPECT_GT(kept.lines[0], 180u);  // every 2 degrees and at the nodes
   EXPECT_EQ(csv.cell(0, "theta_deg"), "-180");
   EXPECT_EQ(csv.cell(kept.lines[0] - 1, "theta_deg"), "180");
   EXPECT_EQ(csv.cell(0, "phi"), "1.1");
@@ -482,6 +428,51 @@ TEST(EngineRows, TheCrankTableHoldsTheChosenRowsSteps) {
   }
 }
 
+// The P-V diagram's cycle of an engine row is its closed path by crank
+// angle, its state 1 and V2 the ideal row's at the same point, its burn start
+// and knock the row's.
+TEST(EngineRows, TheirPvCyclesAreTheirPathsByCrankAngle) {
+  NEEDS_THE_INTEGRATOR();
+  SweepOptions options;
+  ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "1", "--cycle", "ideal,engine", "--dissociation", "full",
+                   "--compression-ratio", "10", "--temperature", "330", "--pv", "p.svg"},
+                  options),
+            "");
+  std::vector<Fuel> fuels(1, sweepFuel("PETROL"));
+  struct Kept final : StudySink {
+    void row(SweepRow&& row) override { rows.push_back(std::move(row)); }
+    bool takesPvCycles() const override { return true; }
+    void pvCycle(PvCycle&& cycle) override { cycles.push_back(std::move(cycle)); }
+    std::vector<SweepRow> rows;
+    std::vector<PvCycle> cycles;
+  } kept;
+  runStudy(options, fuels, kept);
+  ASSERT_EQ(kept.cycles.size(), 2u);
+  const PvCycle& ideal = kept.cycles[0];
+  const PvCycle& engine = kept.cycles[1];
+  const SweepRow& row = kept.rows[1];
+  ASSERT_TRUE(engine.engine && engine.valid && !ideal.engine);
+  EXPECT_EQ(engine.V1, ideal.V1);
+  EXPECT_EQ(engine.V1 / engine.V2, 10.0);
+  EXPECT_EQ(engine.P1, ideal.P1);
+  EXPECT_EQ(engine.T1, ideal.T1);
+  EXPECT_EQ(engine.heat, ideal.heat);
+  EXPECT_EQ(engine.burn_start, -15.0);
+  EXPECT_EQ(engine.knock_deg, row.knock_deg);
+  ASSERT_GT(engine.engine_path.size(), 180u);
+  EXPECT_EQ(engine.engine_path.front().theta, -180.0);
+  EXPECT_EQ(engine.engine_path.back().theta, 180.0);
+  EXPECT_EQ(displayBar(engine.engine_path.back().P), row.P4_bar);
+  // The cylinder's volume at bottom dead centre is r times its clearance.
+  std::size_t tdc = 0;
+  while (engine.engine_path[tdc].theta < 0.0) ++tdc;
+  ASSERT_EQ(engine.engine_path[tdc].theta, 0.0);
+  const double V_d = engine.engine_path.front().V - engine.engine_path[tdc].V;
+  EXPECT_NEAR(engine.engine_path.front().V / engine.engine_path[tdc].V, 10.0, 1e-12);
+  EXPECT_NEAR(V_d, 3.14159265358979323846 / 4.0 * 0.086 * 0.086 * 0.086, 1e-15);
+  EXPECT_TRUE(engine.expansion.empty() && engine.ts.empty());
+}
+
 // The trace of an engine row is the table's own row, watched.
 TEST(EngineRows, TheTraceIsTheRowsOwnPass) {
   NEEDS_THE_INTEGRATOR();
@@ -499,7 +490,7 @@ TEST(EngineRows, TheTraceIsTheRowsOwnPass) {
   EXPECT_EQ(a, b);
   for (const char* line : {"Trace of one engine cycle: PETROL, phi = 1, the full equilibrium (full)\n",
                            "  theta = -180 deg (bottom dead centre, the intake closed)",
-                           "  theta = -15 deg (the burn's start)", "(CA50, half burned)",
+                           "  theta = -15 deg (the burn's start)", "(the step nearest CA50 = ",
                            "  theta = 0 deg (top dead centre)", "  theta = 180 deg (the exhaust opens)",
                            "  IMEP = W / V_d = ", "  energy balance: U(+180) - U(-180) + W + Q_lost = ",
                            "  valid: yes\n"})

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "cylinder/woschni.h"
 #include "exchange/gases.h"
 #include "sweep/engine_pass.h"
 #include "text/numbers.h"
@@ -117,17 +116,20 @@ std::string stepLines(const cylinder::CrankStep& c, const cylinder::Settings& s,
   std::string t = "  theta = " + q(c.theta, "deg") + " (" + what + "): V = " + q(c.V, "m3") + ", P = " + q(c.P, "Pa") +
                   " (" + q(displayBar(c.P), "bar") + ")\n";
   t += "    x_b = " + n(c.x_b) + ", T_u = " + (std::isnan(c.T_u) ? std::string("none (all burned)") : q(c.T_u, "K")) +
-       ", T_b = " + (std::isnan(c.T_b) ? std::string("none (nothing burned)") : q(c.T_b, "K")) + "\n";
+       ", T_b = " + (std::isnan(c.T_b) ? std::string("none (nothing burned)") : q(c.T_b, "K")) +
+       ", T_mean = P V / (n R) = " + q(c.T_mean, "K") + "\n";
   t += "    heat release Q_fuel dx_b/dtheta = " + q(c.heat_release, "J/deg") + ", heat loss = " +
        q(c.heat_loss, "J/deg") + "\n";
-  if (!std::isnan(c.T_u)) {
-    const double tau = cylinder::ignitionDelay(s.octane, c.P / kAtmosphere, c.T_u);
-    t += "    tau(P / atm = " + n(c.P / kAtmosphere) + ", T_u) = " + q(tau, "s") + ", dI/dtheta = dt / tau = " +
-         q(1.0 / (6.0 * s.rpm) / tau, "per deg");
-  } else {
-    t += "   ";
-  }
-  t += ", I = " + n(c.knock_integral);
+  if (s.woschni)
+    t += "    Woschni: p_m = " + (std::isnan(c.P_motored) ? std::string("none (not burning)") : q(c.P_motored, "Pa")) +
+         ", w = " + q(c.gas_velocity, "m/s") + ", h = " + q(c.h, "W/(m2 K)") + ", A = pi B^2 / 2 + 4 V / B = " +
+         q(c.area, "m2") + "\n";
+  if (!std::isnan(c.T_u))
+    t += "    tau(P / atm = " + n(c.P / kAtmosphere) + ", T_u) = " + q(c.ignition_delay, "s") +
+         ", dI/dtheta = dt / tau = " + q(1.0 / (6.0 * s.rpm) / c.ignition_delay, "per deg") + ", ";
+  else
+    t += "    ";
+  t += "I = " + n(c.knock_integral);
   if (!std::isnan(c.NO_ppm)) t += ", NO = " + q(c.NO_ppm, "ppm");
   return t + "\n";
 }

@@ -1,8 +1,8 @@
 // The trace of an engine cycle's row (see trace.h): its inputs, the charge
 // at state 1 and the cylinder's, the model's terms at a few crank angles
-// (-180, the burn's start, CA50, top dead centre, +180), the figures with
-// their formulas and the cylinder's energy balance, and with --residual auto
-// the gas exchange's cycles.
+// (-180, the burn's start, the step nearest CA50, top dead centre, +180),
+// the figures with their formulas and the cylinder's energy balance, and
+// with --residual auto the gas exchange's cycles.
 #pragma once
 
 #include <string>

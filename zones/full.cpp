@@ -41,9 +41,9 @@ std::optional<cylinder::BurnedPoint> FullBurned::at(double T, double V) const {
       const double dlnV = std::log(V / last_->V);
       for (int e = 0; e < eq::kElementCount; ++e) start.pi[e] += last_->dpotentials_dlnV[e] * dlnV;
     }
-    solution = eq::equilibriumTV(b_, T, V, &start);
+    solution = eq::solve(b_, T, V, false, &start, nullptr, true, &problem_);
   }
-  if (!solution.ok() || !solution.dpotentials_dT.set) solution = eq::equilibriumTV(b_, T, V);
+  if (!solution.ok() || !solution.dpotentials_dT.set) solution = eq::solve(b_, T, V, false, nullptr, nullptr, true, &problem_);
   if (!solution.ok() || !std::isfinite(solution.S) || !(solution.Cv > 0.0)) return std::nullopt;
   last_ = solution;
   cylinder::BurnedPoint point;
@@ -57,6 +57,16 @@ std::optional<cylinder::BurnedPoint> FullBurned::at(double T, double V) const {
   double dn_dT = 0.0;
   for (double v : solution.dn_dT) dn_dT += v;
   point.dlnn_dlnT = (T / solution.n_total) * dn_dT;
+  // At T, ln n_j moves with ln V by 1 + sum_e a_je dpi_e/dlnV.
+  if (solution.dpotentials_dlnV_set) {
+    double dn_dlnV = 0.0;
+    for (int j = 0; j < eq::kSpeciesCount; ++j) {
+      double shift = 1.0;
+      for (int e = 0; e < eq::kElementCount; ++e) shift += eq::kSpeciesTable[j].atoms[e] * solution.dpotentials_dlnV[e];
+      dn_dlnV += solution.n[j] * shift;
+    }
+    point.dlnn_dlnV = dn_dlnV / solution.n_total;
+  }
   for (int j = 0; j < eq::kSpeciesCount; ++j) point.n[j] = solution.n[j];
   return point;
 }

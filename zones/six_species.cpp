@@ -21,16 +21,21 @@ SixSpeciesUnburned::SixSpeciesUnburned(const SpeciesData& species, const Species
 
 double SixSpeciesUnburned::R() const { return adiabat::R; }
 
+// PROPS gives u and cv together, and a search asks for both at each T.
+void SixSpeciesUnburned::propsAt(double T) const {
+  if (T == props_T_) return;
+  PROPS(species_, x_, T, props_cv_, props_u_);
+  props_T_ = T;
+}
+
 double SixSpeciesUnburned::U(double T) const {
-  double cv, u;
-  PROPS(species_, x_, T, cv, u);
-  return n_ * u;
+  propsAt(T);
+  return n_ * props_u_;
 }
 
 double SixSpeciesUnburned::Cv(double T) const {
-  double cv, u;
-  PROPS(species_, x_, T, cv, u);
-  return n_ * cv;
+  propsAt(T);
+  return n_ * props_cv_;
 }
 
 double SixSpeciesUnburned::S(double T, double V) const { return productEntropy(species_, x_, n_, T, V); }

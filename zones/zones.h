@@ -28,6 +28,7 @@
 #include "equilibrium/compression.h"
 #include "equilibrium/equilibrium.h"
 #include "gas/charge.h"
+#include "equilibrium/element_potentials.h"
 #include "gas/gas_state.h"
 #include "model/model.h"
 #include "pass/pass.h"
@@ -68,6 +69,8 @@ class SixSpeciesUnburned final : public cylinder::UnburnedCharge {
   SpeciesVector x_;
   double n_;       // kmol: the pass's n_charge
   double amount_;  // kmol: sum x_j n_
+  void propsAt(double T) const;
+  mutable double props_T_ = -1.0, props_u_ = 0.0, props_cv_ = 0.0;  // PROPS at the last T
 };
 
 // The full model's unburned charge: U that of equilibrium::chargeOf (the
@@ -114,13 +117,14 @@ class SixSpeciesBurned final : public cylinder::BurnedGas {
 // and V along its slopes), else from complete combustion.
 class FullBurned final : public cylinder::BurnedGas {
  public:
-  explicit FullBurned(const equilibrium::ElementAmounts& b) : b_(b) {}
+  explicit FullBurned(const equilibrium::ElementAmounts& b) : b_(b), problem_(equilibrium::problemOf(b)) {}
   double R() const override;
   bool radicals() const override { return true; }
   std::optional<cylinder::BurnedPoint> at(double T, double V) const override;
 
  private:
   equilibrium::ElementAmounts b_;
+  equilibrium::Problem problem_;  // the elements' problem, made once
   mutable std::optional<equilibrium::Equilibrium> last_;
 };
 
