@@ -11,7 +11,9 @@
       on standard error; a file it writes under docs/ is byte for byte the one
       the repository holds, and a code block that follows the command's block
       after one paragraph is an excerpt of its standard output: its lines in
-      order, one after another, where a line "..." stands for any lines.
+      order, one after another, where a line "..." stands for any lines. A
+      command the build refuses for want of an optional library (cairo, the
+      ODE integrator) is passed over.
 
 The commands are split into words as a shell would and run without one.
 """
@@ -123,6 +125,10 @@ def check_commands(source, program):
                 run = subprocess.run([program] + words[1:], cwd=scratch, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE)
                 where = "%s: %s" % (name, command)
+                # A build without an optional library (cairo, the ODE
+                # integrator) refuses what needs it, and says so.
+                if run.returncode == 2 and b"which this build was made without" in run.stderr:
+                    continue
                 if run.returncode != 0 or run.stderr:
                     failures.append("%s: status %d, %s" % (where, run.returncode, run.stderr.decode(errors="replace")))
                     continue

@@ -428,6 +428,46 @@ TEST(EngineRows, TheCrankTableHoldsTheChosenRowsSteps) {
   }
 }
 
+// In a study of speeds the ideal full rows reuse a point's first speed and
+// the engine rows run their own passes: every row is the one its own pass
+// gives, the engine rows' at their own speeds.
+TEST(EngineRows, BesideIdealRowsAtSeveralSpeedsEachIsItsOwnPass) {
+  NEEDS_THE_INTEGRATOR();
+  SweepOptions options;
+  ASSERT_EQ(parse({"--fuel", "PETROL", "--phi", "0.9,1.1", "--cycle", "ideal,engine", "--dissociation", "full",
+                   "--rpm", "1500,4500"},
+                  options),
+            "");
+  std::vector<Fuel> fuels(1, sweepFuel("PETROL"));
+  struct Rows final : StudySink {
+    void row(SweepRow&& row) override { rows.push_back(std::move(row)); }
+    std::vector<SweepRow> rows;
+  } kept;
+  runStudy(options, fuels, kept);
+  std::vector<RowSpec> specs;
+  forEachPoint(options, 1, [&](RowSpec spec) {
+    for (double phi : {0.9, 1.1}) {
+      setRatio(spec, phi, false);
+      spec.products = Products::full;
+      specs.push_back(spec);
+    }
+  });
+  ASSERT_EQ(kept.rows.size(), specs.size());
+  CsvTable table;
+  table.fuels = {"PETROL"};
+  table.cycle = table.engine = true;
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    std::string a, b;
+    appendCsvRow(a, kept.rows[i], table);
+    appendCsvRow(b, sweepPass(fuels[0], specs[i]), table);
+    EXPECT_EQ(a, b) << i;
+  }
+  // The engine rows differ between the speeds.
+  EXPECT_NE(kept.rows[4].imep_bar, kept.rows[6].imep_bar);
+  EXPECT_EQ(kept.rows[4].rpm, 1500.0);
+  EXPECT_EQ(kept.rows[6].rpm, 4500.0);
+}
+
 // The P-V diagram's cycle of an engine row is its closed path by crank
 // angle, its state 1 and V2 the ideal row's at the same point, its burn start
 // and knock the row's.
