@@ -104,36 +104,30 @@ Window windowAround(const NewtonRoot& root, double margin) {
   return {root.T - half_width, root.T + half_width};
 }
 
-// The law's residual in shifting equilibrium at t from `trail`, exactly (as
-// the plain search has it, to the bit) or for a Newton step, with d = t
-// df/dt then; nothing where there are no products.
-struct ShiftingResidual {
-  double f;
-  double d;
-  Mixture products;
-};
-
-std::optional<ShiftingResidual> shiftingResidual(const SixSpeciesPath& path, const gas::TemperatureLaw& law,
-                                                 double V, double t, CarbonMonoxideTrail& trail,
-                                                 ShiftingPurpose purpose) {
+// The law's residual in shifting equilibrium at t from `trail` for a Newton
+// step (the CO amount by Newton's method alone), and d = t df/dt when asked;
+// not a number where there are no products.
+double estimatedShiftingResidual(const SixSpeciesPath& path, const gas::TemperatureLaw& law, double V, double t,
+                                 CarbonMonoxideTrail& trail, double* d) {
   const SixSpeciesProducts& model = path.products;
   if (!law.polytropic) {
     const std::optional<ShiftingEntropy> e =
-        shiftingEntropy(*model.fuel, *model.species, t, V, model.phi, trail, purpose);
-    if (!e) return std::nullopt;
-    return ShiftingResidual{e->S - law.target, e->dS_dT * t, e->products};
+        shiftingEntropy(*model.fuel, *model.species, t, V, model.phi, trail, ShiftingPurpose::newtonStep);
+    if (!e) return kNaN;
+    if (d) *d = e->dS_dT * t;
+    return e->S - law.target;
   }
   ProductAmounts slope;
-  const std::optional<Mixture> products = shiftingEquilibrium(*model.fuel, t, V, model.phi, trail, purpose, slope);
-  if (!products) return std::nullopt;
-  ShiftingResidual r{((products->n * R) * t) - law.target, kNaN, *products};
-  if (purpose == ShiftingPurpose::newtonStep) {
+  const std::optional<Mixture> m =
+      shiftingEquilibrium(*model.fuel, t, V, model.phi, trail, ShiftingPurpose::newtonStep, slope);
+  if (!m) return kNaN;
+  if (d) {
     // d(n R t)/dt = R (n + t dn/dt), dn/dt the sum of the amounts' slopes.
     double dn = 0.0;
     for (double s : slope) dn += s;
-    r.d = (R * t) * (products->n + t * dn);
+    *d = (R * t) * (m->n + t * dn);
   }
-  return r;
+  return ((m->n * R) * t) - law.target;
 }
 
 }  // namespace
@@ -172,11 +166,8 @@ std::optional<FoundState> replayedShiftingState(const SixSpeciesPath& path, cons
   }
   if (!(T > 0.0) || !std::isfinite(T)) T = s3.T;
   const std::optional<NewtonRoot> root = newtonOnLogT(T, true, [&](double t, double& f, double& d) {
-    const std::optional<ShiftingResidual> r = shiftingResidual(path, law, V, t, trail, ShiftingPurpose::newtonStep);
-    if (!r) return false;
-    f = r->f;
-    d = r->d;
-    return true;
+    f = estimatedShiftingResidual(path, law, V, t, trail, &d);
+    return !std::isnan(f);
   });
   if (!root) return std::nullopt;
   const double margin = 2.0 * (law.polytropic ? kPolytropeRounding : kEntropyRounding) * std::fabs(law.target);
@@ -191,18 +182,24 @@ std::optional<FoundState> replayedShiftingState(const SixSpeciesPath& path, cons
   constexpr int kKept = 16;
   Kept kept[kKept];
   int count = 0;
+  // The residual as the plain search has it, to the bit.
   auto residual = [&](double t) {
-    const std::optional<ShiftingResidual> r = shiftingResidual(path, law, V, t, trail, ShiftingPurpose::exact);
-    if (!r) return kNaN;
-    kept[count++ % kKept] = {t, r->products.x, r->products.n};
-    return r->f;
+    if (!law.polytropic) {
+      const std::optional<ShiftingEntropy> e =
+          shiftingEntropy(fuel, species, t, V, phi, trail, ShiftingPurpose::exact);
+      if (!e) return kNaN;
+      kept[count++ % kKept] = {t, e->products.x, e->products.n};
+      return e->S - law.target;
+    }
+    ProductAmounts slope;
+    const std::optional<Mixture> m = shiftingEquilibrium(fuel, t, V, phi, trail, ShiftingPurpose::exact, slope);
+    if (!m) return kNaN;
+    kept[count++ % kKept] = {t, m->x, m->n};
+    return ((m->n * R) * t) - law.target;
   };
   // The points that vouch for a side lie beyond the rounding: the Newton
   // step's evaluation, rounded as the exact one is, will do for them.
-  auto estimate = [&](double t) {
-    const std::optional<ShiftingResidual> r = shiftingResidual(path, law, V, t, trail, ShiftingPurpose::newtonStep);
-    return r ? r->f : kNaN;
-  };
+  auto estimate = [&](double t) { return estimatedShiftingResidual(path, law, V, t, trail, nullptr); };
   const std::optional<double> T4 =
       numeric::rootFromStartNear(residual, estimate, s3.T, window.lo, window.hi, margin, kpTableHighestT());
   if (!T4) return std::nullopt;
