@@ -91,6 +91,17 @@ gas::Properties SixSpeciesProducts::properties(const SixSpeciesProducts& model, 
   return p;
 }
 
+std::optional<double> SixSpeciesProducts::amountSlope(const SixSpeciesProducts& model, double T, double V) {
+  if (!model.dissociation) return 0.0;
+  CarbonMonoxideTrail trail;
+  ProductAmounts slope{};
+  if (!shiftingEquilibrium(*model.fuel, T, V, model.phi, trail, ShiftingPurpose::newtonStep, slope))
+    return std::nullopt;
+  double dn = 0.0;
+  for (double v : slope) dn += v;
+  return dn;
+}
+
 double SixSpeciesProducts::entropy(const SixSpeciesProducts& model, const ProductState& state) {
   return productEntropy(*model.species, state.products.x, state.products.n, state.T, state.V);
 }

@@ -59,6 +59,11 @@ struct SixSpeciesProducts {
                                     gas::Composition composition);
   // The state in the gas layer's species.
   static gas::State view(const ProductState& state);
+  // dn/dT (kmol/K) of the products at (T, V) along the shifting
+  // equilibrium, the slopes shifting properties' Cv_shifting takes: 0 for
+  // complete combustion and for a fuel without carbon; nothing where the
+  // equilibrium has no root.
+  static std::optional<double> amountSlope(const SixSpeciesProducts& model, double T, double V);
 
   static double entropy(const SixSpeciesProducts& model, const ProductState& state);
   static double internalEnergy(const SixSpeciesProducts& model, const ProductState& state);

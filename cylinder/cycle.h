@@ -58,6 +58,15 @@ struct CrankStep {
   double heat_loss = 0.0;     // J/degree, both zones
   double NO_ppm = kNone;      // of the whole cylinder's gas
   double knock_integral = 0.0;
+  // The model's terms: the mean temperature P V / (n R), and with Woschni's
+  // heat loss the motored pressure (once burning), the gas velocity and
+  // coefficient and the area; the knock delay of the unburned gas.
+  double T_mean = kNone;        // K
+  double P_motored = kNone;     // Pa
+  double gas_velocity = kNone;  // m/s
+  double h = kNone;             // W/(m^2 K)
+  double area = kNone;          // m^2
+  double ignition_delay = kNone;  // s
 };
 
 enum class Outcome {
@@ -94,6 +103,7 @@ struct Figures {
   double scale = kNone;  // the cylinder's charge over the model's
   int steps = 0;          // the integrator's
   int evaluations = 0;    // of the right-hand side
+  int burned_states = 0;  // the burned gas's states asked for
 };
 
 // The cycle of a row.

@@ -34,9 +34,11 @@ struct BurnedPoint {
   double U = 0.0;  // J
   double S = 0.0;  // J/K
   // dU/dT at V, the composition following the model (J/K), and
-  // (T/n)(dn/dT) at V (0 for a frozen composition).
+  // (T/n)(dn/dT) at V and (V/n)(dn/dV) at T (0 for a frozen composition;
+  // without them the zones' search settles more slowly, to the same state).
   double Cv = 0.0;
   double dlnn_dlnT = 0.0;
+  double dlnn_dlnV = 0.0;
   gas::Amounts n{};  // kmol
 };
 

@@ -19,27 +19,29 @@ declare -A allowed=(
   [equilibrium]="equilibrium gas numeric model"
   [kinetics]="kinetics equilibrium gas model"
   [engine]="engine kinetics equilibrium gas model"
+  [cylinder]="cylinder engine kinetics equilibrium gas numeric model"
   [fuel]="fuel chemistry console text model"
   [pass]="pass gas chemistry model"
   [messages]="messages chemistry console model"
   [dialogue]="dialogue pass messages fuel chemistry console model"
   [expansion]="expansion pass equilibrium chemistry gas text model"
   [exchange]="exchange expansion pass equilibrium chemistry gas numeric model"
-  [sweep]="sweep exchange expansion engine kinetics equilibrium pass messages fuel chemistry gas console text model"
+  [zones]="zones cylinder exchange expansion pass equilibrium chemistry gas numeric model"
+  [sweep]="sweep zones cylinder exchange expansion engine kinetics equilibrium pass messages fuel chemistry gas console text model"
   [table]="table sweep expansion pass fuel chemistry console text model"
   [plot]="plot sweep expansion chemistry text model"
-  [trace]="trace table sweep exchange expansion pass messages fuel engine kinetics equilibrium gas chemistry console text model"
-  [sweep_run]="sweep_run trace plot table sweep expansion pass messages fuel engine kinetics equilibrium gas chemistry console text model"
+  [trace]="trace table sweep zones cylinder exchange expansion pass messages fuel engine kinetics equilibrium gas chemistry console text model"
+  [sweep_run]="sweep_run trace plot table sweep zones cylinder expansion pass messages fuel engine kinetics equilibrium gas chemistry console text model"
   [sweep_main]="sweep_main sweep_run trace plot table sweep expansion pass messages fuel chemistry console text model"
-  [python]="python sweep_run trace plot table sweep expansion pass messages fuel engine kinetics equilibrium gas chemistry console text model"
+  [python]="python sweep_run trace plot table sweep zones cylinder expansion pass messages fuel engine kinetics equilibrium gas chemistry console text model"
 )
 # Single headers a layer includes beyond its graph, as "LAYER HEADER"; none today.
 exceptions=()
 
 # The layers, lowest first: a layer may use only itself and layers before it,
 # so that no include runs up and the graph has no cycle.
-layers=(model text numeric gas console chemistry equilibrium kinetics engine fuel pass messages dialogue expansion
-  exchange sweep table plot trace sweep_run sweep_main python)
+layers=(model text numeric gas console chemistry equilibrium kinetics engine cylinder fuel pass messages dialogue
+  expansion exchange zones sweep table plot trace sweep_run sweep_main python)
 
 failed=0
 declare -A position=()
