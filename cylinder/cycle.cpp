@@ -23,7 +23,7 @@ constexpr double kKnockWindow = 0.01;
 // The integrator's tolerance and longest step (degrees) at refinement 1;
 // refinement 2 halves the step and takes a tolerance 2^4 times finer.
 constexpr double kRelativeTolerance = 1e-9;
-constexpr double kLongestStep = 2.0;
+constexpr double kLongestStep = 5.0;
 // The burned fraction at which the zones change which of them is held on its
 // entropy: the burned zone until then, the unburned one after. Either zone
 // takes the rest of the energy well once it holds this much of the charge;

@@ -22,7 +22,7 @@ struct AirCycle {
 };
 
 bool airCycle(const PvCycle& cycle, AirCycle& air) {
-  if (!drawable(cycle) || !(cycle.heat > 0.0) || !(cycle.T1 > 0.0)) return false;
+  if (!(drawable(cycle) || drawableEngine(cycle)) || !(cycle.heat > 0.0) || !(cycle.T1 > 0.0)) return false;
   air.V1 = cycle.V1;
   air.V2 = cycle.V2;
   air.P1 = cycle.P1;
@@ -82,6 +82,31 @@ CyclePath airStandardPv(const PvCycle& cycle) {
     path.points.emplace_back(V / air.V2, displayBar(air.P3 * std::pow(air.V3 / V, kAirGamma)));
   }
   path.corners[3] = path.points.size() - 1;
+  return path;
+}
+
+bool drawableEngine(const PvCycle& cycle) {
+  return cycle.engine && cycle.valid && cycle.engine_path.size() >= 2 && cycle.V1 > 0.0 && cycle.V2 > 0.0 &&
+         cycle.V1 / cycle.V2 > 1.0;
+}
+
+CyclePath enginePvPath(const PvCycle& cycle, bool cm3) {
+  CyclePath path;
+  path.engine = true;
+  if (!drawableEngine(cycle)) return path;
+  const double clearance = cycle.engine_path.front().V / (cycle.V1 / cycle.V2);
+  std::size_t start = 0, peak = 0;
+  bool started = false;
+  for (std::size_t i = 0; i < cycle.engine_path.size(); ++i) {
+    const EnginePvPoint& point = cycle.engine_path[i];
+    path.points.emplace_back(cm3 ? point.V * 1e6 : point.V / clearance, displayBar(point.P));
+    if (point.P > cycle.engine_path[peak].P) peak = i;
+    if (!started && point.theta >= cycle.burn_start) {
+      start = i;
+      started = true;
+    }
+  }
+  path.corners = {0, started ? start : peak, peak, path.points.size() - 1};
   return path;
 }
 

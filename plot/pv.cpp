@@ -6,6 +6,7 @@
 
 #include "chemistry/species.h"
 #include "plot/axis.h"
+#include "plot/cycle_names.h"
 #include "plot/marker.h"
 #include "plot/palette.h"
 #include "plot/svg.h"
@@ -49,36 +50,25 @@ struct LegendEntry {
   std::string notes;  // a left-out cycle's tooltip
   double x = 0.0, y = 0.0;
   int marker = -1;  // the point's marker shape beyond the tenth colour
+  const char* width = "1.6";
+  const char* kind = "left-out";  // the class of an entry without a line
 };
 
-// A cycle's inputs as the study nests them, its ratio last.
-using Point = std::array<double, kStudyInputCount>;
-
-Point pointOf(const PvCycle& cycle) {
-  Point point{};
-  std::copy(cycle.inputs.begin(), cycle.inputs.end(), point.begin());
-  point[kInputPhi] = std::isnan(cycle.lambda) ? cycle.phi : cycle.lambda;
-  return point;
+// "1 engine cycle", "2 engine cycles".
+std::string countText(std::size_t count, const char* what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
-// Whether two values are one: a missing value (NaN) is one with another.
-bool sameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+using Point = CycleNames::Point;
 
-bool pointBefore(const Point& a, const Point& b) {
-  for (int i = 0; i < kStudyInputCount; ++i)
-    if (!sameValue(a[i], b[i])) return a[i] < b[i];
-  return false;
-}
-
-bool samePoint(const Point& a, const Point& b) { return std::equal(a.begin(), a.end(), b.begin(), sameValue); }
-
-// The products in a cycle's name and in the legend.
-const char* const kProductsLabels[kProductsCount] = {"without dissociation", "with dissociation", "full equilibrium"};
+// An engine cycle's line, twice an ideal one's.
+constexpr const char* kEngineWidth = "3.2";
 
 // What a diagram draws on its axes: a path per cycle (empty: not drawn), the
 // air-standard path of each drawn point, and the names of its axes.
 struct DiagramData {
   std::vector<CyclePath> paths;
+  std::vector<bool> aside;  // per cycle: an engine cycle the diagram does not draw, counted once in the legend
   std::vector<CyclePath> air;  // per cycle; drawn once per point
   std::vector<CyclePath> exchange;  // the T-s diagram's exchange of the gas at T1, per cycle
   std::string x_name, y_name;
@@ -90,7 +80,7 @@ struct DiagramData {
 class Diagram {
  public:
   Diagram(const std::vector<PvCycle>& cycles, const PvPlotInfo& info, DiagramData data)
-      : cycles_(cycles), info_(info), data_(std::move(data)),
+      : cycles_(cycles), info_(info), data_(std::move(data)), names_(cycles, info.fuels, drawnCycles()),
         title_(layoutTitle(info.title, kWidth - 40.0, kTitleSize, 10)), height_(layout()) {}
 
   CanvasSize size() const { return {kWidth, height_, 12.0, false}; }
@@ -103,58 +93,41 @@ class Diagram {
     std::vector<Point> air_drawn;
     for (std::size_t i = 0; i < cycles_.size(); ++i) {
       if (data_.paths[i].points.empty()) continue;
-      const Point point = pointOf(cycles_[i]);
+      const Point point = CycleNames::pointOf(cycles_[i]);
       if (info_.air_standard && i < data_.air.size() && !data_.air[i].points.empty() &&
-          std::none_of(air_drawn.begin(), air_drawn.end(), [&](const Point& p) { return samePoint(p, point); })) {
+          std::none_of(air_drawn.begin(), air_drawn.end(),
+                       [&](const Point& p) { return CycleNames::samePoint(p, point); })) {
         air_drawn.push_back(point);
         drawAir(i);
       }
     }
     for (std::size_t i = 0; i < cycles_.size(); ++i)
-      if (!data_.paths[i].points.empty()) drawCycle(i);
+      if (!data_.paths[i].points.empty()) data_.paths[i].engine ? drawEngine(i) : drawCycle(i);
     drawStateNumbers();
     drawLegend();
   }
 
  private:
-  int fuelOf(const PvCycle& cycle) const {
-    return cycle.fuel_index >= 0 && cycle.fuel_index < fuels_ ? cycle.fuel_index : 0;
+  std::vector<bool> drawnCycles() const {
+    std::vector<bool> drawn;
+    for (const CyclePath& path : data_.paths) drawn.push_back(!path.points.empty());
+    return drawn;
   }
-  std::string fuelName(int f) const {
-    if (static_cast<std::size_t>(f) < info_.fuels.size()) return info_.fuels[f];
-    for (const PvCycle& cycle : cycles_)
-      if (fuelOf(cycle) == f) return cycle.fuel;
-    return "fuel " + std::to_string(f + 1);
-  }
-  // A drawn cycle's colour: its point's place among the drawn points.
-  int pointIndex(const PvCycle& cycle) const {
-    return static_cast<int>(std::lower_bound(points_.begin(), points_.end(), pointOf(cycle), pointBefore) -
-                            points_.begin());
-  }
-  // The inputs that differ from cycle to cycle, then the ratio: "r 8, phi 1".
-  std::string pointLabel(const Point& point) const {
-    std::string text;
-    for (int i = 0; i < kInputPhi; ++i)
-      if (varying_[i]) text += studyValueText(i, point[i]) + ", ";
-    return text + studyValueText(kInputPhi, point[kInputPhi], lambda_);
-  }
-  std::string label(const PvCycle& cycle) const {
-    return (fuels_ > 1 ? fuelName(fuelOf(cycle)) + ", " : "") + pointLabel(pointOf(cycle)) + ", " +
-           kProductsLabels[static_cast<int>(cycle.products)];
-  }
+  int fuelOf(const PvCycle& cycle) const { return names_.fuelOf(cycle); }
+  std::string fuelName(int f) const { return names_.fuelName(f); }
+  int pointIndex(const PvCycle& cycle) const { return names_.pointIndex(cycle); }
+  std::string pointLabel(const Point& point) const { return names_.pointLabel(point); }
+  std::string label(const PvCycle& cycle) const { return names_.label(cycle); }
+  bool aside(std::size_t i) const { return i < data_.aside.size() && data_.aside[i]; }
 
   // The panels, the axes and the legend's rows; returns the canvas's height.
   double layout() {
-    // As many fuels as names, or as the cycles' indices say if they say more.
-    std::size_t fuels = std::max<std::size_t>(info_.fuels.size(), 1);
-    for (const PvCycle& cycle : cycles_)
-      if (cycle.fuel_index >= 0 && static_cast<std::size_t>(cycle.fuel_index) < info_.fuels.size() + cycles_.size())
-        fuels = std::max(fuels, static_cast<std::size_t>(cycle.fuel_index) + 1);
-    fuels_ = static_cast<int>(fuels);
+    fuels_ = names_.fuels();
 
     double x_low = INFINITY, x_high = -INFINITY, y_low = INFINITY, y_high = -INFINITY;
     bool shown[kProductsCount] = {};
-    bool air = false, exchange = false;
+    bool air = false, exchange = false, ideal = false, engine = false;
+    std::size_t set_aside = 0;
     auto take = [&](const CyclePath& path) {
       for (const auto& [x, y] : path.points) {
         if (!std::isfinite(x) || !std::isfinite(y) || (data_.log_axes && !(x > 0.0 && y > 0.0))) continue;
@@ -166,9 +139,10 @@ class Diagram {
     };
     for (std::size_t i = 0; i < cycles_.size(); ++i) {
       const PvCycle& cycle = cycles_[i];
+      set_aside += aside(i);
       if (data_.paths[i].points.empty()) continue;
       shown[static_cast<int>(cycle.products)] = true;
-      points_.push_back(pointOf(cycle));
+      (data_.paths[i].engine ? engine : ideal) = true;
       take(data_.paths[i]);
       if (info_.air_standard && i < data_.air.size() && !data_.air[i].points.empty()) {
         take(data_.air[i]);
@@ -176,13 +150,7 @@ class Diagram {
       }
       if (i < data_.exchange.size() && !data_.exchange[i].points.empty()) exchange = true;
     }
-    for (const PvCycle& cycle : cycles_) {
-      for (int i = 0; i < kInputPhi; ++i)
-        varying_[i] = varying_[i] || !sameValue(cycle.inputs[i], cycles_.front().inputs[i]);
-      lambda_ = lambda_ || !std::isnan(cycle.lambda);
-    }
-    std::sort(points_.begin(), points_.end(), pointBefore);
-    points_.erase(std::unique(points_.begin(), points_.end(), samePoint), points_.end());
+    const std::vector<Point>& points = names_.points();
     if (!std::isfinite(x_low)) {
       x_low = 1.0;
       x_high = 10.0;
@@ -217,13 +185,20 @@ class Diagram {
 
     // The points' colours, the products' styles, the air-standard cycle, then
     // each left-out cycle on a line of its own.
-    for (std::size_t i = 0; i < points_.size(); ++i) {
-      LegendEntry entry{pointLabel(points_[i]), seriesColour(static_cast<int>(i)), lineDash(false), true, ""};
-      if (points_.size() > static_cast<std::size_t>(kSeriesColourCount)) entry.marker = static_cast<int>(i);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      LegendEntry entry{pointLabel(points[i]), seriesColour(static_cast<int>(i)), lineDash(false), true, ""};
+      if (points.size() > static_cast<std::size_t>(kSeriesColourCount)) entry.marker = static_cast<int>(i);
       legend_.push_back(entry);
     }
     for (int p = 0; p < kProductsCount; ++p)
-      if (shown[p]) legend_.push_back({kProductsLabels[p], "black", productsDash(p), true, ""});
+      if (shown[p]) legend_.push_back({cycleProductsLabel(kEveryProducts[p]), "black", productsDash(p), true, ""});
+    // The cycles' kinds, by the width of their lines, where engine cycles are drawn.
+    if (engine && ideal) legend_.push_back({"ideal cycle", "black", "", true, ""});
+    if (engine) {
+      LegendEntry entry{"engine cycle by crank angle (marked: burn start, peak pressure)", "black", "", true, ""};
+      entry.width = kEngineWidth;
+      legend_.push_back(entry);
+    }
     if (air) legend_.push_back({"air-standard cycle (same r, P1, T1 and heat)", "black", kAirStandardDash, true, ""});
     if (exchange) legend_.push_back({"exhaust and fresh charge at T1", kOttoColour, "1 3", true, ""});
     const double room = kWidth - kLeft - kRightMargin;
@@ -238,10 +213,19 @@ class Diagram {
       entry.y = y;
       x += width;
     }
-    for (std::size_t i = 0; i < cycles_.size(); ++i) {
-      if (!data_.paths[i].points.empty()) continue;
+    if (set_aside > 0) {
       y += kLegendLine;
-      LegendEntry entry{label(cycles_[i]) + ": not valid, left out", kInvalidColour, "", false, cycles_[i].notes};
+      LegendEntry entry{countText(set_aside, "engine cycle") + " not drawn: this diagram draws ideal cycles",
+                        kOttoColour, "", false, ""};
+      entry.kind = "set-aside";
+      entry.x = kLeft;
+      entry.y = y;
+      legend_.push_back(entry);
+    }
+    for (std::size_t i = 0; i < cycles_.size(); ++i) {
+      if (!data_.paths[i].points.empty() || aside(i)) continue;
+      y += kLegendLine;
+      LegendEntry entry{label(cycles_[i]) + (cycles_[i].engine ? ", engine cycle" : "") + ": not valid, left out", kInvalidColour, "", false, cycles_[i].notes};
       entry.x = kLeft;
       entry.y = y;
       legend_.push_back(entry);
@@ -335,7 +319,7 @@ class Diagram {
     const Frame& frame = frames_[fuelOf(cycle)];
     canvas_->open("g", {{"id", "air-standard-" + std::to_string(index + 1)}, {"fill", "none"},
                         {"stroke", seriesColour(pointIndex(cycle))}, {"stroke-width", "1.2"}});
-    canvas_->text("title", {}, "air-standard cycle, " + pointLabel(pointOf(cycle)));
+    canvas_->text("title", {}, "air-standard cycle, " + pointLabel(CycleNames::pointOf(cycle)));
     canvas_->element("polygon", {{"points", pathText(frame, data_.air[index])}, {"stroke-dasharray", kAirStandardDash}});
     canvas_->close();
   }
@@ -364,6 +348,30 @@ class Diagram {
     canvas_->close();
   }
 
+  // An engine cycle: the path closed by the blow-down line at V1, its burn
+  // start and peak pressure marked.
+  void drawEngine(std::size_t index) {
+    const PvCycle& cycle = cycles_[index];
+    const Frame& frame = frames_[fuelOf(cycle)];
+    const int point = pointIndex(cycle);
+    const char* colour = seriesColour(point);
+    canvas_->open("g", {{"id", "engine-" + std::to_string(index + 1)}, {"fill", "none"}, {"stroke", colour},
+                        {"stroke-width", kEngineWidth}});
+    canvas_->text("title", {}, label(cycle) + ", engine cycle");
+    const char* dash = productsDash(static_cast<int>(cycle.products));
+    const std::string points = pathText(frame, data_.paths[index]);
+    if (*dash)
+      canvas_->element("polygon", {{"points", points}, {"stroke-dasharray", dash}});
+    else
+      canvas_->element("polygon", {{"points", points}});
+    canvas_->open("g", {{"class", "engine-states"}, {"fill", colour}, {"stroke", "none"}});
+    const auto corners = states(index);
+    for (int k : {1, 2}) drawMarker(*canvas_, seriesMarker(point), xOf(frame, corners[k].first),
+                                    yOf(frame, corners[k].second), 3.2, "3.2");
+    canvas_->close();
+    canvas_->close();
+  }
+
   std::array<std::pair<double, double>, 4> states(std::size_t index) const {
     const CyclePath& path = data_.paths[index];
     std::array<std::pair<double, double>, 4> corners;
@@ -377,7 +385,7 @@ class Diagram {
     for (int f = 0; f < fuels_; ++f) {
       std::size_t best = cycles_.size();
       for (std::size_t i = 0; i < cycles_.size(); ++i)
-        if (!data_.paths[i].points.empty() && fuelOf(cycles_[i]) == f &&
+        if (!data_.paths[i].points.empty() && !data_.paths[i].engine && fuelOf(cycles_[i]) == f &&
             (best == cycles_.size() || states(i)[2].second > states(best)[2].second))
           best = i;
       if (best == cycles_.size()) continue;
@@ -400,8 +408,9 @@ class Diagram {
     canvas_->open("g", {{"id", "legend"}});
     for (const LegendEntry& entry : legend_) {
       if (!entry.line) {
-        canvas_->open("g", {{"class", "left-out"}, {"fill", kInvalidColour}});
-        canvas_->text("title", {}, entry.notes);
+        const bool left_out = std::string(entry.kind) == "left-out";
+        canvas_->open("g", {{"class", entry.kind}, {"fill", left_out ? kInvalidColour : entry.colour}});
+        if (left_out) canvas_->text("title", {}, entry.notes);
         canvas_->text("text", {{"x", entry.x}, {"y", entry.y + 4.0}},
                       fittedText(entry.label, 12.0, false, kWidth - entry.x - 10.0));
         canvas_->close();
@@ -409,10 +418,10 @@ class Diagram {
       }
       if (*entry.dash)
         canvas_->element("line", {{"x1", entry.x}, {"y1", entry.y}, {"x2", entry.x + 28.0}, {"y2", entry.y},
-                                  {"stroke", entry.colour}, {"stroke-width", "1.6"}, {"stroke-dasharray", entry.dash}});
+                                  {"stroke", entry.colour}, {"stroke-width", entry.width}, {"stroke-dasharray", entry.dash}});
       else
         canvas_->element("line", {{"x1", entry.x}, {"y1", entry.y}, {"x2", entry.x + 28.0}, {"y2", entry.y},
-                                  {"stroke", entry.colour}, {"stroke-width", "1.6"}});
+                                  {"stroke", entry.colour}, {"stroke-width", entry.width}});
       if (entry.marker >= 0) {
         const MarkerShape shape = seriesMarker(entry.marker);
         canvas_->open("g", {{"class", std::string("marker-") + markerName(shape)}, {"fill", entry.colour},
@@ -429,11 +438,9 @@ class Diagram {
   const std::vector<PvCycle>& cycles_;
   const PvPlotInfo& info_;
   DiagramData data_;
+  CycleNames names_;
   TitleLayout title_;
   int fuels_ = 1;
-  std::vector<Point> points_;  // the drawn cycles' points, each once, in order
-  std::array<bool, kRowInputCount> varying_{};  // the inputs that differ between cycles
-  bool lambda_ = false;  // the ratios were given as lambda
   std::vector<Frame> frames_;
   std::vector<LegendEntry> legend_;
   Axis x_, y_;
@@ -462,7 +469,7 @@ CyclePath pvCyclePath(const PvCycle& cycle) {
 DiagramData pvData(const std::vector<PvCycle>& cycles, const PvPlotInfo& info) {
   DiagramData data;
   for (const PvCycle& cycle : cycles) {
-    data.paths.push_back(inVolume(pvCyclePath(cycle), cycle, info));
+    data.paths.push_back(cycle.engine ? enginePvPath(cycle, info.volume_cm3) : inVolume(pvCyclePath(cycle), cycle, info));
     data.air.push_back(inVolume(airStandardPv(cycle), cycle, info));
     if (!data.paths.back().points.empty()) data.ratio = std::max(data.ratio, cycle.V1 / cycle.V2);
   }
@@ -477,7 +484,8 @@ DiagramData tsData(const std::vector<PvCycle>& cycles) {
   DiagramData data;
   for (const PvCycle& cycle : cycles) {
     CyclePath path, exchange;
-    if (drawable(cycle) && !cycle.ts.empty()) {
+    data.aside.push_back(cycle.engine);
+    if (!cycle.engine && drawable(cycle) && !cycle.ts.empty()) {
       // The cycle closed by the products' cooling at V1; the exchange of the gas apart.
       const std::size_t cooled = cycle.ts_corners[4];
       for (std::size_t i = 0; i <= cooled; ++i) path.points.push_back({cycle.ts[i].first / 1000.0, cycle.ts[i].second});

@@ -24,10 +24,13 @@ struct PvPlotInfo {
   bool air_standard = true;       // the air-standard cycles drawn beside
 };
 
-// A cycle's closed path on a diagram, and where its states 1 to 4 are on it.
+// A cycle's closed path on a diagram, and where its states 1 to 4 are on it;
+// an engine cycle's corners are its start, its burn start, its peak pressure
+// and its end.
 struct CyclePath {
   std::vector<std::pair<double, double>> points;
   std::array<std::size_t, 4> corners{};
+  bool engine = false;
 };
 
 // The P-V diagram: volume as V/V2 or in cm^3, pressure in bar, on one
@@ -44,6 +47,12 @@ struct CyclePath {
 // axes keep every line 5 % of the frame inside it. The legend runs below the
 // panels, as many lines as it takes; a cycle that is not valid is drawn
 // nothing and named there.
+//
+// An engine row's cycle (PvCycle::engine) is its closed path by crank angle,
+// closed by the blow-down line at V1, in a group with id "engine-<n>": the
+// point's colour and the products' line style as an ideal cycle's, in a
+// line twice as wide, its burn start and peak pressure marked; its states
+// are not numbered. On log-log axes (info.log_axes) both kinds are drawn alike.
 class PvFigure {
  public:
   PvFigure(const std::vector<PvCycle>& cycles, const PvPlotInfo& info);
@@ -59,6 +68,7 @@ class PvFigure {
 // The T-s diagram of the same cycles: temperature against the entropy per kg
 // of charge (ts_path.h), each cycle closed through the exchange of the gas at
 // T1 (dotted grey); the air-standard cycle beside it from the same state 1.
+// Engine cycles are not drawn on it: one line of the legend says how many.
 class TsFigure {
  public:
   TsFigure(const std::vector<PvCycle>& cycles, const PvPlotInfo& info);
@@ -87,5 +97,14 @@ std::vector<std::pair<double, double>> pvPath(const PvCycle& cycle, int compress
 // state 1 at `s1`. Empty for a cycle without a valid result.
 CyclePath airStandardPv(const PvCycle& cycle);
 CyclePath airStandardTs(const PvCycle& cycle, double s1);
+
+// Whether a cycle is an engine row's with a path to draw: valid, at least two
+// points, and V1 / V2 its compression ratio.
+bool drawableEngine(const PvCycle& cycle);
+
+// An engine cycle's path: (V/V2, P in bar), V2 the cylinder's clearance
+// volume (its volume at -180 degrees over V1 / V2), or with `cm3` (V in
+// cm^3, P in bar); empty when not drawable. Its corners as CyclePath says.
+CyclePath enginePvPath(const PvCycle& cycle, bool cm3);
 
 }  // namespace adiabat

@@ -85,6 +85,10 @@ FigureLayout standardLayout(const LayoutRequest& request, double s) {
                              static_cast<int>(std::lround(10.0 * s)));
   layout.title_y = layout.title.lines.size() == 1 ? 26.0 * s : 22.0 * s;
   double y = 64.0 * s;
+  if (request.subtitle) {
+    layout.subtitle_y = layout.title_y + (layout.title.lines.size() - 1) * layout.title.size * 1.3 + 20.0 * s;
+    y = layout.subtitle_y + 26.0 * s;
+  }
   const std::size_t count = request.panels.size();
   std::size_t small_count = 0;
   for (bool small : request.panels) small_count += small;
@@ -179,7 +183,11 @@ FigureLayout gridLayout(const LayoutRequest& request, double width, double heigh
   layout.title = layoutTitle(request.title, width - 40.0 * s, static_cast<int>(std::lround(15.0 * s)),
                              static_cast<int>(std::lround(10.0 * s)));
   layout.title_y = layout.title.lines.size() == 1 ? 26.0 * s : 22.0 * s;
-  const double top = layout.title_y + (layout.title.lines.size() - 1) * layout.title.size * 1.3 + 20.0 * s;
+  double top = layout.title_y + (layout.title.lines.size() - 1) * layout.title.size * 1.3 + 20.0 * s;
+  if (request.subtitle) {
+    layout.subtitle_y = top;
+    top += 20.0 * s;
+  }
 
   double widest = 0.0;
   for (const LegendLabel& label : request.legend)

@@ -41,6 +41,7 @@ struct LegendLabel {
 struct LayoutRequest {
   FigureSpec figure;
   std::string title;
+  bool subtitle = false;     // a line under the title: the panels lower by it
   double strip = 0.0;        // the strip under each panel at today's size
   std::vector<bool> panels;  // each panel, true for a small multiple
   std::vector<PanelKind> kinds;  // each panel's
@@ -66,6 +67,7 @@ struct FigureLayout {
   double font = 12.0;  // px
   TitleLayout title;
   double title_y = 26.0;
+  double subtitle_y = 0.0;  // its baseline, with a subtitle
   std::vector<PanelPlace> panels;
   bool group_label = false;  // one upright name beside the small multiples
   double group_label_x = 0.0, group_label_middle = 0.0;

@@ -47,6 +47,9 @@ double SweepOptions::rows() const {
   return count;
 }
 
+// No option asks for them: every row is an ideal cycle's.
+bool SweepOptions::engineRows() const { return false; }
+
 RowSpec SweepOptions::pointSpec(int fuel, const RowInputs& point) const {
   RowSpec spec;
   spec.fuel = fuel;
@@ -257,6 +260,10 @@ std::string takePv(const std::string& value, SweepOptions& options) { return tak
 
 std::string takeTs(const std::string& value, SweepOptions& options) { return takeOutput(value, options.ts); }
 
+std::string takeCrankPlot(const std::string& value, SweepOptions& options) {
+  return takeOutput(value, options.crank_plot);
+}
+
 std::string takePlotEach(const std::string& value, SweepOptions& options) {
   return takeOutput(value, options.plot_each);
 }
@@ -382,12 +389,16 @@ std::string checkTogether(const SweepOptions& options) {
              shownInput(kInputPhi, options.lambda).option + ", so the ratio is " + ratio_name;
   const bool plotted = !options.svg.empty() || !options.plot_each.empty();
   if (!options.plot.empty() && !plotted) return "--plot needs --svg or --plot-each";
-  if ((options.figure.kind != FigureSpec::Kind::standard || options.figure.font_points > 0.0) && !plotted)
+  if ((options.figure.kind != FigureSpec::Kind::standard || options.figure.font_points > 0.0) && !plotted &&
+      options.crank_plot.empty())
     return std::string(options.figure.kind != FigureSpec::Kind::standard ? "--figure" : "--font-size") +
-           " needs --svg or --plot-each";
+           " needs --svg, --plot-each or --crank-plot";
+  if (!options.crank_plot.empty() && !options.engineRows())
+    return "--crank-plot draws engine rows by crank angle, and the study has none";
   if (options.pv_cm3 && options.pv.empty()) return "--pv-volume needs --pv";
   if (options.x >= 0) {
-    if (!plotted && options.pv.empty() && options.ts.empty()) return "--x needs --svg, --plot-each, --pv or --ts";
+    if (!plotted && options.pv.empty() && options.ts.empty() && options.crank_plot.empty())
+      return "--x needs --svg, --plot-each, --pv, --ts or --crank-plot";
     const StudyInputEntry& axis = studyInputs()[options.x];
     if (std::isnan(axis.preset) && !options.given[options.x] && options.x != kInputPhi)
       return std::string("--x ") + axis.name + " needs " + axis.option;
@@ -527,6 +538,9 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
       {"--pv-log", nullptr, nullptr, takePvLog, nullptr, "log-log axes for the P-V diagram"},
       {"--ts", nullptr, "FILE", takeTs, "--cycle",
        "a T-s diagram of the P-V diagram's cycles\n(implies --cycle; PNG or PDF as --svg's)"},
+      {"--crank-plot", nullptr, "FILE", takeCrankPlot, nullptr,
+       "pressure against crank angle of the P-V diagram's\nengine cycles (PNG or PDF as --svg's; sized by --figure\n"
+       "and --font-size)"},
       {"--trace", nullptr, "PHI", takeTrace, nullptr,
        "a step-by-step account of the passes at one swept ratio,\nto standard output (the table then only with "
        "--csv FILE)"},

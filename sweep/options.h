@@ -93,6 +93,7 @@ struct SweepOptions {
   bool pv_log = false;
   bool pv_cm3 = false;          // volume in cm^3 of the cylinder, not V/V2
   std::string ts;               // empty: no T-s diagram
+  std::string crank_plot;       // empty: no plot of pressure by crank angle
   std::optional<double> trace_phi;  // the ratio traced step by step
   StudySelection trace_select;      // the traced passes by their other inputs
   std::string trace_file;           // empty: the trace goes to standard output
@@ -116,6 +117,8 @@ struct SweepOptions {
   // only to a file named by --csv.
   bool traceOnStandardOutput() const { return trace_phi && trace_file.empty(); }
   bool tableWritten() const { return !csv.empty() || (table_on_standard_output && !traceOnStandardOutput()); }
+  // Whether the study has engine rows (the cycle by crank angle).
+  bool engineRows() const;
   // Whether the rows with these products are run.
   bool runs(Products with) const { return products.has(with); }
   // The rows of the study: fuels, every input's values, the products. A

@@ -161,10 +161,21 @@ struct PvPoint {
   double V = 0.0, P = 0.0, T = 0.0;  // m^3, Pa, K
 };
 
+// A point of an engine cycle's closed path: the crank angle after top dead
+// centre of firing, the cylinder's own volume and its pressure.
+struct EnginePvPoint {
+  double theta = 0.0;  // degrees
+  double V = 0.0;      // m^3
+  double P = 0.0;      // Pa
+};
+
 // One closed cycle of the P-V diagram: states 1 to 4 and the expansion
 // curve between states 3 and 4 (empty when the row is not valid), its
 // volumes, pressures and temperatures only (a diagram keeps every cycle
-// until it is drawn).
+// until it is drawn). An engine row's cycle is its closed path by crank
+// angle instead, its expansion and ts empty; its V1 and V2 (V1 / V2 its
+// compression ratio), P1, T1 and heat are as an ideal row's at the same
+// point (the air-standard cycle beside it is drawn from them).
 struct PvCycle {
   std::string fuel;  // the fuel's name, for the legend
   int fuel_index = 0;  // which of the run's fuels, from 0
@@ -187,6 +198,13 @@ struct PvCycle {
   std::vector<std::pair<double, double>> ts;
   std::array<std::size_t, 5> ts_corners{};  // states 1, 2, 3, 4, and the products back at T1
   double charge_mass = 0.0;  // kg, with ts
+  // An engine row: its closed path from -180 to +180 degrees in the order of
+  // the crank angle (at least two points when valid), the angle where the
+  // burn starts and where knock sets in (not a number: none).
+  bool engine = false;
+  std::vector<EnginePvPoint> engine_path;
+  double burn_start = CycleFigures::kNone;
+  double knock_deg = CycleFigures::kNone;
 };
 
 // What a full row computed, for a trace: the fuel as a formula, the charge

@@ -15,6 +15,7 @@
 #include "fuel/blend.h"
 #include "fuel/plausible.h"
 #include "plot/cairo_canvas.h"
+#include "plot/crank_plot.h"
 #include "plot/pv.h"
 #include "plot/sweep_plot.h"
 #include "plot/text.h"
@@ -204,6 +205,7 @@ SweepRun::SweepRun(const SweepOptions& options, StandardOutput standard) : optio
   add("--pv", "the P-V diagram");
   add("--ts", "the T-s diagram");
   add("--trace-file", "the trace");
+  add("--crank-plot", "the plot of pressure by crank angle");
 }
 
 SweepRun::Output& SweepRun::add(const char* option, const char* what) {
@@ -248,7 +250,8 @@ std::string SweepRun::standardOutputText() const {
 void SweepRun::checkPlots() {
   const SweepOptions& options = options_;
   for (const auto& [option, name] : {std::pair<const char*, const std::string*>{"--svg", &options.svg},
-                                     {"--pv", &options.pv}, {"--ts", &options.ts}}) {
+                                     {"--pv", &options.pv}, {"--ts", &options.ts},
+                                     {"--crank-plot", &options.crank_plot}}) {
     const FigureFormat format = figureFormat(*name);
     if (!name->empty() && format != FigureFormat::svg && !cairoBuilt())
       fail(std::string(option) + " '" + *name + "': " + formatName(format) +
@@ -285,6 +288,7 @@ void SweepRun::resolveOutputs() {
   svg().given = options.svg;
   pv().given = options.pv;
   ts().given = options.ts;
+  crank().given = options.crank_plot;
   for (const std::string& file : panels_) add("--plot-each", "a panel").given = file;
   trace().given = options.trace_phi ? (options.trace_file.empty() ? kStandardOutputName : options.trace_file) : "";
   for (Output& output : outputs_) {
@@ -372,7 +376,7 @@ void SweepRun::openOutputs() {
 class SweepRun::Sink final : public StudySink {
  public:
   Sink(SweepRun& run, RowWatcher* watcher)
-      : run_(run), watcher_(watcher), csv_(run.csv().wanted()), pv_(run.pv().wanted() || run.ts().wanted()) {
+      : run_(run), watcher_(watcher), csv_(run.csv().wanted()), pv_(run.pv().wanted() || run.ts().wanted() || run.crank().wanted()) {
     if (run.svg().wanted() || !run.options_.plot_each.empty()) {
       SweepPlotInfo info = plotInfo(run.options_, plotNames(run.options_, run.fuels_));
       const bool millimetres = info.figure.kind == FigureSpec::Kind::paper || info.figure.millimetres;
@@ -398,6 +402,7 @@ class SweepRun::Sink final : public StudySink {
   void pvCycle(PvCycle&& cycle) override {
     // Its T-s path only for a T-s diagram: the cycles are kept until drawn.
     if (!run_.ts().wanted()) std::vector<std::pair<double, double>>().swap(cycle.ts);
+    if (!run_.pv().wanted() && !run_.crank().wanted()) std::vector<EnginePvPoint>().swap(cycle.engine_path);
     run_.drawn_.pv_cycles.push_back(std::move(cycle));
   }
 
@@ -447,6 +452,14 @@ bool SweepRun::outputOnTerminal() const {
 
 namespace {
 
+// The kinds of cycle among a diagram's: "ideal fuel-air cycle", "engine
+// cycle" or both.
+std::string cycleKindsText(const std::vector<PvCycle>& cycles) {
+  bool ideal = cycles.empty(), engine = false;
+  for (const PvCycle& cycle : cycles) (cycle.engine ? engine : ideal) = true;
+  return ideal && engine ? "ideal fuel-air and engine cycles" : engine ? "engine cycle" : "ideal fuel-air cycle";
+}
+
 // Draws a figure onto its output in the format its name gives.
 template <typename Figure>
 void drawFigure(Figure& figure, OutputFile& file, const std::string& given) {
@@ -479,7 +492,7 @@ void SweepRun::writePlots() {
   info.volume_cm3 = options.pv_cm3;
   info.displacement_cm3 = options.cycle.engine.displacement() * 1e6;  // the swept volume, m^3 to cm^3
   if (Output& pv = this->pv(); pv.wanted()) {
-    info.title = "P-V diagram of the ideal fuel-air cycle: " + fuelNames(names);
+    info.title = "P-V diagram of the " + cycleKindsText(drawn_.pv_cycles) + ": " + fuelNames(names);
     PvFigure figure(drawn_.pv_cycles, info);
     drawFigure(figure, pv.file, pv.given);
   }
@@ -487,6 +500,15 @@ void SweepRun::writePlots() {
     info.title = "T-s diagram of the ideal fuel-air cycle: " + fuelNames(names);
     TsFigure figure(drawn_.pv_cycles, info);
     drawFigure(figure, ts.file, ts.given);
+  }
+  if (Output& crank = this->crank(); crank.wanted()) {
+    CrankPlotInfo crank_info;
+    crank_info.title = "Cylinder pressure by crank angle: " + fuelNames(names);
+    crank_info.subtitle = info.subtitle;
+    crank_info.fuels = names;
+    crank_info.figure = options.figure;
+    CrankFigure figure(drawn_.pv_cycles, crank_info);
+    drawFigure(figure, crank.file, crank.given);
   }
 }
 

@@ -46,7 +46,8 @@ struct RunFailure {
 enum class StandardOutput { process, memory };
 
 // What the plots draw: the sweep's series as the rows came (for --svg and
-// --plot-each) and the P-V and T-s diagrams' cycles.
+// --plot-each) and the cycles of the P-V and T-s diagrams and of the plot
+// by crank angle.
 struct Drawn {
   std::unique_ptr<SweepPlotData> plot;
   std::vector<PvCycle> pv_cycles;
@@ -129,7 +130,8 @@ class SweepRun {
   Output& pv() { return outputs_[2]; }
   Output& ts() { return outputs_[3]; }
   Output& trace() { return outputs_[4]; }
-  static constexpr std::size_t kFirstPanel = 5;
+  Output& crank() { return outputs_[5]; }
+  static constexpr std::size_t kFirstPanel = 6;
   Output& add(const char* option, const char* what);
   void checkPlots();
   [[noreturn]] void writeFailed(const std::string& name, int error);
@@ -139,8 +141,8 @@ class SweepRun {
   const SweepOptions options_;
   const StandardOutput standard_;
   // In the order they are checked, written and committed: the table, the
-  // plot, the P-V and T-s diagrams, the trace, then a file per panel of
-  // --plot-each (a deque: adding one moves none).
+  // plot, the P-V and T-s diagrams, the trace, the plot by crank angle, then
+  // a file per panel of --plot-each (a deque: adding one moves none).
   std::deque<Output> outputs_;
   std::vector<std::string> panels_;  // the names of --plot-each's files, from outputs_[kFirstPanel] on
   std::vector<Fuel> fuels_;

@@ -321,7 +321,7 @@ TEST(StudyValues, SelectionsRefused) {
       {{"--trace", "1", "--trace-select", "phi=1"}, "--trace-select: the ratio is --trace's"},
       {{"--trace", "1", "--trace-select", "expansion_index=1.2"},
        "--trace-select: expansion_index=1.2 is not one of the study's values"},
-      {{"--x", "T1_K"}, "--x needs --svg, --plot-each, --pv or --ts"},
+      {{"--x", "T1_K"}, "--x needs --svg, --plot-each, --pv, --ts or --crank-plot"},
       {{"--x", "T1", "--svg", "s.svg"}, "--x 'T1': not an input (phi, P1_bar, T1_K, compression_ratio, index, expansion_index, "
        "residual, egr, P_exhaust_bar, rpm)"},
       {{"--x", "expansion_index", "--svg", "s.svg"}, "--x expansion_index needs --expansion-index"},
