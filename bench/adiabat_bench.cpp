@@ -1,10 +1,11 @@
 // Timings of a whole pass in each mode, a sweep's row with and without the
 // rest of the cycle, the chemistry routines, the list output of a double and
-// scripted runs of many passes: in this process, and
-// as whole programs writing to /dev/null, a file and a pipe. Set
-// ADIABAT_BASELINE to another build of the program to time it beside this one
-// on the same script.
+// scripted runs of many passes: in this process, and as whole programs
+// writing to /dev/null, a file and a pipe, timed by the program's own CPU
+// time (user and system, from wait4). Set ADIABAT_BASELINE to another build
+// of the program to time it beside this one on the same script.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,8 +215,9 @@ const char* scriptFile() {
   return path.c_str();
 }
 
-// One whole run of `program` on the script file, its output to `sink`.
-void runProgram(const char* program, Sink sink) {
+// One whole run of `program` on the script file, its output to `sink`: the
+// program's CPU time, s.
+double runProgram(const char* program, Sink sink) {
   static const std::string out_path = std::string(scriptFile()) + ".out";
   int channel[2] = {-1, -1};
   int out = -1;
@@ -244,12 +246,13 @@ void runProgram(const char* program, Sink sink) {
     close(out);
   }
   int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + 1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
 void BM_Program(benchmark::State& bench, const char* program, Sink sink) {
-  for (auto _ : bench) runProgram(program, sink);
+  for (auto _ : bench) bench.SetIterationTime(runProgram(program, sink));
   perPass(bench);
 }
 
@@ -266,7 +269,7 @@ void registerPrograms() {
       std::string name = std::string("BM_Program/") + sink_name + "/" + program.name;
       benchmark::RegisterBenchmark(name.c_str(), BM_Program, program.path, sink)
           ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
+          ->UseManualTime();
     }
 }
 

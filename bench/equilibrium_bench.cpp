@@ -1,7 +1,8 @@
 // Timings of the full equilibrium: one combustion at constant volume or
-// pressure (methane, CR 8, phi 1, 1 bar, 300 K, index 1.3, as the pass
-// timings), alone and with the shifting expansion, from a cold start and as a
-// sweep runs them, each row starting from the last row's solution.
+// pressure (methane, CR 8, 1 bar, 300 K, index 1.3, as the pass timings),
+// alone and with the shifting expansion, as a sweep runs them: the ratio
+// going through 0.5 to 1.5 by 0.01, each row from its own start
+// (combustionStart), never from another row's solution.
 #include <cmath>
 
 #include <benchmark/benchmark.h>
@@ -32,33 +33,27 @@ Row rowAt(double phi) {
   return row;
 }
 
-// warm: the ratio steps by 0.01 through 0.5 to 1.5 and each row starts from
-// the last; otherwise every row is phi 1 from a cold start.
-void BM_FullCombustion(benchmark::State& bench, bool constant_pressure, bool expansion, bool warm) {
+void BM_FullCombustion(benchmark::State& bench, bool constant_pressure, bool expansion) {
   Row rows[101];
-  for (int i = 0; i <= 100; ++i) rows[i] = rowAt(warm ? 0.5 + 0.01 * i : 1.0);
-  Combustion last;
+  for (int i = 0; i <= 100; ++i) rows[i] = rowAt(0.5 + 0.01 * i);
   int i = 0;
   for (auto _ : bench) {
     const Row& row = rows[i];
     i = i == 100 ? 0 : i + 1;
-    const Combustion* previous = warm && last.products.ok() ? &last : nullptr;
-    const Combustion c = constant_pressure ? burnConstantPressure(row.charge, row.T2, row.P2, previous)
-                                           : burnConstantVolume(row.charge, row.V2, previous);
+    const CombustionStart start =
+        combustionStart(row.charge, row.T2, constant_pressure ? row.P2 : row.V2, constant_pressure);
+    const Combustion c = constant_pressure ? burnConstantPressure(row.charge, row.T2, row.P2, start)
+                                           : burnConstantVolume(row.charge, row.V2, start);
     benchmark::DoNotOptimize(c.products.T);
     if (expansion) {
       const ExpansionEnd end = expansionEnd(expansionPath(c.products, row.V1, gas::Composition::shifting));
       benchmark::DoNotOptimize(end.W34);
     }
-    last = c;
   }
 }
-BENCHMARK_CAPTURE(BM_FullCombustion, constant_volume_cold, false, false, false);
-BENCHMARK_CAPTURE(BM_FullCombustion, constant_volume_sweep, false, false, true);
-BENCHMARK_CAPTURE(BM_FullCombustion, constant_volume_shifting_expansion_cold, false, true, false);
-BENCHMARK_CAPTURE(BM_FullCombustion, constant_volume_shifting_expansion_sweep, false, true, true);
-BENCHMARK_CAPTURE(BM_FullCombustion, constant_pressure_cold, true, false, false);
-BENCHMARK_CAPTURE(BM_FullCombustion, constant_pressure_sweep, true, false, true);
+BENCHMARK_CAPTURE(BM_FullCombustion, constant_volume, false, false);
+BENCHMARK_CAPTURE(BM_FullCombustion, constant_volume_shifting_expansion, false, true);
+BENCHMARK_CAPTURE(BM_FullCombustion, constant_pressure, true, false);
 
 // One equilibrium at (T, V) near state 3, cold and from the solution 10 K away.
 void BM_EquilibriumTV(benchmark::State& bench, bool warm) {

@@ -23,7 +23,7 @@ const FuelFormula kPetrol{8, 17, 0, 44300, 113, {-10800, 354, -0.132, 2.12e-5}};
 
 struct Row {
   Charge charge;
-  double V2, V1;
+  double T2, V2, V1;
   Combustion burnt;
 };
 
@@ -33,23 +33,23 @@ Row row() {
   const Charge cold = chargeOf(kPetrol, 1.0, T1);
   row.V1 = cold.n * kR * T1 / P1;
   row.V2 = row.V1 / r;
-  row.charge = chargeOf(kPetrol, 1.0, T1 * std::pow(r, k - 1.0));
-  row.burnt = burnConstantVolume(row.charge, row.V2);
+  row.T2 = T1 * std::pow(r, k - 1.0);
+  row.charge = chargeOf(kPetrol, 1.0, row.T2);
+  row.burnt = burnConstantVolume(row.charge, row.V2, combustionStart(row.charge, row.T2, row.V2, false));
   return row;
 }
 
-// The full cycle: combustion (from the row's own solution, as a sweep's
-// neighbour starts it, or cold) and the shifting expansion's end.
-void BM_FullCycle(benchmark::State& bench, bool warm) {
+// The full cycle: the combustion from its own start, as a row runs it, and
+// the shifting expansion's end.
+void BM_FullCycle(benchmark::State& bench) {
   const Row r = row();
   for (auto _ : bench) {
-    const Combustion c = burnConstantVolume(r.charge, r.V2, warm ? &r.burnt : nullptr);
+    const Combustion c = burnConstantVolume(r.charge, r.V2, combustionStart(r.charge, r.T2, r.V2, false));
     const ExpansionEnd end = expansionEnd(expansionPath(c.products, r.V1, gas::Composition::shifting));
     benchmark::DoNotOptimize(end.W34);
   }
 }
-BENCHMARK_CAPTURE(BM_FullCycle, warm, true);
-BENCHMARK_CAPTURE(BM_FullCycle, cold, false);
+BENCHMARK(BM_FullCycle);
 
 // NO of the row given its state 3: the path, the rate at its nodes and the
 // integration at each speed.

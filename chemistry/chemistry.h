@@ -104,9 +104,16 @@ struct CarbonMonoxideBalance {
   }
 };
 
-// The CO amount in [0, nC] where the balance changes sign, by bisection; nothing
-// when the constants are not finite and positive as needed or the balance does
-// not fall from above 0 at y = 0 to below 0 at y = nC.
+// The CO amount in [0, nC] where the balance changes sign, by bisection to
+// adjacent doubles; nothing when the constants are not finite and positive as
+// needed or the balance does not fall from above 0 at y = 0 to below 0 at y =
+// nC. This one evaluates the balance at every midpoint;
+// bracketedCarbonMonoxide gives the same amount to the bit with a few.
+std::optional<double> bisectedCarbonMonoxide(const CarbonMonoxideBalance& balance);
+
+// bisectedCarbonMonoxide's amount to the bit, by Newton's method and the
+// bisection replayed next to its root (the trail's way below, from a fresh
+// trail), or the bisection itself where the replay cannot vouch for a sign.
 std::optional<double> bracketedCarbonMonoxide(const CarbonMonoxideBalance& balance);
 
 // What a search that solves the balance again and again at nearby

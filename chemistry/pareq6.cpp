@@ -238,7 +238,7 @@ std::optional<CarbonMonoxideEstimate> carbonMonoxideEstimate(const CarbonMonoxid
 
 }  // namespace
 
-std::optional<double> bracketedCarbonMonoxide(const CarbonMonoxideBalance& balance) {
+std::optional<double> bisectedCarbonMonoxide(const CarbonMonoxideBalance& balance) {
   double f0, fC;
   if (!bracketsCarbonMonoxide(balance, f0, fC)) return std::nullopt;
   return bisect(balance, 0.0, balance.nC, f0, fC);
@@ -303,6 +303,11 @@ std::optional<double> bracketedCarbonMonoxide(const CarbonMonoxideBalance& balan
   trail.y = y;
   trail.path.steps = 0;
   return y;
+}
+
+std::optional<double> bracketedCarbonMonoxide(const CarbonMonoxideBalance& balance) {
+  CarbonMonoxideTrail fresh;
+  return bracketedCarbonMonoxide(balance, fresh);
 }
 
 RootRule PAREQ6(const FuelProperties& fuel, double T, double V, double phi, DissociationReport& report,

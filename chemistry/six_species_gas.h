@@ -69,8 +69,10 @@ struct SixSpeciesProducts {
   static double internalEnergy(const SixSpeciesProducts& model, const ProductState& state);
   // A state whose pressure is not finite is none.
   static bool found(const ProductState& state) { return std::isfinite(state.P); }
-  // On a shifting isentrope without an observer: Newton's method, then the
-  // search replayed where its rounding could decide a sign.
+  // Without an observer, on every path (shifting or fixed composition, the
+  // isentrope or the polytrope): Newton's method, then the search replayed
+  // where its rounding could decide a sign (expansion_replay.h); nothing
+  // where it cannot vouch for searchState's answer.
   static std::optional<ProductState> quickState(const Path& path, const gas::TemperatureLaw& law, double V, Chain&,
                                                 ExpansionObserver* observer);
   // The temperature bracketed from T3 outwards and bisected to adjacent

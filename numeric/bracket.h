@@ -54,4 +54,35 @@ std::optional<double> rootFromStart(const Function& f, double x0) {
   return root;
 }
 
+// rootFromStart(f, x0)'s result to the bit, for a rising f whose root is
+// known to lie in the window [lo, hi]: the widening is taken without
+// evaluating f (each end outside the window has the sign of its side), and the
+// bracket is bisected by bisectNear, which evaluates f inside the window only
+// and vouches for either side next to it with `vouch` and `margin`, as it
+// takes them. Nothing when x0 is not positive and finite, the window is not
+// finite, x0 or a widened end lies inside the window, the bracket reaches
+// above `highest` (up to which the caller knows f to rise), or bisectNear
+// cannot vouch: the caller then searches plainly. The caller vouches that f is
+// a number at every point the plain search would try.
+template <typename Function, typename Vouch>
+std::optional<double> rootFromStartNear(const Function& f, const Vouch& vouch, double x0, double lo, double hi,
+                                        double margin, double highest) {
+  if (!(x0 > 0.0) || !std::isfinite(x0) || !(lo <= hi) || !std::isfinite(lo) || !std::isfinite(hi))
+    return std::nullopt;
+  double a = x0;
+  if (lo <= a && a <= hi) return std::nullopt;
+  const bool downward = a > hi;
+  double b = a;
+  for (int step = 0;; ++step) {
+    if (step == kBracketSteps) return std::nullopt;
+    b = downward ? 0.5 * b : 2.0 * b;
+    if (lo <= b && b <= hi) return std::nullopt;
+    if ((b < lo) == downward) break;
+    a = b;
+  }
+  if (downward) std::swap(a, b);
+  if (b > highest) return std::nullopt;
+  return bisectNear(f, vouch, {a, -1.0, false}, {b, 1.0, false}, lo, hi, margin);
+}
+
 }  // namespace adiabat::numeric

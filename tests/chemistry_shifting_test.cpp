@@ -370,8 +370,9 @@ RandomBalance randomBalance(Uniform& u) {
   return r;
 }
 
-// The CO amount found from a trail is the bisection's to the bit, along
-// searches that move the temperature by shrinking steps as a bisection does.
+// The CO amount found from a trail, and from a fresh one at each
+// temperature, is the bisection's to the bit, along searches that move the
+// temperature by shrinking steps as a bisection does.
 TEST(CarbonMonoxideTrail, GivesTheBisectionsAmount) {
   Uniform u(3);
   int solved = 0;
@@ -382,13 +383,17 @@ TEST(CarbonMonoxideTrail, GivesTheBisectionsAmount) {
     double step = 500.0;
     for (int i = 0; i < 20; ++i) {
       const CarbonMonoxideBalance balance = dissociationAt(r.fuel, T, r.V, r.phi).balance;
-      const std::optional<double> expected = bracketedCarbonMonoxide(balance);
+      const std::optional<double> expected = bisectedCarbonMonoxide(balance);
       const std::optional<double> got = bracketedCarbonMonoxide(balance, trail);
+      const std::optional<double> fresh = bracketedCarbonMonoxide(balance);
       ASSERT_EQ(got.has_value(), expected.has_value());
+      ASSERT_EQ(fresh.has_value(), expected.has_value());
       if (expected) {
         ++solved;
         ASSERT_EQ(*got, *expected) << "C" << r.fuel.carbon_atoms << " H" << r.fuel.hydrogen_atoms << " O"
                                    << r.fuel.oxygen_atoms << " phi " << r.phi << " T " << T << " V " << r.V;
+        ASSERT_EQ(*fresh, *expected) << "fresh, C" << r.fuel.carbon_atoms << " H" << r.fuel.hydrogen_atoms << " O"
+                                     << r.fuel.oxygen_atoms << " phi " << r.phi << " T " << T << " V " << r.V;
       }
       step *= 0.5;
       T += u() < 0.5 ? -step : step;

@@ -1,11 +1,10 @@
 // The expansion stroke: the isentrope against a gas of constant heat
-// capacities, entropy and energy along real expansions, the limits at unit
-// indices, and the fast search on a shifting isentrope against the plain one.
+// capacities, entropy and energy along real expansions and the limits at
+// unit indices (the fast searches against the plain one:
+// expansion_replay_test.cpp).
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -259,90 +258,6 @@ TEST(Expansion, UnitIndicesAreTheLimitsOfTheGeneralFormulas) {
   EXPECT_NEAR(f.W34 / g.W34, 1.0, 1e-6);
   // An isothermal expansion ends at T3 with complete products.
   EXPECT_NEAR(f.state4.T, at_one.state.T3, 1e-9 * at_one.state.T3);
-}
-
-// ------------------------------------ the fast search against the plain one
-
-// An observer that sees the tries, which makes the search take the plain way.
-struct IgnoringObserver final : ExpansionObserver {
-  void tried(double, double, double) override {}
-};
-
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// Untraced, the state on a shifting isentrope is found by a replay of the
-// plain search; traced, by the search itself. They must agree to the bit, or
-// both find nothing: over random passes of the built-in fuels (both modes,
-// ratios up to the richest, compression ratios and starts far beyond an
-// engine's, some above the Kp tables) and random states 3 of fuels of any
-// formula, at V4, at a volume between and at V3.
-TEST(Expansion, UntracedSearchIsTheTracedOneToTheBit) {
-  std::mt19937_64 engine(17);
-  auto uniform = [&engine](double lo, double hi) {
-    return lo + (hi - lo) * (static_cast<double>(engine() >> 11) * 0x1p-53);
-  };
-  const char* const names[] = {"METHANE", "PROPANE", "OCTANE", "PETROL", "BENZENE"};
-  int compared = 0;
-  int found = 0;
-  for (int i = 0; i < 1500; ++i) {
-    Fuel library;
-    takeLibraryFuel(names[i % 5], library);
-    FuelProperties fuel = library.properties;
-    SixSpeciesPath path;
-    if (i % 3 != 2) {
-      const double richest = 2.0 * fuel.stoich_o2 / fuel.carbon_atoms;
-      CycleInputs inputs;
-      inputs.phi = uniform(0.0, 1.0) < 0.1 ? richest * (1.0 - std::pow(10.0, -uniform(1.0, 11.0)))
-                                            : uniform(0.2, richest);
-      inputs.P1 = std::exp(uniform(std::log(5e3), std::log(4e6)));
-      inputs.T1 = uniform(150.0, 850.0);
-      inputs.compression_ratio = uniform(1.2, 31.0);
-      inputs.compression_index = uniform(1.0, 1.67);
-      inputs.constant_pressure = uniform(0.0, 1.0) < 0.5;
-      inputs.dissociation = true;
-      adiabat_test::CountingReport report;
-      CycleState state;
-      runPass(inputs, fuel, library.species, report, state);
-      path = expansionPath(state, fuel, library.species);
-    } else {
-      const double nC = std::floor(uniform(1.0, 13.0));
-      fuel.carbon_atoms = nC;
-      fuel.hydrogen_atoms = uniform(0.0, 1.0) < 0.1 ? uniform(0.0, 1e-3) : uniform(0.0, 4.0 * nC);
-      fuel.oxygen_atoms = uniform(0.0, 1.0) < 0.3 ? uniform(0.0, 0.5 * nC) : 0.0;
-      fuel.stoich_o2 = (nC + 0.25 * fuel.hydrogen_atoms) - 0.5 * fuel.oxygen_atoms;
-      fuel.n_fuel = 1.0;
-      const double richest = 2.0 * fuel.stoich_o2 / (nC - fuel.oxygen_atoms);
-      path.products = {&fuel, &library.species, 0.0, true};
-      path.products.phi = uniform(0.0, 1.0) < 0.15 ? richest * (1.0 - std::pow(10.0, -uniform(1.0, 11.0)))
-                                                    : uniform(0.2, std::min(richest, 6.0));
-      path.composition = gas::Composition::shifting;
-      ProductState& s3 = path.state3;
-      s3.T = uniform(800.0, 4300.0);
-      s3.V = std::exp(uniform(std::log(0.05), std::log(500.0)));
-      const std::optional<Mixture> products3 = shiftingEquilibrium(fuel, s3.T, s3.V, path.products.phi);
-      if (!products3) continue;
-      s3.products = *products3;
-      path.S3 = productEntropy(library.species, products3->x, products3->n, s3.T, s3.V);
-      path.V4 = s3.V * uniform(1.01, 31.0);
-    }
-    if (!path.products.dissociation || path.composition != gas::Composition::shifting) continue;
-    for (const double V : {path.V4, uniform(path.state3.V, path.V4), path.state3.V}) {
-      IgnoringObserver observer;
-      const std::optional<ProductState> plain = stateAt(path, V, &observer);
-      const std::optional<ProductState> fast = stateAt(path, V);
-      ++compared;
-      ASSERT_EQ(fast.has_value(), plain.has_value()) << "case " << i << " V " << V;
-      if (!plain) continue;
-      ++found;
-      ASSERT_TRUE(sameBits(fast->T, plain->T)) << "case " << i << " V " << V << ": " << fast->T << " against "
-                                              << plain->T;
-      ASSERT_TRUE(sameBits(fast->P, plain->P)) << "case " << i;
-      ASSERT_TRUE(sameBits(fast->products.n, plain->products.n)) << "case " << i;
-      for (int s = 0; s < kSpeciesCount; ++s) ASSERT_TRUE(sameBits(fast->products.x[s], plain->products.x[s]));
-    }
-  }
-  EXPECT_GT(compared, 4000);
-  EXPECT_GT(found, compared * 9 / 10);
 }
 
 }  // namespace

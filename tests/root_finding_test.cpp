@@ -1,11 +1,14 @@
 // The root finders of numeric/: the bracket widened from a start and
-// bisected to adjacent doubles, the safeguarded Newton, and secant steps kept
+// bisected to adjacent doubles (and that search replayed next to its root), the safeguarded Newton, and secant steps kept
 // inside their bracket.
 #include "numeric/bracket.h"
 #include "numeric/newton.h"
 #include "numeric/secant.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -73,6 +76,70 @@ TEST(RootFromStart, TriesTheStartFirstAndWidensAtMostItsSteps) {
   tried.clear();
   EXPECT_FALSE(rootFromStart([&](double x) { return f(x) + 1e300; }, 1.0));
   EXPECT_EQ(tried.size(), static_cast<size_t>(kBracketSteps + 1));
+}
+
+// A rising function rounded like a real one: x - root plus a deterministic
+// wobble of up to `noise`, drawn from the bits of x.
+struct Wobbly {
+  double root;
+  double noise;
+  double operator()(double x) const {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits ^= bits >> 31;
+    bits *= 0x9e3779b97f4a7c15u;
+    bits ^= bits >> 29;
+    return (x - root) + (static_cast<double>(bits >> 11) * 0x1p-53 - 0.5) * 2.0 * noise;
+  }
+};
+
+// With a window that holds every point where the wobble can decide a sign,
+// the replay from the start is the search's result to the bit, downwards and
+// upwards, evaluating only inside the window and next to it; a window that
+// misses the root, holds the start or reaches past the highest point it may,
+// or a start that is no positive number, gives nothing (never another root).
+TEST(RootFromStartNear, IsTheSearchWhereTheWindowHoldsTheRoot) {
+  std::uint64_t state = 5;
+  auto uniform = [&state](double lo, double hi) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return lo + (hi - lo) * (static_cast<double>(state >> 11) * 0x1p-53);
+  };
+  int replayed = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const double root = std::exp(uniform(std::log(1e-3), std::log(1e4)));
+    const double start = root * std::exp(uniform(-20.0, 20.0));
+    const Wobbly f{root, root * std::ldexp(1.0, -static_cast<int>(uniform(36.0, 52.0)))};
+    const std::optional<double> expected = rootFromStart(f, start);
+    ASSERT_TRUE(expected);
+    int outside = 0;
+    const double margin = 2.0 * f.noise;
+    const double lo = root - 2.0 * margin - 4.0 * root * 0x1p-52;
+    const double hi = root + 2.0 * margin + 4.0 * root * 0x1p-52;
+    auto counted = [&](double x) {
+      if (x < lo || x > hi) ++outside;
+      return f(x);
+    };
+    const std::optional<double> got = rootFromStartNear(counted, counted, start, lo, hi, margin, 1e300);
+    if (!got) {
+      EXPECT_TRUE(start >= lo && start <= hi) << "start " << start << " root " << root;
+      continue;
+    }
+    ++replayed;
+    ASSERT_EQ(*got, *expected) << "start " << start << " root " << root;
+    EXPECT_LE(outside, 2);  // the points that vouch for either side
+    // Another window: beside the root, or holding the start, or under a
+    // highest point below the bracket.
+    const double off = root * uniform(1e-6, 1e-2) * (uniform(0.0, 1.0) < 0.5 ? -1.0 : 1.0);
+    EXPECT_FALSE(rootFromStartNear(f, f, start, lo + off, hi + off, margin, 1e300));
+    EXPECT_FALSE(rootFromStartNear(f, f, start, std::min(lo, start), std::max(hi, start), margin, 1e300));
+    EXPECT_FALSE(rootFromStartNear(f, f, start, lo, hi, margin, 0.5 * root));
+  }
+  EXPECT_GT(replayed, 2900);
+  const Wobbly line{2.0, 0.0};
+  for (const double start : {0.0, -1.0, kNaN, std::numeric_limits<double>::infinity()})
+    EXPECT_FALSE(rootFromStartNear(line, line, start, 1.9, 2.1, 0.0, 1e300)) << start;
+  EXPECT_FALSE(rootFromStartNear(line, line, 10.0, kNaN, 2.1, 0.0, 1e300));
+  EXPECT_FALSE(rootFromStartNear(line, line, 10.0, 2.1, 1.9, 0.0, 1e300));
 }
 
 // A law on a toy state: value(T) = T^3 - c, its state failing where asked.
