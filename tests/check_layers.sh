@@ -12,6 +12,7 @@ cd "$root" || exit 2
 declare -A allowed=(
   [model]="model"
   [text]="text"
+  [pool]="pool"
   [numeric]="numeric"
   [gas]="gas model"
   [console]="console text"
@@ -40,7 +41,7 @@ exceptions=()
 
 # The layers, lowest first: a layer may use only itself and layers before it,
 # so that no include runs up and the graph has no cycle.
-layers=(model text numeric gas console chemistry equilibrium kinetics engine cylinder fuel pass messages dialogue
+layers=(model text pool numeric gas console chemistry equilibrium kinetics engine cylinder fuel pass messages dialogue
   expansion exchange zones sweep table plot trace sweep_run sweep_main python)
 
 failed=0
