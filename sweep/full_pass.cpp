@@ -179,7 +179,8 @@ void fullSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, PvCycle
     row.rpm = cycle.engine.rpm;
     if (reuse) reuse->notes = row.notes;
     // NO down the stroke of the shifting isentrope that ended at state 4.
-    if (cycleComputesNo(cycle) && figures.had() && full.expansion.expanded) {
+    const bool computes_no = cycleComputesNo(cycle) && figures.had() && full.expansion.expanded;
+    if (computes_no && !(reuse && reuse->leave_out_no)) {
       full.nox = engine::noxRow(full.expansion.path, state.V2, state.compression_ratio, cycle.engine, figures.W_net);
       full.nox_figures = full.nox.status == eq::Status::converged ? full.nox.at_engine_speed
                                                                  : engine::noxAtSpeed(full.nox, cycle.engine.rpm);
@@ -188,8 +189,9 @@ void fullSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, PvCycle
     }
     if (reuse) {
       reuse->kept = true;
-      reuse->nox_computed = full.nox_computed;
-      if (full.nox_computed) reuse->nox = full.nox;
+      reuse->nox_computed = computes_no;
+      // The path is the watcher's too.
+      if (full.nox_computed) reuse->nox = watcher ? full.nox : std::move(full.nox);
     }
     if (pv) {
       pvStates(*pv, row, state, full.combustion.products.P);

@@ -240,6 +240,16 @@ std::string takeMaxRows(const std::string& value, SweepOptions& options) {
   return "";
 }
 
+std::string takeJobs(const std::string& value, SweepOptions& options) {
+  const char* first = value.data();
+  const char* last = first + value.size();
+  int jobs = 0;
+  auto [end, error] = std::from_chars(first, last, jobs);
+  if (error != std::errc() || end != last || jobs < 1 || jobs > kMostJobs) return "a whole number from 1 to 1024";
+  options.jobs = jobs;
+  return "";
+}
+
 std::string takeX(const std::string& value, SweepOptions& options) {
   options.x = studyInputNamed(value);
   options.x_name = value;
@@ -344,6 +354,8 @@ const std::vector<SweepOptionSpec>& sweepOptionTable() {
       {"--octane", nullptr, "ON", takeInput<kInputOctane>, nullptr,
        "the octane number in the knock delay, above 0 (95)"},
       {"--max-rows", nullptr, "N", takeMaxRows, nullptr, "refuse a study of more than N rows (10000000)"},
+      {"--jobs", nullptr, "N", takeJobs, nullptr,
+       "compute the rows on N threads, the outputs the same\nwhatever N (the processors the process may run on)"},
       {"--csv", nullptr, "FILE", takeCsv, nullptr, "the table to FILE; - is standard output (the default)"},
       {"--svg", nullptr, "FILE", takeSvg, nullptr,
        "a plot of the sweep (- for standard output): SVG, or PNG\nor PDF when FILE ends in .png or .pdf"},

@@ -47,6 +47,9 @@ constexpr double kLongestRod = 10000.0;
 // An output's name; "-" is standard output.
 constexpr const char* kStandardOutputName = "-";
 
+// The most threads --jobs takes.
+constexpr int kMostJobs = 1024;
+
 // The most rows a study may have unless --max-rows says otherwise, and the
 // most that option takes.
 constexpr double kDefaultMaxRows = 10000000.0;
@@ -100,6 +103,7 @@ struct SweepOptions {
   std::string crank;                // the engine rows' steps by crank angle; empty: none
   StudySelection crank_select;      // its rows by their inputs
   bool quiet = false;               // no progress line on a terminal
+  int jobs = 0;                     // the rows' threads (--jobs); 0: the processors the process may run on
   bool help = false;
   bool version = false;
   // Whether the table goes to standard output unless --csv names a file, as

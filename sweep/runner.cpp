@@ -2,10 +2,16 @@
 #include "sweep/runner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <future>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
+
+#include "pool/pool.h"
 
 namespace adiabat {
 
@@ -13,96 +19,6 @@ namespace {
 
 // Whether two values are one: a missing value (NaN) is one with another.
 bool sameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
-
-// The bytes a text takes beyond its string: none while it is short enough
-// to be held in place.
-std::size_t heapBytes(const std::string& text) {
-  return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
-}
-
-// A point's engine speeds, run together. rpm is the input just outside the
-// ratio, so the study gives a point's rows at its first speed, ratio by
-// ratio, then again at each further speed. The full row at the first speed is
-// computed whole, and while its crank path is alive NO is computed at each
-// further speed; a further speed's full row is then the first speed's with
-// that NO, the same row its own pass gives. What a point keeps per ratio is
-// that row and NO's three cells and note per further speed, never a crank
-// path, and only for as many ratios as `bytes` hold: the rows at the ratios
-// beyond run their own passes at every speed, so that the time grows
-// smoothly with the ratios beyond the bound and the memory not at all.
-class SpeedReuse {
- public:
-  SpeedReuse(const SweepOptions& options, std::size_t ratios, std::size_t bytes)
-      : on_(options.inputs[kInputRpm].size() > 1 && cycleComputesNo(options.cycle) && options.runs(Products::full)),
-        speeds_(options.inputs[kInputRpm].size()) {
-    if (!on_) return;
-    // The speeds as pointSpec gives them to the rows (several are given).
-    for (std::size_t k = 0; k < speeds_; ++k) rpms_.push_back(options.inputs[kInputRpm][k]);
-    // Three quarters of the bytes for the kept rows' slots, the rest for
-    // their notes' text (most notes are short enough to be held in place).
-    const std::size_t per_ratio = sizeof(First) + (speeds_ - 1) * sizeof(SpeedNo);
-    ratios_ = std::min(ratios, bytes / 4 * 3 / per_ratio);
-    text_bytes_ = bytes - ratios_ * per_ratio;
-  }
-
-  // At each point, in the study's order: the first speed of a point forgets
-  // the last point's rows. Every point's speeds come in turn, all of them.
-  void point() {
-    if (!on_) return;
-    speed_ = points_++ % speeds_;
-    if (speed_ > 0) return;
-    first_.assign(ratios_, First{});
-    further_.assign(ratios_ * (speeds_ - 1), SpeedNo{});
-    text_used_ = 0;
-  }
-  // The full row of `spec` at ratio j, computed (`passes` counted) or made
-  // from the first speed's.
-  SweepRow row(Fuel& fuel, const RowSpec& spec, std::size_t j, PvCycle* pv, std::size_t& passes) {
-    if (on_ && speed_ > 0 && j < ratios_ && first_[j].kept && !pv) {
-      const First& first = first_[j];
-      return rowAtSpeed(spec, first.row, first.notes, first.nox_computed ? &further_[slot(j, speed_)] : nullptr);
-    }
-    ++passes;
-    if (!on_) return sweepPass(fuel, spec, pv);
-    SweepNoxReuse reuse;
-    SweepRow row = sweepPass(fuel, spec, pv, nullptr, &reuse);
-    if (speed_ == 0 && j < ratios_ && reuse.kept) keep(j, row, reuse);
-    return row;
-  }
-
- private:
-  struct First {
-    bool kept = false;
-    bool nox_computed = false;
-    SweepRow row;
-    std::string notes;  // before NO's
-  };
-  std::size_t slot(std::size_t j, std::size_t speed) const { return j * (speeds_ - 1) + speed - 1; }
-  // The first speed's row at ratio j, and NO at every further speed on its
-  // crank path, while their notes' text too fits in the bytes.
-  void keep(std::size_t j, const SweepRow& row, const SweepNoxReuse& reuse) {
-    std::size_t text = heapBytes(row.notes) + heapBytes(reuse.notes);
-    if (text_used_ + text > text_bytes_) return;
-    std::vector<SpeedNo> at_speeds;
-    if (reuse.nox_computed)
-      for (std::size_t k = 1; k < speeds_; ++k) {
-        at_speeds.push_back(noAtSpeed(reuse, rpms_[k]));
-        text += heapBytes(at_speeds.back().note);
-      }
-    if (text_used_ + text > text_bytes_) return;
-    text_used_ += text;
-    first_[j] = {true, reuse.nox_computed, row, reuse.notes};
-    for (std::size_t k = 1; k <= at_speeds.size(); ++k) further_[slot(j, k)] = std::move(at_speeds[k - 1]);
-  }
-
-  bool on_;
-  std::size_t speeds_, ratios_ = 0;  // the ratios that may be kept
-  std::size_t text_bytes_ = 0, text_used_ = 0;
-  std::size_t points_ = 0, speed_ = 0;
-  std::vector<double> rpms_;  // the point's speeds in turn
-  std::vector<First> first_;
-  std::vector<SpeedNo> further_;  // by ratio, then by further speed
-};
 
 // The P-V diagram's cycles: the points pvChoice picks, each once per fuel and
 // products. The chosen values are sorted and the drawn cycles kept in a set,
@@ -156,7 +72,175 @@ class PvCycles {
   std::set<Drawn> drawn_;
 };
 
+// A row as a piece hands it on: its text (to text_end of the piece's), its
+// P-V cycle if drawn, its steps (to crank_end of the piece's crank text) if
+// --crank takes them.
+struct Item {
+  SweepRow row;
+  std::size_t text_end = 0;
+  std::unique_ptr<PvCycle> pv;
+  std::unique_ptr<std::vector<cylinder::CrankStep>> steps;
+  std::size_t crank_end = 0;
+};
+
+// What a piece computed: its rows in the table's order and the sink's text
+// of them, the passes run; after an error (kept in `error`), the rows
+// before it.
+struct Batch {
+  std::vector<Item> items;
+  std::string text, crank_text;
+  StudyPasses passes;
+  std::exception_ptr error;
+};
+
+using KeptFuture = std::shared_future<std::shared_ptr<const KeptSpeeds>>;
+
+// A segment of the study: the ratios [first, last) of one point at one of
+// its speeds, every products run.
+struct Segment {
+  RowSpec spec;
+  std::size_t first = 0, last = 0;
+  std::size_t speed = 0;
+  std::vector<bool> drawn;  // by row of the segment: its P-V cycle is drawn (empty: none is)
+  // A point's first speed keeps for its further speeds; they wait for it.
+  std::shared_ptr<std::promise<std::shared_ptr<const KeptSpeeds>>> keeps;
+  KeptFuture kept;
+};
+
+// A piece of the study, what one thread computes at a time: segments that
+// follow one another in the table's order.
+using Piece = std::vector<Segment>;
+
+// What every piece reads and none changes while the study runs.
+struct Study {
+  const SweepOptions& options;
+  const std::vector<Fuel>& fuels;
+  const StudySink& sink;
+  const SpeedPlan& plan;
+  const ValueList& phis;
+  bool crank;  // the sink takes the steps
+  std::atomic<bool> stop{false};  // the study has ended early: the pieces running stop
+};
+
+// The rows of `segment` into `batch`: at its point's first speed keeping
+// what its further speeds take (`keeping`), at a further speed taking it
+// (`kept`).
+void segmentRows(const Study& study, const Segment& segment, Batch& batch, KeptSpeeds* keeping,
+                 const KeptSpeeds* kept) {
+  RowSpec spec = segment.spec;
+  const Fuel& fuel = study.fuels[static_cast<std::size_t>(spec.fuel)];
+  std::size_t at = 0;
+  for (std::size_t j = segment.first; j < segment.last; ++j) {
+    setRatio(spec, study.phis[j], study.options.lambda);
+    for (Products products : kEveryProducts) {
+      if (!study.options.runs(products)) continue;
+      if (study.stop.load(std::memory_order_relaxed)) return;
+      spec.products = products;
+      Item item;
+      if (!segment.drawn.empty() && segment.drawn[at]) item.pv = std::make_unique<PvCycle>();
+      ++at;
+      if (spec.cycle.engine_cycle) {
+        // Its own pass at every speed.
+        ++batch.passes.passes;
+        const bool cranked = study.crank && crankTakes(study.options, spec);
+        if (cranked) item.steps = std::make_unique<std::vector<cylinder::CrankStep>>();
+        item.row = sweepPass(fuel, spec, item.pv.get(), nullptr, nullptr, item.steps.get());
+        if (cranked) {
+          study.sink.crankText(item.row, *item.steps, batch.crank_text);
+          item.crank_end = batch.crank_text.size();
+        }
+      } else if (products == Products::full && keeping) {
+        item.row = keeping->first(fuel, spec, j, item.pv.get(), batch.passes.passes);
+      } else if (products == Products::full && kept) {
+        item.row = kept->further(fuel, spec, j, segment.speed, item.pv.get(), batch.passes.passes,
+                                  batch.passes.without_no);
+      } else {
+        ++batch.passes.passes;
+        item.row = sweepPass(fuel, spec, item.pv.get());
+      }
+      study.sink.rowText(item.row, batch.text);
+      item.text_end = batch.text.size();
+      batch.items.push_back(std::move(item));
+    }
+  }
+}
+
+// A piece's batch, on any of the study's threads. What a first speed keeps
+// is given on even when the piece fails (its further speeds then run their
+// own passes where it kept nothing), so that none of them waits for ever.
+Batch runPiece(const Study& study, const Piece& piece) {
+  Batch batch;
+  for (const Segment& segment : piece) {
+    std::shared_ptr<KeptSpeeds> keeping;
+    if (!batch.error) {
+      try {
+        if (segment.keeps) keeping = std::make_shared<KeptSpeeds>(study.plan, segment.first, segment.last);
+        const std::shared_ptr<const KeptSpeeds> kept = segment.kept.valid() ? segment.kept.get() : nullptr;
+        segmentRows(study, segment, batch, keeping.get(), kept.get());
+      } catch (...) {
+        batch.error = std::current_exception();
+      }
+    }
+    if (segment.keeps) segment.keeps->set_value(std::move(keeping));
+  }
+  return batch;
+}
+
+// A batch's rows to the sink in their order, then its error if any.
+void deliver(Batch&& batch, StudySink& sink, StudyPasses& passes) {
+  passes.passes += batch.passes.passes;
+  passes.without_no += batch.passes.without_no;
+  const std::string_view text(batch.text), crank_text(batch.crank_text);
+  std::size_t at = 0, crank_at = 0;
+  for (Item& item : batch.items) {
+    if (item.steps) {
+      sink.crankSteps(item.row, *item.steps, crank_text.substr(crank_at, item.crank_end - crank_at));
+      crank_at = item.crank_end;
+    }
+    const std::string_view row_text = text.substr(at, item.text_end - at);
+    at = item.text_end;
+    sink.row(std::move(item.row), row_text);
+    if (item.pv) sink.pvCycle(std::move(*item.pv));
+  }
+  if (batch.error) std::rethrow_exception(batch.error);
+}
+
+// What a piece is made to cost, and a rough cost of a point's rows at one
+// ratio, both in microseconds of one thread: enough to hand out pieces a
+// thread takes some hundreds of microseconds over, the rows' text included.
+constexpr double kPieceCost = 500.0;
+double ratioCost(const SweepOptions& options, const RowSpec& spec) {
+  double cost = 0.0;
+  for (Products products : kEveryProducts) {
+    if (!options.runs(products)) continue;
+    if (spec.cycle.engine_cycle)
+      cost += 5000.0;
+    else if (products != Products::full)
+      cost += (products == Products::six ? 3.0 : 2.0) + (spec.cycle.on ? 4.0 : 0.0);
+    else
+      cost += 8.0 + (spec.cycle.on ? 8.0 : 0.0) + (cycleComputesNo(spec.cycle) ? 100.0 : 0.0);
+  }
+  return cost;
+}
+
+// The ratios of a segment: a piece's cost or less, and at least 16
+// segments of a point with enough ratios; the same at each of a point's
+// speeds, whose segments share what the first kept.
+std::size_t segmentRatios(std::size_t ratios, double cost) {
+  const double by_cost = std::floor(kPieceCost / cost);
+  const std::size_t most = by_cost < 1.0 ? 1 : static_cast<std::size_t>(by_cost);
+  return std::max<std::size_t>(1, std::min(most, ratios / 16));
+}
+
+// Sets the study's stop when the runner leaves, before the pool ends.
+struct StopOnLeaving {
+  std::atomic<bool>& stop;
+  ~StopOnLeaving() { stop.store(true); }
+};
+
 }  // namespace
+
+int studyJobs(const SweepOptions& options) { return options.jobs > 0 ? options.jobs : pool::availableCores(); }
 
 bool crankTakes(const SweepOptions& options, const RowSpec& spec) {
   if (!spec.cycle.engine_cycle || options.crank.empty()) return false;
@@ -165,41 +249,68 @@ bool crankTakes(const SweepOptions& options, const RowSpec& spec) {
   return options.crank_select.takes(kInputPhi, ratioAsGiven(spec));
 }
 
-std::size_t runStudy(const SweepOptions& options, std::vector<Fuel>& fuels, StudySink& sink, std::size_t reuse_bytes) {
-  std::size_t passes = 0;
+StudyPasses runStudy(const SweepOptions& options, const std::vector<Fuel>& fuels, StudySink& sink,
+                     SpeedReuseBytes reuse) {
   const ValueList& phis = options.phis();
-  const std::size_t phi_count = phis.size();
-  SpeedReuse reuse(options, phi_count, reuse_bytes);
+  const std::size_t ratios = phis.size();
+  const SpeedPlan plan(options, ratios, reuse);
+  Study study{options, fuels, sink, plan, phis, sink.takesCrankSteps()};
   PvCycles pv_cycles(options, sink.takesPvCycles());
+  StudyPasses passes;
+  const int jobs = studyJobs(options);
+  pool::InOrder<Batch> pool(jobs, 4 * static_cast<std::size_t>(jobs));
+  const StopOnLeaving leaving{study.stop};
+  Piece piece;
+  double piece_cost = 0.0;
+  const auto give = [&] {
+    while (pool.full()) deliver(pool.take(), sink, passes);
+    pool.give([&study, piece = std::move(piece)] { return runPiece(study, piece); });
+    piece = Piece();
+    piece_cost = 0.0;
+  };
+  // The first speed's keeps of the point's segments, for its further speeds.
+  std::vector<KeptFuture> point_kept;
+  std::size_t point = 0;
   forEachPoint(options, fuels.size(), [&](RowSpec spec) {
-    reuse.point();
+    const std::size_t speed = plan.on() ? point++ % plan.speeds() : 0;
+    const bool shares = plan.on() && !spec.cycle.engine_cycle;
+    if (speed == 0) point_kept.clear();
     const bool pv_point = pv_cycles.takesPoint(spec);
-    Fuel& fuel = fuels[static_cast<std::size_t>(spec.fuel)];
-    for (std::size_t j = 0; j < phi_count; ++j) {
-      setRatio(spec, phis[j], options.lambda);
-      for (Products products : kEveryProducts) {
-        if (!options.runs(products)) continue;
-        spec.products = products;
-        PvCycle pv;
-        const bool drawn = pv_point && pv_cycles.takes(spec);
-        if (spec.cycle.engine_cycle) {
-          // Its own pass at every speed.
-          ++passes;
-          std::vector<cylinder::CrankStep> steps;
-          const bool cranked = sink.takesCrankSteps() && crankTakes(options, spec);
-          SweepRow row = sweepPass(fuel, spec, drawn ? &pv : nullptr, nullptr, nullptr, cranked ? &steps : nullptr);
-          if (cranked) sink.crankSteps(row, steps);
-          sink.row(std::move(row));
-        } else if (products == Products::full) {
-          sink.row(reuse.row(fuel, spec, j, drawn ? &pv : nullptr, passes));
-        } else {
-          ++passes;
-          sink.row(sweepPass(fuel, spec, drawn ? &pv : nullptr));
+    // The same at each of the point's speeds.
+    const double cost = ratioCost(options, spec);
+    const std::size_t size = segmentRatios(ratios, cost);
+    for (std::size_t first = 0, index = 0; first < ratios; first += size, ++index) {
+      Segment segment;
+      segment.spec = spec;
+      segment.first = first;
+      segment.last = std::min(ratios, first + size);
+      segment.speed = speed;
+      // Which rows draw a cycle, in the table's order: a cycle is drawn once.
+      if (pv_point) {
+        RowSpec row = spec;
+        for (std::size_t j = segment.first; j < segment.last; ++j) {
+          setRatio(row, phis[j], options.lambda);
+          for (Products products : kEveryProducts) {
+            if (!options.runs(products)) continue;
+            row.products = products;
+            segment.drawn.push_back(pv_cycles.takes(row));
+          }
         }
-        if (drawn) sink.pvCycle(std::move(pv));
       }
+      if (shares && speed == 0) {
+        segment.keeps = std::make_shared<std::promise<std::shared_ptr<const KeptSpeeds>>>();
+        point_kept.push_back(segment.keeps->get_future().share());
+      } else if (shares) {
+        // The last speed lets go of what the first kept.
+        segment.kept = speed + 1 == plan.speeds() ? std::move(point_kept[index]) : point_kept[index];
+      }
+      piece_cost += cost * static_cast<double>(segment.last - segment.first);
+      piece.push_back(std::move(segment));
+      if (piece_cost >= kPieceCost) give();
     }
   });
+  if (!piece.empty()) give();
+  while (!pool.empty()) deliver(pool.take(), sink, passes);
   return passes;
 }
 

@@ -5,11 +5,14 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "cylinder/cycle.h"
 #include "fuel/fuel.h"
 #include "sweep/options.h"
+#include "sweep/speed_reuse.h"
 #include "sweep/study.h"
 #include "sweep/sweep.h"
 
@@ -19,18 +22,32 @@ namespace adiabat {
 class StudySink {
  public:
   virtual ~StudySink() = default;
+  // The sink's text of a row (its line of the table) and of an engine row's
+  // steps (--crank), made where the row is computed: on any of the study's
+  // threads, several at once, so they may read only what stays as it is
+  // while the study runs. Appended to `text`; none by default.
+  virtual void rowText(const SweepRow& row, std::string& text) const {
+    static_cast<void>(row), static_cast<void>(text);
+  }
+  virtual void crankText(const SweepRow& row, const std::vector<cylinder::CrankStep>& steps,
+                         std::string& text) const {
+    static_cast<void>(row), static_cast<void>(steps), static_cast<void>(text);
+  }
+  // The rest on the thread that runs the study, one call at a time.
   // Each row in the table's order: fuel by fuel, through the study's points
-  // in nesting order, ratio by ratio, products by products (no, yes, full).
-  virtual void row(SweepRow&& row) = 0;
+  // in nesting order, ratio by ratio, products by products (no, yes, full),
+  // with its text (rowText's).
+  virtual void row(SweepRow&& row, std::string_view text) = 0;
   // Whether the P-V diagram's cycles (pvChoice) are computed.
   virtual bool takesPvCycles() const { return false; }
   // Each of them right after its row: every chosen point once per fuel and products.
   virtual void pvCycle(PvCycle&& cycle) { static_cast<void>(cycle); }
   // Whether the engine rows' steps by crank angle (--crank) are kept.
   virtual bool takesCrankSteps() const { return false; }
-  // The steps of each engine row --crank-select chooses, right before its row.
-  virtual void crankSteps(const SweepRow& row, const std::vector<cylinder::CrankStep>& steps) {
-    static_cast<void>(row), static_cast<void>(steps);
+  // The steps of each engine row --crank-select chooses, with their text
+  // (crankText's), right before its row.
+  virtual void crankSteps(const SweepRow& row, const std::vector<cylinder::CrankStep>& steps, std::string_view text) {
+    static_cast<void>(row), static_cast<void>(steps), static_cast<void>(text);
   }
 };
 
@@ -38,17 +55,22 @@ class StudySink {
 // cycle's, with the inputs and ratio --crank-select asks for.
 bool crankTakes(const SweepOptions& options, const RowSpec& spec);
 
+// The threads a study runs its rows on: --jobs, else the processors the
+// process may run on.
+int studyJobs(const SweepOptions& options);
+
 // Runs every row of the study of `options` over `fuels` (one per
-// options.fuels, as loaded) into `sink`. A point's engine speeds are run
-// together: its full row at the first speed computes NO at the further speeds
-// too, on its crank path, and their full rows take it: the same rows. What
-// it keeps for them takes at most `reuse_bytes` (a row and NO's cells per
-// ratio: about 100,000 ratios at two speeds, 50,000 at ten); the ratios
-// beyond run their own passes at every speed. Returns the passes run
-// (sweepPass), which the rows made from a kept one take none of.
-constexpr std::size_t kSpeedReuseBytes = std::size_t{64} << 20;
-std::size_t runStudy(const SweepOptions& options, std::vector<Fuel>& fuels, StudySink& sink,
-                     std::size_t reuse_bytes = kSpeedReuseBytes);
+// options.fuels, as loaded) into `sink`, on studyJobs() threads: the rows
+// are computed in pieces of a point's ratios, each piece's rows from their
+// own specs alone, and handed on in the table's order, a window of finished
+// pieces waiting for their turn. A point's engine speeds share its paths
+// (speed_reuse.h), within `reuse`.
+struct StudyPasses {
+  std::size_t passes = 0;  // run (sweepPass): the rows made from a kept one take none
+  std::size_t without_no = 0;  // of them, full rows run again without their crank path, NO kept
+};
+StudyPasses runStudy(const SweepOptions& options, const std::vector<Fuel>& fuels, StudySink& sink,
+                     SpeedReuseBytes reuse = {});
 
 // Goes through a study's points, fuel by fuel, in nesting order: `visit`
 // gets each point's spec (pointSpec: the ratio and the products left).

@@ -264,10 +264,14 @@ struct FullPass {
 };
 
 // What a full row with NO keeps to give itself at another engine speed: its
-// crank path, and its notes before NO's.
+// crank path, and its notes before NO's. Asked to leave NO out, the pass
+// builds no crank path and the row has no NO (its notes are those before
+// NO's): nox_computed then says whether NO would have been computed, and
+// the row takes its NO from another speed's path (rowAtSpeed).
 struct SweepNoxReuse {
+  bool leave_out_no = false;  // asked of the pass
   bool kept = false;          // a full row with the cycle: it may be reused
-  bool nox_computed = false;  // its NO was computed: nox holds the path
+  bool nox_computed = false;  // its NO was computed: nox holds the path (unless left out)
   engine::NoxRow nox;
   std::string notes;          // the row's notes before NO's
 };

@@ -19,6 +19,7 @@
 #include "plot/pv.h"
 #include "plot/sweep_plot.h"
 #include "plot/text.h"
+#include "pool/pool.h"
 #include "sweep/runner.h"
 #include "sweep/ts_path.h"
 #include "cylinder/ode.h"
@@ -400,9 +401,18 @@ class SweepRun::Sink final : public StudySink {
     if (steps_) steps_text_ = crankCsvHeader(run_.table_);
   }
 
-  void row(SweepRow&& row) override {
+  // On the study's threads: the table's columns are fixed once the fuels are loaded.
+  void rowText(const SweepRow& row, std::string& text) const override {
+    if (csv_) appendCsvRow(text, row, run_.table_);
+  }
+  void crankText(const SweepRow& row, const std::vector<cylinder::CrankStep>& steps,
+                 std::string& text) const override {
+    appendCrankRows(text, row, steps, run_.table_);
+  }
+
+  void row(SweepRow&& row, std::string_view text) override {
     if (csv_) {
-      appendCsvRow(csv_text_, row, run_.table_);
+      csv_text_ += text;
       if (csv_text_.size() >= kCsvChunk) {
         run_.write(run_.csv(), csv_text_);
         csv_text_.clear();
@@ -413,8 +423,8 @@ class SweepRun::Sink final : public StudySink {
   }
   bool takesPvCycles() const override { return pv_; }
   bool takesCrankSteps() const override { return steps_; }
-  void crankSteps(const SweepRow& row, const std::vector<cylinder::CrankStep>& steps) override {
-    appendCrankRows(steps_text_, row, steps, run_.table_);
+  void crankSteps(const SweepRow&, const std::vector<cylinder::CrankStep>&, std::string_view text) override {
+    steps_text_ += text;
     if (steps_text_.size() >= kCsvChunk) {
       run_.write(run_.steps(), steps_text_);
       steps_text_.clear();
@@ -448,17 +458,56 @@ void SweepRun::runRows(RowWatcher* watcher) {
   sink.finish();
 }
 
+namespace {
+
+// Traced passes: each one's trace and row.
+struct TracedPasses {
+  std::vector<std::string> texts;
+  std::vector<SweepRow> rows;
+};
+
+// The traced passes a thread takes at a time: a few, and an engine row's
+// (whose trace is long) alone.
+constexpr std::size_t kTracedAtATime = 8;
+
+}  // namespace
+
 void SweepRun::writeTrace(RowWatcher* watcher) {
   if (!options_.trace_phi) return;
   bool first = true;
+  // The passes on the study's threads, each trace written whole in turn; a
+  // pass's trace may be long, so few wait for their turn.
+  const int jobs = studyJobs(options_);
+  pool::InOrder<TracedPasses> traced(jobs, 2 * static_cast<std::size_t>(jobs));
+  const auto next = [&] {
+    const TracedPasses passes = traced.take();
+    for (std::size_t i = 0; i < passes.texts.size(); ++i) {
+      // A blank line between two passes.
+      if (!first) write(trace(), "\n");
+      first = false;
+      write(trace(), passes.texts[i]);
+      if (watcher) watcher->row(passes.rows[i]);
+    }
+  };
+  std::vector<RowSpec> specs;
+  const auto give = [&] {
+    while (traced.full()) next();
+    traced.give([this, specs = std::move(specs)] {
+      TracedPasses passes;
+      for (const RowSpec& spec : specs) {
+        passes.rows.emplace_back();
+        passes.texts.push_back(tracePass(fuels_[static_cast<std::size_t>(spec.fuel)], spec, &passes.rows.back()));
+      }
+      return passes;
+    });
+    specs.clear();
+  };
   forEachTracedRow(options_, fuels_.size(), [&](const RowSpec& spec) {
-    SweepRow row;
-    // A blank line between two passes.
-    const std::string text = (first ? "" : "\n") + tracePass(fuels_[static_cast<std::size_t>(spec.fuel)], spec, &row);
-    first = false;
-    write(trace(), text);
-    if (watcher) watcher->row(row);
+    specs.push_back(spec);
+    if (specs.size() == kTracedAtATime || spec.cycle.engine_cycle) give();
   });
+  if (!specs.empty()) give();
+  while (!traced.empty()) next();
 }
 
 double SweepRun::tracedPasses() const {

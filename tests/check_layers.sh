@@ -28,11 +28,11 @@ declare -A allowed=(
   [expansion]="expansion pass equilibrium chemistry gas text model"
   [exchange]="exchange expansion pass equilibrium chemistry gas numeric model"
   [zones]="zones cylinder exchange expansion pass equilibrium chemistry gas numeric model"
-  [sweep]="sweep zones cylinder exchange expansion engine kinetics equilibrium pass messages fuel chemistry gas console text model"
+  [sweep]="sweep pool zones cylinder exchange expansion engine kinetics equilibrium pass messages fuel chemistry gas console text model"
   [table]="table sweep cylinder expansion pass fuel chemistry console text model"
   [plot]="plot sweep expansion chemistry text model"
   [trace]="trace table sweep zones cylinder exchange expansion pass messages fuel engine kinetics equilibrium gas chemistry console text model"
-  [sweep_run]="sweep_run trace plot table sweep zones cylinder expansion pass messages fuel engine kinetics equilibrium gas chemistry console text model"
+  [sweep_run]="sweep_run pool trace plot table sweep zones cylinder expansion pass messages fuel engine kinetics equilibrium gas chemistry console text model"
   [sweep_main]="sweep_main sweep_run trace plot table sweep expansion pass messages fuel chemistry console text model"
   [python]="python sweep_run trace plot table sweep zones cylinder expansion pass messages fuel engine kinetics equilibrium gas chemistry console text model"
 )

@@ -373,9 +373,9 @@ TEST(EngineRows, TheCrankTableHoldsTheChosenRowsSteps) {
             "");
   std::vector<Fuel> fuels(1, sweepFuel("PETROL"));
   struct Kept final : StudySink {
-    void row(SweepRow&& row) override { rows.push_back(std::move(row)); }
+    void row(SweepRow&& row, std::string_view) override { rows.push_back(std::move(row)); }
     bool takesCrankSteps() const override { return true; }
-    void crankSteps(const SweepRow& row, const std::vector<cylinder::CrankStep>& steps) override {
+    void crankSteps(const SweepRow& row, const std::vector<cylinder::CrankStep>& steps, std::string_view) override {
       cranked.push_back(rows.size());
       CsvTable table;
       table.fuels = {"PETROL"};
@@ -413,7 +413,7 @@ TEST(EngineRows, TheCrankTableHoldsTheChosenRowsSteps) {
                   plain),
             "");
   struct Rows final : StudySink {
-    void row(SweepRow&& row) override { rows.push_back(std::move(row)); }
+    void row(SweepRow&& row, std::string_view) override { rows.push_back(std::move(row)); }
     std::vector<SweepRow> rows;
   } rows;
   runStudy(plain, fuels, rows);
@@ -440,7 +440,7 @@ TEST(EngineRows, BesideIdealRowsAtSeveralSpeedsEachIsItsOwnPass) {
             "");
   std::vector<Fuel> fuels(1, sweepFuel("PETROL"));
   struct Rows final : StudySink {
-    void row(SweepRow&& row) override { rows.push_back(std::move(row)); }
+    void row(SweepRow&& row, std::string_view) override { rows.push_back(std::move(row)); }
     std::vector<SweepRow> rows;
   } kept;
   runStudy(options, fuels, kept);
@@ -480,7 +480,7 @@ TEST(EngineRows, TheirPvCyclesAreTheirPathsByCrankAngle) {
             "");
   std::vector<Fuel> fuels(1, sweepFuel("PETROL"));
   struct Kept final : StudySink {
-    void row(SweepRow&& row) override { rows.push_back(std::move(row)); }
+    void row(SweepRow&& row, std::string_view) override { rows.push_back(std::move(row)); }
     bool takesPvCycles() const override { return true; }
     void pvCycle(PvCycle&& cycle) override { cycles.push_back(std::move(cycle)); }
     std::vector<SweepRow> rows;

@@ -38,7 +38,7 @@ Study runOf(std::vector<const char*> args) {
   std::vector<Fuel> fuels(options.fuels.size());
   for (std::size_t i = 0; i < fuels.size(); ++i) EXPECT_TRUE(takeSweepFuel(options.fuels[i].name, fuels[i]));
   struct Kept final : StudySink {
-    void row(SweepRow&& row) override { rows.push_back(std::move(row)); }
+    void row(SweepRow&& row, std::string_view) override { rows.push_back(std::move(row)); }
     std::vector<SweepRow> rows;
   } kept;
   runStudy(options, fuels, kept);
@@ -116,7 +116,7 @@ TEST(Lambda, PvCyclesAreNamedByLambda) {
   std::vector<Fuel> fuels(1);
   ASSERT_TRUE(takeSweepFuel("METHANE", fuels[0]));
   struct Kept final : StudySink {
-    void row(SweepRow&&) override {}
+    void row(SweepRow&&, std::string_view) override {}
     bool takesPvCycles() const override { return true; }
     void pvCycle(PvCycle&& cycle) override { cycles.push_back(std::move(cycle)); }
     std::vector<PvCycle> cycles;

@@ -31,7 +31,7 @@ std::vector<Fuel> libraryFuels(const SweepOptions& options) {
 // Keeps what the runner gives, and where each P-V cycle came: after how many rows.
 struct Kept final : StudySink {
   explicit Kept(bool pv) : pv(pv) {}
-  void row(SweepRow&& row) override { rows.push_back(std::move(row)); }
+  void row(SweepRow&& row, std::string_view) override { rows.push_back(std::move(row)); }
   bool takesPvCycles() const override { return pv; }
   void pvCycle(PvCycle&& cycle) override {
     cycles.push_back(std::move(cycle));
@@ -103,7 +103,9 @@ TEST(StudyRunner, FurtherSpeedsRunNoPassAtAnyNumberOfRatios) {
             "");
   std::vector<Fuel> fuels = libraryFuels(options);
   Kept kept(false);
-  EXPECT_EQ(runStudy(options, fuels, kept), 1001u);
+  const StudyPasses all = runStudy(options, fuels, kept);
+  EXPECT_EQ(all.passes, 1001u);
+  EXPECT_EQ(all.without_no, 0u);
   ASSERT_EQ(kept.rows.size(), 3003u);
   EXPECT_TRUE(std::all_of(kept.rows.begin(), kept.rows.end(), [](const SweepRow& row) {
     return row.NO_exhaust_ppm > 0.0;
@@ -117,18 +119,25 @@ TEST(StudyRunner, FurtherSpeedsRunNoPassAtAnyNumberOfRatios) {
     spec.products = Products::full;
     EXPECT_EQ(cells(row, true), cells(sweepPass(fuels[0], spec), true));
   }
-  // What is kept bounded to some hundreds of ratios, then to none: the
-  // ratios beyond run their own passes at the further speeds, the same rows.
-  for (std::size_t bytes : {600 * (sizeof(SweepRow) + 2 * sizeof(SpeedNo) + 64), std::size_t{0}}) {
-    SCOPED_TRACE(bytes);
+  // What is kept bounded: the first ratios keep their rows, the next NO's
+  // cells only (their rows run again without a crank path), the ratios
+  // beyond run their own passes at the further speeds; the same rows.
+  const std::size_t row = SpeedPlan::rowBytes(3), cell = SpeedPlan::cellBytes(3);
+  struct Case {
+    std::size_t rows, cells;  // ratios each tier holds
+    std::size_t passes, without_no;
+  } cases[] = {
+      {600, 0, 1001 + 2 * 401, 0},
+      {200, 300, 1001 + 2 * 801, 2 * 300},
+      {0, 1001, 3003, 2002},
+      {0, 0, 3003, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " ratios of rows, " << c.cells << " of cells");
     Kept bounded(false);
-    const std::size_t passes = runStudy(options, fuels, bounded, bytes);
-    if (bytes == 0) {
-      EXPECT_EQ(passes, 3003u);
-    } else {
-      EXPECT_GT(passes, 1001u);
-      EXPECT_LT(passes, 3003u);
-    }
+    const StudyPasses passes = runStudy(options, fuels, bounded, {c.rows * row, c.cells * cell});
+    EXPECT_EQ(passes.passes, c.passes);
+    EXPECT_EQ(passes.without_no, c.without_no);
     ASSERT_EQ(bounded.rows.size(), kept.rows.size());
     for (std::size_t i = 0; i < kept.rows.size(); ++i)
       EXPECT_EQ(cells(bounded.rows[i], true), cells(kept.rows[i], true)) << i;
