@@ -223,12 +223,13 @@ double ratioCost(const SweepOptions& options, const RowSpec& spec) {
   return cost;
 }
 
-// The ratios of a segment: a piece's cost or less, and at least 16
-// segments of a point with enough ratios; the same at each of a point's
-// speeds, whose segments share what the first kept.
-std::size_t segmentRatios(std::size_t ratios, double cost) {
+// The ratios of a segment: a piece's cost or less (at least 16 where the
+// point's speeds share what the first keeps, which the segment holds), and
+// at least 16 segments of a point with enough ratios; the same at each of a
+// point's speeds.
+std::size_t segmentRatios(std::size_t ratios, double cost, bool shares) {
   const double by_cost = std::floor(kPieceCost / cost);
-  const std::size_t most = by_cost < 1.0 ? 1 : static_cast<std::size_t>(by_cost);
+  const std::size_t most = std::max<std::size_t>(shares ? 16 : 1, by_cost < 1.0 ? 1 : static_cast<std::size_t>(by_cost));
   return std::max<std::size_t>(1, std::min(most, ratios / 16));
 }
 
@@ -278,7 +279,7 @@ StudyPasses runStudy(const SweepOptions& options, const std::vector<Fuel>& fuels
     const bool pv_point = pv_cycles.takesPoint(spec);
     // The same at each of the point's speeds.
     const double cost = ratioCost(options, spec);
-    const std::size_t size = segmentRatios(ratios, cost);
+    const std::size_t size = segmentRatios(ratios, cost, shares);
     for (std::size_t first = 0, index = 0; first < ratios; first += size, ++index) {
       Segment segment;
       segment.spec = spec;

@@ -26,14 +26,16 @@ SpeedPlan::SpeedPlan(const SweepOptions& options, std::size_t ratios, SpeedReuse
   cell_ratios_ = row_ratios_ + std::min(ratios - row_ratios_, bytes.cells / cellBytes(speeds_));
 }
 
-// What a ratio takes at most: its record, NO's cells at each further speed,
-// and their text up to the allowance; its row too in the first tier.
-std::size_t SpeedPlan::cellBytes(std::size_t speeds) { return 16 + (speeds - 1) * sizeof(SpeedNo) + kTextAllowance; }
-std::size_t SpeedPlan::rowBytes(std::size_t speeds) { return cellBytes(speeds) + sizeof(SweepRow) + sizeof(std::string); }
+// What a ratio takes at most: its record and NO's cells at each further
+// speed; its row too in the first tier, with its notes up to the allowance.
+// (A segment's few notes of NO are not counted.)
+std::size_t SpeedPlan::cellBytes(std::size_t speeds) { return 8 + (speeds - 1) * 32; }
+std::size_t SpeedPlan::rowBytes(std::size_t speeds) {
+  return cellBytes(speeds) + sizeof(SweepRow) + sizeof(std::size_t) + kNotesAllowance;
+}
 
 KeptSpeeds::KeptSpeeds(const SpeedPlan& plan, std::size_t first, std::size_t last)
-    : speeds_(plan.speeds()), first_(first) {
-  for (std::size_t k = 0; k < speeds_; ++k) rpms_.push_back(plan.rpm(k));
+    : plan_(plan), speeds_(plan.speeds()), first_(first) {
   kept_.resize(last - first);
   std::size_t rows = 0, cells = 0;
   for (std::size_t j = first; j < last; ++j) {
@@ -41,8 +43,27 @@ KeptSpeeds::KeptSpeeds(const SpeedPlan& plan, std::size_t first, std::size_t las
     rows += kept_[j - first].keeps == Keeps::row;
     cells += kept_[j - first].keeps != Keeps::nothing;
   }
+  static_assert(sizeof(Cell) <= 32, "a cell as SpeedPlan::cellBytes counts it");
   rows_.resize(rows);
   cells_.resize(cells * (speeds_ - 1));
+}
+
+bool KeptSpeeds::keep(const SpeedNo& no, Cell& cell) {
+  std::size_t note = 0;
+  if (!no.note.empty()) {
+    while (note < notes_.size() && notes_[note] != no.note) ++note;
+    if (note == notes_.size()) {
+      if (note == kMostNotes) return false;
+      notes_.push_back(no.note);
+    }
+    ++note;
+  }
+  cell = {no.NO_exhaust_ppm, no.NOx_g_per_kWh, no.NO_freeze_deg, static_cast<std::uint32_t>(note)};
+  return true;
+}
+
+SpeedNo KeptSpeeds::speedNo(const Cell& cell) const {
+  return {cell.NO_exhaust_ppm, cell.NOx_g_per_kWh, cell.NO_freeze_deg, cell.note ? notes_[cell.note - 1] : ""};
 }
 
 SweepRow KeptSpeeds::first(const Fuel& fuel, const RowSpec& spec, std::size_t j, PvCycle* pv, std::size_t& passes) {
@@ -55,22 +76,16 @@ SweepRow KeptSpeeds::first(const Fuel& fuel, const RowSpec& spec, std::size_t j,
     kept.keeps = Keeps::nothing;
     return row;
   }
-  std::size_t text = 0;
   if (reuse.nox_computed)
-    for (std::size_t k = 1; k < speeds_; ++k) {
-      SpeedNo& no = cells_[(j - first_) * (speeds_ - 1) + k - 1];
-      no = noAtSpeed(reuse, rpms_[k]);
-      text += heapBytes(no.note);
-    }
-  if (kept.keeps == Keeps::row && text + heapBytes(row.notes) + heapBytes(reuse.notes) > SpeedPlan::kTextAllowance)
-    kept.keeps = Keeps::cells;
-  if (text > SpeedPlan::kTextAllowance) {
-    kept.keeps = Keeps::nothing;
-    for (std::size_t k = 1; k < speeds_; ++k) cells_[(j - first_) * (speeds_ - 1) + k - 1] = SpeedNo{};
-    return row;
-  }
+    for (std::size_t k = 1; k < speeds_; ++k)
+      if (!keep(noAtSpeed(reuse, plan_.rpm(k)), cell(j, k))) {
+        kept.keeps = Keeps::nothing;
+        return row;
+      }
+  if (kept.keeps == Keeps::row && heapBytes(row.notes) > SpeedPlan::kNotesAllowance) kept.keeps = Keeps::cells;
   kept.nox_computed = reuse.nox_computed;
-  if (kept.keeps == Keeps::row) rows_[j - first_] = {row, std::move(reuse.notes)};
+  // NO's note follows the notes before it.
+  if (kept.keeps == Keeps::row) rows_[j - first_] = {row, reuse.notes.size()};
   return row;
 }
 
@@ -82,10 +97,11 @@ SweepRow KeptSpeeds::further(const Fuel& fuel, const RowSpec& spec, std::size_t 
     ++passes;
     return sweepPass(fuel, spec, pv);
   }
-  const SpeedNo* no = kept.nox_computed ? &cell(j, speed) : nullptr;
+  const SpeedNo no = kept.nox_computed ? speedNo(cell(j, speed)) : SpeedNo{};
   if (kept.keeps == Keeps::row) {
     const FirstRow& first = rows_[j - first_];
-    return rowAtSpeed(spec, first.row, first.notes, no);
+    return rowAtSpeed(spec, first.row, first.row.notes.substr(0, first.notes_before_no),
+                      kept.nox_computed ? &no : nullptr);
   }
   // The row again without its crank path, NO from the first speed's.
   ++passes;
@@ -93,7 +109,7 @@ SweepRow KeptSpeeds::further(const Fuel& fuel, const RowSpec& spec, std::size_t 
   SweepNoxReuse reuse;
   reuse.leave_out_no = true;
   const SweepRow row = sweepPass(fuel, spec, nullptr, nullptr, &reuse);
-  return rowAtSpeed(spec, row, reuse.notes, no);
+  return rowAtSpeed(spec, row, reuse.notes, kept.nox_computed ? &no : nullptr);
 }
 
 }  // namespace adiabat

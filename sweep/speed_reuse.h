@@ -16,6 +16,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fuel/fuel.h"
@@ -25,8 +27,8 @@
 namespace adiabat {
 
 // The bytes a point may keep for its further speeds: whole rows, then NO's
-// cells. 64 MB of rows keep about 45,000 ratios at two speeds; 64 MB of
-// cells about 280,000 ratios at two speeds.
+// cells. 64 MB of rows keep about 60,000 ratios at three speeds; 64 MB of
+// cells about 800,000.
 struct SpeedReuseBytes {
   std::size_t rows = std::size_t{64} << 20;
   std::size_t cells = std::size_t{64} << 20;
@@ -43,10 +45,11 @@ class SpeedPlan {
   bool on() const { return on_; }
   std::size_t speeds() const { return speeds_; }
   double rpm(std::size_t speed) const { return rpms_[speed]; }
-  // What ratio j may keep, its text within the allowance.
+  // What ratio j may keep, its row's notes within the allowance.
   Keeps keeps(std::size_t j) const { return j < row_ratios_ ? Keeps::row : j < cell_ratios_ ? Keeps::cells : Keeps::nothing; }
-  // The text a kept ratio may hold beyond its fixed size (its notes and NO's).
-  static constexpr std::size_t kTextAllowance = 256;
+  // The notes a kept row may hold beyond its fixed size; a row with longer
+  // ones keeps NO's cells only.
+  static constexpr std::size_t kNotesAllowance = 256;
   // The bytes a ratio that keeps its row, or NO's cells only, is counted at.
   static std::size_t rowBytes(std::size_t speeds);
   static std::size_t cellBytes(std::size_t speeds);
@@ -79,15 +82,29 @@ class KeptSpeeds {
   };
   struct FirstRow {
     SweepRow row;
-    std::string notes;  // before NO's
+    std::size_t notes_before_no = 0;  // the length of its notes before NO's, which begin them
   };
-  const SpeedNo& cell(std::size_t j, std::size_t speed) const { return cells_[(j - first_) * (speeds_ - 1) + speed - 1]; }
+  // NO at a further speed: its three cells and its note, 0 for none, else
+  // notes_[note - 1] (NO's notes are few texts).
+  struct Cell {
+    double NO_exhaust_ppm, NOx_g_per_kWh, NO_freeze_deg;
+    std::uint32_t note;
+  };
+  static constexpr std::size_t kMostNotes = 64;
+  Cell& cell(std::size_t j, std::size_t speed) { return cells_[(j - first_) * (speeds_ - 1) + speed - 1]; }
+  const Cell& cell(std::size_t j, std::size_t speed) const {
+    return cells_[(j - first_) * (speeds_ - 1) + speed - 1];
+  }
+  // The cell of `no`, false when its note is one too many.
+  bool keep(const SpeedNo& no, Cell& cell);
+  SpeedNo speedNo(const Cell& cell) const;
 
-  std::vector<double> rpms_;
+  const SpeedPlan& plan_;
   std::size_t speeds_, first_;
-  std::vector<Kept> kept_;        // by ratio from first
-  std::vector<FirstRow> rows_;    // by ratio from first, those that keep their row
-  std::vector<SpeedNo> cells_;    // by ratio from first, then further speed, those that keep any
+  std::vector<Kept> kept_;      // by ratio from first
+  std::vector<FirstRow> rows_;  // by ratio from first, those that keep their row
+  std::vector<Cell> cells_;     // by ratio from first, then further speed, those that keep any
+  std::vector<std::string> notes_;
 };
 
 }  // namespace adiabat
