@@ -51,17 +51,12 @@ class Threads {
 // the same sequence. At most `window` tasks are given and not yet taken: the
 // results finished ahead of their turn wait for it, and no more. With one
 // job (or when no thread starts) there are no threads: take() runs each task
-// itself. A task's exception comes out of take() in its turn.
+// itself, in turn. A task's exception comes out of take() in its turn.
 template <typename Result>
 class InOrder {
  public:
   InOrder(int jobs, std::size_t window)
-      : window_(window < 1 ? 1 : window), slots_(window_), threads_(jobs > 1 ? jobs : 0) {
-    if (threads_.count() == 0) {
-      window_ = 1;
-      slots_.resize(1);
-    }
-  }
+      : window_(window < 1 ? 1 : window), slots_(window_), threads_(jobs > 1 ? jobs : 0) {}
   InOrder(const InOrder&) = delete;
   InOrder& operator=(const InOrder&) = delete;
 
