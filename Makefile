@@ -18,7 +18,7 @@ BUILD_DIR = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 # Where `make install` puts the programs, manual pages and Python module.
 PREFIX ?= /usr/local
 
-.PHONY: run test build configure clean sanitize-test thorough fuzz bench install
+.PHONY: run test build configure clean sanitize-test tsan-test thorough fuzz bench install
 
 configure:
 	@mkdir -p $(BUILD_DIR)
@@ -41,6 +41,12 @@ test: build
 # Every test again, everything built with AddressSanitizer and UBSan.
 sanitize-test:
 	@$(MAKE) --no-print-directory test PRESET=sanitize
+
+# The tests whose rows run on several threads (label `threads`), everything
+# built with ThreadSanitizer.
+tsan-test:
+	@$(MAKE) --no-print-directory build PRESET=tsan
+	@ctest --preset tsan
 
 # The thorough tier on the sanitize build: the sweep's invariants over random
 # option sets (10,000 unless configured with -DADIABAT_RANDOM_SWEEPS=N).
@@ -65,4 +71,4 @@ install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-tsan build-fuzz

@@ -152,6 +152,9 @@ TEST(FailedOutput, TheSweepSaysWhichOutputAndExitsWithOne) {
        "adiabat-sweep: writing 'standard output' failed: Bad file descriptor\n"},
       {"the table to /dev/full", {"--fuel", "PETROL", "--phi", "0.5:1.5:0.001"}, kFull,
        "adiabat-sweep: writing 'standard output' failed: No space left on device\n"},
+      {"a long study's table to /dev/full", {"--fuel", "PETROL", "--phi", "0.5:1.5:0.00001", "--dissociation", "all",
+                                             "--cycle", "--svg", "out.svg"},
+       kFull, "adiabat-sweep: writing 'standard output' failed: No space left on device\n"},
       {"the table, standard output closed", {"--fuel", "PETROL", "--phi", "1"}, kClosed,
        "adiabat-sweep: writing 'standard output' failed: Bad file descriptor\n"},
       {"the plot to /dev/full", {"--fuel", "PETROL", "--phi", "1", "--csv", "out.csv", "--svg", "/dev/full"}, kFile,
@@ -159,10 +162,14 @@ TEST(FailedOutput, TheSweepSaysWhichOutputAndExitsWithOne) {
       {"the table to /dev/full by name", {"--fuel", "PETROL", "--phi", "1", "--csv", "/dev/full", "--svg", "out.svg"},
        kFile, "adiabat-sweep: writing '/dev/full' failed: No space left on device\n"},
   };
+  // On one thread and on a pool of four.
+  for (const char* jobs : {"1", "4"})
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
     Launch how;
     how.args = c.args;
+    if (how.args[0] != "--help") how.args.insert(how.args.end(), {"--jobs", jobs});
     how.output_file = c.output == kFull ? "/dev/full" : nullptr;
     how.close_output = c.output == kClosed;
     Outcome run = launch(ADIABAT_SWEEP_PROGRAM, how, folder);

@@ -37,6 +37,9 @@ using namespace edges_test;
 
 // ---- adiabat-sweep's files --------------------------------------------------------------
 
+// The runs at the edges on one thread and on a pool of four.
+const char* const kJobs[] = {"1", "4"};
+
 // A run that waits on its trace while its other outputs are temporary files:
 // the table's rows are all computed and written when the trace, some 340 kB,
 // goes into the pipe `kTracePipe`, which takes a page.
@@ -96,8 +99,11 @@ TEST(SweepFiles, EachFileIsReplacedWholeOrNotAtAll) {
   // A bad plot name, and interrupts during the run (the table's rows written
   // to its temporary file, the trace waiting on a full pipe): both files as
   // they were, no temporary file left.
+  for (const char* jobs : kJobs)
   for (int signal_number : {0, SIGINT, SIGTERM, SIGHUP}) {
+    if (signal_number && threadSanitized()) continue;
     SCOPED_TRACE(signal_number ? strsignal(signal_number) : "a plot in a missing folder");
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
     Launch how;
     if (signal_number == 0) {
       how.args = {"--fuel", "PETROL", "--phi", "1", "--csv", "table.csv", "--svg", "missing/plot.svg"};
@@ -106,6 +112,7 @@ TEST(SweepFiles, EachFileIsReplacedWholeOrNotAtAll) {
       how.signal_number = signal_number;
       how.when_pipe_written = kTracePipe;
     }
+    how.args.insert(how.args.end(), {"--jobs", jobs});
     Outcome run = launch(ADIABAT_SWEEP_PROGRAM, how, folder);
     if (signal_number == 0) {
       EXPECT_EQ(run.status, 2);
@@ -160,13 +167,16 @@ std::string temporariesLeft(const ScratchFolder& folder) {
 // the table, the plot, the P-V and T-s diagrams and a file per panel, each
 // a temporary file while the trace waits on its pipe.
 TEST(SweepFiles, ASignalRemovesEveryTemporaryFile) {
+  if (threadSanitized()) GTEST_SKIP() << "ThreadSanitizer holds a signal that comes in a blocked write";
   ScratchFolder folder;
   ASSERT_EQ(mkdir(folder.file("panels").c_str(), 0755), 0);
+  for (const char* jobs : kJobs)
   for (int signal_number : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(signal_number));
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
     Launch how;
     how.args = tracedToAPipe({"--cycle", "--csv", "table.csv", "--svg", "plot.svg", "--pv", "pv.svg", "--ts", "ts.svg",
-                              "--plot-each", "panels"});
+                              "--plot-each", "panels", "--jobs", jobs});
     how.signal_number = signal_number;
     how.when_pipe_written = kTracePipe;
     Outcome run = launch(ADIABAT_SWEEP_PROGRAM, how, folder);
@@ -201,12 +211,13 @@ TEST(SweepFiles, TheCrankTableIsReplacedWholeOrNotAtAll) {
   struct stat status;
   ASSERT_EQ(stat(folder.file("crank.csv").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
+  if (threadSanitized()) return;
   // A signal while the trace waits on its pipe, the steps all written to
   // their temporary file: the steps as they were.
   writeWhole(folder.file("crank.csv"), "earlier steps\n");
   how.args = whole;
   how.args.insert(how.args.end(), {"--phi", "0.8:1.2:0.1", "--compression-ratio", "8:10:1", "--trace", "1",
-                                   "--trace-file", kTracePipe});
+                                   "--trace-file", kTracePipe, "--jobs", "4"});
   how.signal_number = SIGTERM;
   how.when_pipe_written = kTracePipe;
   run = launch(ADIABAT_SWEEP_PROGRAM, how, folder);
@@ -312,9 +323,20 @@ TEST(SweepFiles, TheEarlierFileSurvives) {
                             SIGXFSZ})
     cases.push_back({strsignal(signal_number), tracedToAPipe({"--csv", "table.csv", "--svg", "plot.svg"}), -1,
                      signal_number, "", "earlier table\n", "earlier plot\n", false, signal_number});
+  // ... and while the rows are computed: the table goes into the pipe of a
+  // page, and the run waits in its first write of it.
+  for (int signal_number : {SIGINT, SIGHUP, SIGTERM})
+    cases.push_back({std::string(strsignal(signal_number)) + " while the rows are computed",
+                     args({"0.5:1.5:0.0001", "--dissociation", "all", "--cycle", "--csv", kTracePipe, "--svg",
+                           "plot.svg"}),
+                     -1, signal_number, "", "earlier table\n", "earlier plot\n", false, signal_number});
   int not_run = 0;
-  for (const Case& c : cases) {
+  for (const char* jobs : kJobs)
+  for (Case c : cases) {
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    c.args.insert(c.args.end(), {"--jobs", jobs});
+    if (c.signal_number && threadSanitized()) continue;
     ScratchFolder folder;
     chmod(folder.path().c_str(), 0777);
     writeWhole(folder.file("table.csv"), "earlier table\n");

@@ -270,11 +270,26 @@ inline Outcome launch(const char* program, const Launch& how, const ScratchFolde
 const std::string kMethaneDialogue = "1\n300\n8\n1.3\nV\n1.0\nn\n0\n";
 const char kEthane[] = "   2.0   6.047500.  2.20E-07\n-1.080E+04 3.540E+02-1.320E-01 2.120E-05\n";
 
-inline bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
+// Whether this is ThreadSanitizer's build. Its runtime holds an
+// asynchronous signal that comes while a thread is in fwrite until fwrite
+// returns, so that a run waiting in a write to a full pipe never takes the
+// signal sent it there: those cases are left out of that build.
+inline bool threadSanitized() {
+#if defined(__SANITIZE_THREAD__)
   return true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(thread_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+inline bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
   return true;
 #endif
 #endif

@@ -2,6 +2,8 @@
 // gives (a point's later engine speeds too, which reuse the first one's crank
 // path), the P-V cycles once each after their rows, and the traced rows.
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
 #include <array>
 #include <cstring>
 #include <set>
@@ -172,6 +174,107 @@ TEST(StudyRunner, PvCyclesOnceEachAfterTheirRows) {
   runStudy(options, fuels, rows_only);
   EXPECT_EQ(rows_only.rows.size(), 16u);
   EXPECT_TRUE(rows_only.cycles.empty());
+}
+
+// The same rows, P-V cycles and passes on any number of threads: every
+// product model, NO at several speeds (what the first speed keeps bounded
+// to a few ratios of each tier), several points of few ratios.
+TEST(StudyRunner, TheSameRowsOnAnyNumberOfThreads) {
+  SweepOptions options;
+  ASSERT_EQ(parse({"--fuel", "PETROL,METHANE", "--compression-ratio", "6,8", "--rpm", "2000,4500,3000", "--phi",
+                   "0.7:1.3:0.02", "--dissociation", "all", "--cycle", "--pv", "p.svg", "--pv-phi", "0.9,1.1",
+                   "--pv-select", "compression_ratio=6,compression_ratio=8,rpm=2000,rpm=4500,rpm=3000"},
+                  options),
+            "");
+  const std::vector<Fuel> fuels = libraryFuels(options);
+  const SpeedReuseBytes bytes{12 * SpeedPlan::rowBytes(3), 9 * SpeedPlan::cellBytes(3)};
+  std::string one_thread;
+  StudyPasses one_passes;
+  for (const char* jobs : {"1", "2", "3", "8", "32"}) {
+    SCOPED_TRACE(jobs);
+    ASSERT_EQ(parse({"--jobs", jobs}, options), "");
+    Kept kept(true);
+    const StudyPasses passes = runStudy(options, fuels, kept, bytes);
+    std::string all;
+    for (std::size_t i = 0, c = 0; i < kept.rows.size(); ++i) {
+      all += cells(kept.rows[i], true);
+      for (; c < kept.cycles.size() && kept.cycle_after[c] == i + 1; ++c)
+        all += "cycle " + std::to_string(kept.cycles[c].expansion.size()) + " " +
+               std::to_string(kept.cycles[c].expansion.back().P) + "\n";
+    }
+    ASSERT_EQ(kept.rows.size(), 2u * 2 * 3 * 31 * 3);
+    EXPECT_EQ(kept.cycles.size(), 2u * 2 * 3 * 2 * 3);
+    if (one_thread.empty()) {
+      one_thread = all;
+      one_passes = passes;
+      EXPECT_GT(passes.without_no, 0u);
+    }
+    EXPECT_EQ(all, one_thread);
+    EXPECT_EQ(passes.passes, one_passes.passes);
+    EXPECT_EQ(passes.without_no, one_passes.without_no);
+  }
+}
+
+// A sink whose row text fails at some rows (on the study's threads): the
+// rows before the first of them in the table's order are handed on, then
+// its failure ends the study, however many threads and whichever fails
+// first in time.
+struct FailingText final : StudySink {
+  explicit FailingText(std::vector<std::size_t> failing) : failing(std::move(failing)) {}
+  void rowText(const SweepRow& row, std::string& text) const override {
+    const std::size_t index = static_cast<std::size_t>(std::lround((row.phi - 0.5) / 0.001));
+    for (std::size_t at : failing)
+      if (index == at) throw std::runtime_error("row " + std::to_string(at));
+    text += "x";
+  }
+  void row(SweepRow&& row, std::string_view text) override {
+    EXPECT_EQ(text, "x");
+    rows.push_back(std::move(row));
+  }
+  std::vector<std::size_t> failing;
+  std::vector<SweepRow> rows;
+};
+
+TEST(StudyRunner, TheFirstFailingRowInTheTablesOrderEndsTheStudy) {
+  for (const char* jobs : {"1", "2", "8", "32"}) {
+    SCOPED_TRACE(jobs);
+    SweepOptions options;
+    ASSERT_EQ(parse({"--fuel", "METHANE", "--phi", "0.5:1.5:0.001", "--dissociation", "yes", "--jobs", jobs}, options),
+              "");
+    const std::vector<Fuel> fuels = libraryFuels(options);
+    // The later one is cheaper to reach on another thread.
+    FailingText sink({731, 9});
+    try {
+      runStudy(options, fuels, sink);
+      ADD_FAILURE() << "the study ended well";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "row 9");
+    }
+    EXPECT_EQ(sink.rows.size(), 9u);
+  }
+}
+
+// A sink that fails in the table's order (a write that fails) ends the
+// study there, the threads still running let finish.
+TEST(StudyRunner, ASinkThatFailsEndsTheStudy) {
+  struct Failing final : StudySink {
+    void row(SweepRow&&, std::string_view) override {
+      if (++rows == 1000) throw std::runtime_error("write failed");
+    }
+    std::size_t rows = 0;
+  };
+  for (const char* jobs : {"1", "4", "32"}) {
+    SCOPED_TRACE(jobs);
+    SweepOptions options;
+    ASSERT_EQ(parse({"--fuel", "METHANE", "--phi", "0.5:1.5:0.00001", "--dissociation", "all", "--cycle", "--jobs",
+                     jobs},
+                    options),
+              "");
+    const std::vector<Fuel> fuels = libraryFuels(options);
+    Failing sink;
+    EXPECT_THROW(runStudy(options, fuels, sink), std::runtime_error);
+    EXPECT_EQ(sink.rows, 1000u);
+  }
 }
 
 // The traced rows: the traced ratio at the selected points, every products run.

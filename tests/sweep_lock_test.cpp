@@ -150,8 +150,10 @@ std::string fuelsIn(const std::string& text) {
 // once it is free, both files are the run's.
 TEST(SweepLocks, EveryFolderIsLockedInOneOrderBeforeTheFirstRename) {
   if (!canWatchLocks()) GTEST_SKIP() << "no /proc/locks to watch the run wait";
+  for (const char* jobs : {"1", "4"})
   for (bool table_first : {true, false}) {
     SCOPED_TRACE(table_first ? "the table's folder first in the order" : "the plot's folder first in the order");
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
     ScratchFolder folder;
     ASSERT_EQ(mkdir(folder.file("a").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(folder.file("b").c_str(), 0755), 0);
@@ -167,7 +169,8 @@ TEST(SweepLocks, EveryFolderIsLockedInOneOrderBeforeTheFirstRename) {
 
     const int held = lockFolder(folder.file(second));
     ASSERT_GE(held, 0);
-    const pid_t run = start(folder, "run", {"--fuel", "PETROL", "--phi", "1", "--csv", table, "--svg", plot});
+    const pid_t run =
+        start(folder, "run", {"--fuel", "PETROL", "--phi", "0.5:1.5:0.01", "--csv", table, "--svg", plot, "--jobs", jobs});
     std::vector<int> statuses(1, 0);
     ASSERT_TRUE(waitUntilWaiting({run}, statuses))
         << "the run ended without waiting for the lock (status " << statuses[0] << ")";
@@ -190,6 +193,8 @@ TEST(SweepLocks, EveryFolderIsLockedInOneOrderBeforeTheFirstRename) {
 // are then all of one run.
 TEST(SweepLocks, TwoRunsAtOnceLeaveTheSetOfOne) {
   if (!canWatchLocks()) GTEST_SKIP() << "no /proc/locks to watch the runs wait";
+  for (const char* jobs : {"1", "4"}) {
+  SCOPED_TRACE(std::string("--jobs ") + jobs);
   ScratchFolder folder;
   writeWhole(folder.file("t.csv"), "earlier table\n");
   const int held = lockFolder(folder.file(""));
@@ -198,7 +203,7 @@ TEST(SweepLocks, TwoRunsAtOnceLeaveTheSetOfOne) {
   for (const char* fuel : {"PETROL", "METHANE"})
     runs.push_back(start(folder, fuel,
                          {"--fuel", fuel, "--phi", "0.6:1.4:0.1", "--dissociation", "all", "--cycle", "--csv", "t.csv",
-                          "--svg", "p.svg", "--pv", "pv.svg"}));
+                          "--svg", "p.svg", "--pv", "pv.svg", "--jobs", jobs}));
   std::vector<int> statuses(runs.size(), 0);
   const bool waited = waitUntilWaiting(runs, statuses);
   close(held);
@@ -208,6 +213,7 @@ TEST(SweepLocks, TwoRunsAtOnceLeaveTheSetOfOne) {
   EXPECT_TRUE(fuel == "PETROL" || fuel == "METHANE") << fuel;
   EXPECT_EQ(fuelsIn(readWhole(folder.file("p.svg"))), fuel);
   EXPECT_EQ(fuelsIn(readWhole(folder.file("pv.svg"))), fuel);
+  }
 }
 
 }  // namespace

@@ -25,10 +25,10 @@ using adiabat_test::readWhole;
 using adiabat_test::writeWhole;
 
 bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   return true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
   return true;
 #endif
 #endif
@@ -156,7 +156,7 @@ bool endsErased(const std::string& text) {
 // A trace of some 25,800 points (about 400 MB) under an address-space limit
 // of 200 MB: the run holds one pass's trace at a time.
 TEST(SweepLongRuns, ATraceFarBeyondTheMemoryIsWrittenAsItGoes) {
-  if (sanitized()) GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
+  if (sanitized()) GTEST_SKIP() << "the sanitizers need more address space than the limit";
   ScratchFolder folder;
   Launch how;
   how.args = {"--fuel", "PETROL", "--phi", "1", "--compression-ratio", "2:259.99:0.01", "--trace", "1",

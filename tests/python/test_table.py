@@ -167,3 +167,16 @@ def test_a_number_text_rule_is_the_modules():
         values.append(generator.uniform(-1e6, 1e6))
     for value in values:
         assert shortest(value) == adiabat.number_text(value), repr(value)
+
+
+@pytest.mark.parametrize("jobs", [1, 2, 8, 32])
+def test_the_same_table_on_any_number_of_threads(jobs, examples, sweep_program, monkeypatch):
+    # The command's CSV on one thread; the module's table on `jobs`, its
+    # progress counting every row in order.
+    out, err, status = run_command(sweep_program, STUDIES[0] + ["--jobs", "1"], examples)
+    assert (err, status) == ("", 0)
+    monkeypatch.chdir(examples)
+    calls = []
+    table = adiabat.sweep(jobs=jobs, progress=lambda done, total: calls.append(done), **keywords(STUDIES[0]))
+    assert mismatches(table, out) == []
+    assert calls[-1] == len(table) and calls == sorted(calls)
