@@ -7,7 +7,9 @@ finite, its mole fractions summing to 1 within 1e-9, each element of the
 charge in its products (with burned gas in the charge, the fuel's carbon to
 hydrogen), 0 < T4 < T3, an efficiency above 0 and below the air-standard
 cycle's, and 0 <= NO_exhaust_ppm <= NO_ppm (the last two unless the row's
-notes say why).
+notes say why). Each set runs on a random number of threads (--jobs), and on
+more than one its status, standard output and error and every file are
+those of the same set on one thread.
 
     random_sweeps.py COUNT PROGRAM [SEED]
 """
@@ -271,15 +273,43 @@ def check_svg(data, where):
                     assert math.isfinite(float(token)), f"{where}: <{element.tag} {name}=\"{value[:80]}\">"
 
 
-def run_one(program, rng, index):
-    args, files = options(rng)
-    where = f"set {index}: " + " ".join(a.decode(errors="replace") for a in args)
+def outputs(program, args, files):
+    """A run in a folder of its own: its status, standard output and error,
+    and every file it left, by name."""
     with tempfile.TemporaryDirectory(prefix="random-sweeps-") as folder:
         for name, data in files.items():
             with open(os.path.join(folder.encode(), name), "wb") as out:
                 out.write(data)
         run = subprocess.run([program.encode()] + args, cwd=folder, stdin=subprocess.DEVNULL,
                              capture_output=True, timeout=600)
+        left = {}
+        for name in os.listdir(folder.encode()):
+            with open(os.path.join(folder.encode(), name), "rb") as f:
+                left[name] = f.read()
+        return run.returncode, run.stdout, run.stderr, left
+
+
+def run_one(program, rng, index):
+    args, files = options(rng)
+    # On a random number of threads; the same bytes as on one.
+    jobs = rng.choice([1, 2, 3, 4, 8, 32])
+    args += [b"--jobs", str(jobs).encode()]
+    where = f"set {index}: " + " ".join(a.decode(errors="replace") for a in args)
+    one = outputs(program, args[:-1] + [b"1"], files) if jobs != 1 else None
+    with tempfile.TemporaryDirectory(prefix="random-sweeps-") as folder:
+        for name, data in files.items():
+            with open(os.path.join(folder.encode(), name), "wb") as out:
+                out.write(data)
+        run = subprocess.run([program.encode()] + args, cwd=folder, stdin=subprocess.DEVNULL,
+                             capture_output=True, timeout=600)
+        if one:
+            for what, a, b in zip(("the status", "standard output", "standard error"),
+                                  (run.returncode, run.stdout, run.stderr), one[:3]):
+                assert a == b, f"{where}: {what} differs from --jobs 1's"
+            for name in set(os.listdir(folder.encode())) | set(one[3]):
+                path = os.path.join(folder.encode(), name)
+                data = open(path, "rb").read() if os.path.exists(path) else None
+                assert data == one[3].get(name), f"{where}: {name.decode(errors='replace')} differs from --jobs 1's"
         assert run.returncode == 0, f"{where}: status {run.returncode}: {run.stderr.decode(errors='replace')}"
         assert run.stderr == b"", f"{where}: {run.stderr.decode(errors='replace')}"
         on_standard_output = b"-" in args
