@@ -26,22 +26,22 @@ constexpr double kRelativeTolerance = 1e-9;
 constexpr double kLongestStep = 5.0;
 // The burned fraction at which the zones change which of them is held on its
 // entropy: the burned zone until then, the unburned one after. Either zone
-// takes the rest of the energy well once it holds this much of the charge;
-// the burned zone's entropy relaxes to the entering gas's at (m + 1) /
-// (theta - theta_s) per degree, which limits the steps only till then.
-constexpr double kSwitchFraction = 0.01;
+// takes the rest of the energy well once it holds this much of the charge.
+constexpr double kSwitchFraction = 0.1;
 // Till this fraction has burned the burned zone's entropy is held at the first
 // burned gas's (what it leaves is of this order in the zone's energy, which
-// the balance holds all the same): its relaxation to the entering gas's,
-// (m + 1) / (theta - theta_s) per degree, would otherwise take the steps
-// down to nothing at theta_s.
+// the balance holds all the same); after, the cycle carries the zone's own
+// entropy S_b = x_b sigma_b, which from nothing at theta_s could not give
+// sigma_b. (sigma_b itself relaxes to the entering gas's at (m + 1) / (theta
+// - theta_s) per degree, which would take the steps down to nothing there.)
 constexpr double kYoungFraction = 1e-6;
 // The crank output's and the NO march's angles are this far apart.
 constexpr double kOutputStep = 2.0;
 
-// The cycle's unknowns: the entropies of the whole charge unburned and
-// burned at the zones' states (each zone holds its fraction of them), the
-// work, the heat lost by each zone and the knock integral. The cylinder's
+// The cycle's unknowns: the entropy of the whole charge unburned at the
+// unburned zone's state; the burned zone's entropy (that of the whole charge
+// burned at its state, sigma_b, while it is young; its own, x_b sigma_b,
+// after); the work, the heat lost by each zone and the knock integral. The cylinder's
 // energy is its start's less the work and the heat lost.
 enum : int { kSigmaU, kSigmaB, kW, kQu, kQb, kI, kUnknowns };
 
@@ -166,7 +166,7 @@ bool Cycle::statesAt(double theta, const double* y, ZoneStates& z) {
   else if (!(b.x_u > 0.0))
     z = zones_.burnedAt(U, y[kSigmaU], V);
   else if (!switched_)
-    z = zones_.onBurnedEntropy(U, y[kSigmaB], b.x_b, b.x_u, V);
+    z = zones_.onBurnedEntropy(U, young_ ? y[kSigmaB] : y[kSigmaB] / b.x_b, b.x_b, b.x_u, V);
   else
     z = zones_.onUnburnedEntropy(U, y[kSigmaU], b.x_b, b.x_u, V);
   z.x_b = b.x_b;
@@ -208,12 +208,14 @@ int Cycle::rhs(double theta, const double* y, double* dy) {
   dy[kSigmaB] = 0.0;
   if (z.burned_present && !switched_ && !young_) {
     // The burned gas entering at the unburned gas's enthalpy, mixed in:
-    // x_b T_b dsigma_b = (H_u - H_b) dx_b - dQ_b.
+    // x_b T_b dsigma_b = (H_u - H_b) dx_b - dQ_b, so that the zone's own
+    // entropy S_b = x_b sigma_b, which the cycle carries (it does not relax
+    // as sigma_b does), gains (sigma_b + (H_u - H_b) / T_b) dx_b - dQ_b / T_b.
     const double T_b = z.burned.T;
     const double NR = zones_.N() * zones_.R_u();
     const double H_u = unburned_.U(z.T_u) + NR * z.T_u;
     const double H_b = z.burned.U + z.P * z.burned.V;
-    dy[kSigmaB] = ((H_u - H_b) / T_b) * b.rate_over_x - q_b / T_b;
+    dy[kSigmaB] = (z.burned.S + (H_u - H_b) / T_b) * b.rate - z.x_b * q_b / T_b;
   }
   dy[kW] = z.P * (g_.slope(theta) / scale_);
   dy[kQu] = z.x_u * q_u;
@@ -434,6 +436,7 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
         if (!ode.start(theta, y.data())) return f;
       } else if (young_ && theta == grown) {
         young_ = false;
+        y[kSigmaB] *= burnAt(theta).x_b;
         if (!ode.start(theta, y.data())) return f;
       } else if (theta == half && burning_ && !instant_ && !switched_) {
         // The unburned zone goes on on its entropy, the burned one taking the rest.

@@ -123,8 +123,9 @@ bool ZoneSolver::unburnedOfEnergy(double U, double& T) {
   for (int k = 0; k < kMostIterations; ++k) {
     const double step = -(unburned_.U(t) - U) / unburned_.Cv(t);
     if (!std::isfinite(step)) return false;
-    const double next = t * std::exp(limited(step / t));
-    if (std::fabs(next - t) <= kSettled * t) {
+    // A step this small settles: the one after it would be of its square.
+    const double next = std::fabs(step) <= kAlongSlopes * t ? t + step : t * std::exp(limited(step / t));
+    if (std::fabs(step) <= kAlongSlopes * t) {
       T = last_T_u_ = next;
       return true;
     }
@@ -138,8 +139,9 @@ bool ZoneSolver::unburnedOnEntropy(double sigma_u, double V, double& T) {
   for (int k = 0; k < kMostIterations; ++k) {
     const double step = -(unburned_.S(t, V) - sigma_u) / (unburned_.Cv(t) / t);
     if (!std::isfinite(step)) return false;
-    const double next = t * std::exp(limited(step / t));
-    if (std::fabs(next - t) <= kSettled * t) {
+    // A step this small settles: the one after it would be of its square.
+    const double next = std::fabs(step) <= kAlongSlopes * t ? t + step : t * std::exp(limited(step / t));
+    if (std::fabs(step) <= kAlongSlopes * t) {
       T = last_T_m_ = next;
       return true;
     }
@@ -154,8 +156,9 @@ bool ZoneSolver::unburnedAtPressure(double sigma_u, double P, double& T) {
   for (int k = 0; k < kMostIterations; ++k) {
     const double step = -(unburned_.S(t, NR * t / P) - sigma_u) / ((unburned_.Cv(t) + NR) / t);
     if (!std::isfinite(step)) return false;
-    const double next = t * std::exp(limited(step / t));
-    if (std::fabs(next - t) <= kSettled * t) {
+    // A step this small settles: the one after it would be of its square.
+    const double next = std::fabs(step) <= kAlongSlopes * t ? t + step : t * std::exp(limited(step / t));
+    if (std::fabs(step) <= kAlongSlopes * t) {
       T = last_T_u_ = next;
       return true;
     }
