@@ -35,8 +35,14 @@ constexpr double kSwitchFraction = 0.1;
 // sigma_b. (sigma_b itself relaxes to the entering gas's at (m + 1) / (theta
 // - theta_s) per degree, which would take the steps down to nothing there.)
 constexpr double kYoungFraction = 1e-6;
-// The crank output's and the NO march's angles are this far apart.
+// The crank output's and the NO march's angles are this far apart till
+// kOutputSpread degrees after the burn's end; from there each is further
+// from the last by kOutputGrowth of the way come since, at most kOutputMost:
+// the gas cools and its NO freezes.
 constexpr double kOutputStep = 2.0;
+constexpr double kOutputSpread = 20.0;
+constexpr double kOutputGrowth = 0.05;
+constexpr double kOutputMost = 10.0;
 
 // The cycle's unknowns: the entropy of the whole charge unburned at the
 // unburned zone's state; the burned zone's entropy (that of the whole charge
@@ -336,7 +342,17 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
   std::vector<double> nodes = {s_.burn_start, grown, half, s_.burn_start + s_.burn_duration, knock_end, 180.0};
   const double output_step = kOutputStep / refinement;
   std::vector<double> outputs;
-  for (int k = 0; -180.0 + k * output_step <= 180.0; ++k) outputs.push_back(-180.0 + k * output_step);
+  const double spread_from = s_.burn_start + s_.burn_duration + kOutputSpread;
+  for (int k = 0; -180.0 + k * output_step <= 180.0; ++k) {
+    const double at = -180.0 + k * output_step;
+    if (at > spread_from) break;
+    outputs.push_back(at);
+  }
+  for (double at = outputs.back(); at < 180.0;) {
+    const double step = std::min(kOutputMost / refinement, output_step * (1.0 + kOutputGrowth * (at - spread_from)));
+    at = std::min(180.0, at + step);
+    outputs.push_back(at);
+  }
   for (double n : nodes)
     if (n > -180.0 && n < 180.0) outputs.push_back(n);
   std::sort(outputs.begin(), outputs.end());
