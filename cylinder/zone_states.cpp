@@ -13,8 +13,8 @@ constexpr int kMostIterations = 60;
 constexpr double kSettled = 1e-13;
 // A step on the burned gas's ln T and ln v below this is taken along its
 // slopes instead of by another state of the model: what that leaves is of
-// its square, some 1e-12.
-constexpr double kAlongSlopes = 1e-6;
+// its square, some 1e-10.
+constexpr double kAlongSlopes = 1e-5;
 // Steps on ln T and ln V are held to this.
 constexpr double kLargestLogStep = 0.5;
 
