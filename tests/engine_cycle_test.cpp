@@ -209,6 +209,25 @@ TEST_F(EngineCycle, HalvingTheStepMovesImepAndNoLittle) {
     }
 }
 
+// A row whose burned gas cools to where the six-species equilibrium's Newton
+// step, which gives the amount's slope, has no answer (METHANE at phi 1,
+// about 1190 K late in a slow cycle's expansion) is computed all the same.
+TEST_F(EngineCycle, ASlowSixSpeciesRowCoolsThroughWhereItsSlopeIsNotHad) {
+  const Fuel fuel = sweepFuel("METHANE");
+  Point p;
+  p.ratio = 8.0;
+  p.T1 = 300.0;
+  p.rpm = 600.0;
+  const zones::RowZones z = zones::zonesOf(Model::six, fuelData(fuel), inputsOf(p, Model::six));
+  cylinder::Settings s = settingsOf(z, p);
+  s.burn_start = -40.0;
+  s.burn_duration = 0.0;
+  const cylinder::Figures f = cylinder::engineCycle(*z.unburned, *z.burned, s);
+  ASSERT_EQ(f.outcome, cylinder::Outcome::done) << f.note;
+  EXPECT_LT(f.T4, 1190.0);
+  EXPECT_NEAR((f.U_end - f.U_start + f.W + f.Q_lost) / (f.scale * z.fuel_energy), 0.0, 1e-9);
+}
+
 // Gross IMEP against the burn start has one maximum, which the search finds.
 TEST_F(EngineCycle, ImepHasOneMaximumInTheBurnStartWhichTheSearchFinds) {
   for (Model model : {Model::six, Model::full}) {
