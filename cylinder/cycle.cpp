@@ -10,6 +10,7 @@
 #include "cylinder/zone_states.h"
 #include "engine/engine.h"
 #include "kinetics/nitric_oxide.h"
+#include "text/numbers.h"
 
 namespace adiabat::cylinder {
 
@@ -126,6 +127,7 @@ class Cycle final : public OdeSystem {
   bool instant_ = false;     // burn_duration 0
   double sigma_motored_ = 0.0;  // the unburned charge's entropy at the burn's start
   int evaluations_ = 0;
+  ZoneStates last_found_;  // the last zones' states found
 };
 
 std::string Cycle::check() const {
@@ -162,6 +164,17 @@ Burn Cycle::burnAt(double theta) const {
   return b;
 }
 
+// Where the zones were last found, for the note of a cycle that stops.
+std::string lastFound(const ZoneStates& z) {
+  if (!z.found) return {};
+  const std::string P = generalText(z.P * 1e-5, 6) + " bar";
+  if (z.burned_present)
+    return ", the burned gas last found at " + generalText(z.burned.T, 6) + " K and " + P +
+           ": the product model has no state beyond";
+  return ", the unburned charge last found at " + generalText(z.T_u, 6) + " K and " + P +
+         ": its data have no state beyond";
+}
+
 bool Cycle::statesAt(double theta, const double* y, ZoneStates& z) {
   const Burn b = burnAt(theta);
   zones_.setAngle(theta);
@@ -177,6 +190,7 @@ bool Cycle::statesAt(double theta, const double* y, ZoneStates& z) {
     z = zones_.onUnburnedEntropy(U, y[kSigmaU], b.x_b, b.x_u, V);
   z.x_b = b.x_b;
   z.x_u = b.x_u;
+  if (z.found) last_found_ = z;
   return z.found;
 }
 
@@ -413,7 +427,8 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
       const Ode::Result result = ode.advance(std::min(to, stop), t, y.data());
       if (result == Ode::Result::failed) {
         f.outcome = Outcome::notIntegrated;
-        f.note = "engine cycle not computed: the integrator stopped at " + std::to_string(t) + " degrees";
+        f.note = "engine cycle not computed: the integrator stopped at " + fixedText(t, 2) + " degrees" +
+                 lastFound(last_found_);
         return f;
       }
       if (result == Ode::Result::root) {
@@ -464,7 +479,8 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
       }
     }
     if (!statesAt(theta, y.data(), z)) {
-      f.note = "engine cycle not computed: no zone states at " + std::to_string(theta) + " degrees";
+      f.note = "engine cycle not computed: no zone states at " + fixedText(theta, 2) + " degrees" +
+               lastFound(last_found_);
       return f;
     }
     record(theta, z);
