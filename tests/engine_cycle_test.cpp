@@ -228,6 +228,24 @@ TEST_F(EngineCycle, ASlowSixSpeciesRowCoolsThroughWhereItsSlopeIsNotHad) {
   EXPECT_NEAR((f.U_end - f.U_start + f.W + f.Q_lost) / (f.scale * z.fuel_energy), 0.0, 1e-9);
 }
 
+// A cycle whose burned gas leaves the model's data (the full model's end at
+// 3500 K, the charge burned at once near bottom dead centre and compressed 25
+// times) stops with a note of where it was last found.
+TEST_F(EngineCycle, ACycleBeyondTheDataSaysWhereItStopped) {
+  const Fuel fuel = sweepFuel("PETROL");
+  Point p;
+  p.ratio = 25.0;
+  p.T1 = 600.0;
+  const zones::RowZones z = zones::zonesOf(Model::full, fuelData(fuel), inputsOf(p, Model::full));
+  cylinder::Settings s = settingsOf(z, p);
+  s.burn_start = -170.0;
+  s.burn_duration = 0.0;
+  const cylinder::Figures f = cylinder::engineCycle(*z.unburned, *z.burned, s);
+  EXPECT_NE(f.outcome, cylinder::Outcome::done);
+  EXPECT_NE(f.note.find("the burned gas last found at 3500 K"), std::string::npos) << f.note;
+  EXPECT_TRUE(std::isnan(f.imep));
+}
+
 // Gross IMEP against the burn start has one maximum, which the search finds.
 TEST_F(EngineCycle, ImepHasOneMaximumInTheBurnStartWhichTheSearchFinds) {
   for (Model model : {Model::six, Model::full}) {
