@@ -124,6 +124,8 @@ class Cycle final : public OdeSystem {
   bool switched_ = false;    // past kSwitchFraction burned: the unburned zone on its entropy
   bool young_ = false;       // below kYoungFraction burned: the burned zone's entropy held
   double U0_ = 0.0;          // J: the model's charge at -180
+  double bore_factor_ = 0.0;    // of Woschni's coefficient
+  double octane_factor_ = 0.0;  // of the knock delay
   bool instant_ = false;     // burn_duration 0
   double sigma_motored_ = 0.0;  // the unburned charge's entropy at the burn's start
   int evaluations_ = 0;
@@ -208,7 +210,7 @@ Cycle::Wall Cycle::wallAt(const ZoneStates& z, double theta) {
   }
   const double V_real = g_.volume(theta);
   wall.w = woschniVelocity(piston_speed_, burning_, g_.V_d, s_.T1, p_r_, V_r_, z.P, p_motored);
-  wall.h = woschniCoefficient(s_.bore, z.P / 1000.0, wall.T_mean, wall.w);
+  wall.h = woschniCoefficientOf(bore_factor_, z.P / 1000.0, wall.T_mean, wall.w);
   wall.area = kPi * s_.bore * s_.bore / 2.0 + 4.0 * V_real / s_.bore;
   // W/K of the model's charge, times the seconds of a degree.
   const double hA = wall.h * wall.area / scale_ * seconds_;
@@ -240,7 +242,7 @@ int Cycle::rhs(double theta, const double* y, double* dy) {
   dy[kW] = z.P * (g_.slope(theta) / scale_);
   dy[kQu] = z.x_u * q_u;
   dy[kQb] = z.burned_present ? z.x_b * q_b : 0.0;
-  dy[kI] = seconds_ / ignitionDelay(s_.octane, z.P / kAtmosphere, z.T_u);
+  dy[kI] = seconds_ / ignitionDelayOf(octane_factor_, z.P / kAtmosphere, z.T_u);
   for (int i = 0; i < kUnknowns; ++i)
     if (!std::isfinite(dy[i])) return 1;
   return 0;
@@ -269,7 +271,7 @@ CrankStep Cycle::step(double theta, const double* y, const ZoneStates& z) {
   c.gas_velocity = wall.w;
   c.h = wall.h;
   c.area = wall.area;
-  c.ignition_delay = ignitionDelay(s_.octane, z.P / kAtmosphere, z.T_u);
+  c.ignition_delay = ignitionDelayOf(octane_factor_, z.P / kAtmosphere, z.T_u);
   c.knock_integral = y[kI];
   return c;
 }
@@ -334,6 +336,8 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
   f.scale = scale_;
   seconds_ = engine::secondsPerDegree(s_.rpm);
   piston_speed_ = 2.0 * s_.stroke * s_.rpm / 60.0;
+  bore_factor_ = woschniBoreFactor(s_.bore);
+  octane_factor_ = ignitionOctaneFactor(s_.octane);
   const double NR = zones_.N() * zones_.R_u();
   p_r_ = NR * s_.T1 / s_.V1;
 
