@@ -10,6 +10,7 @@
 #include "cylinder/zone_states.h"
 #include "engine/engine.h"
 #include "kinetics/nitric_oxide.h"
+#include "text/numbers.h"
 
 namespace adiabat::cylinder {
 
@@ -26,22 +27,28 @@ constexpr double kRelativeTolerance = 1e-9;
 constexpr double kLongestStep = 5.0;
 // The burned fraction at which the zones change which of them is held on its
 // entropy: the burned zone until then, the unburned one after. Either zone
-// takes the rest of the energy well once it holds this much of the charge;
-// the burned zone's entropy relaxes to the entering gas's at (m + 1) /
-// (theta - theta_s) per degree, which limits the steps only till then.
-constexpr double kSwitchFraction = 0.01;
+// takes the rest of the energy well once it holds this much of the charge.
+constexpr double kSwitchFraction = 0.1;
 // Till this fraction has burned the burned zone's entropy is held at the first
 // burned gas's (what it leaves is of this order in the zone's energy, which
-// the balance holds all the same): its relaxation to the entering gas's,
-// (m + 1) / (theta - theta_s) per degree, would otherwise take the steps
-// down to nothing at theta_s.
+// the balance holds all the same); after, the cycle carries the zone's own
+// entropy S_b = x_b sigma_b, which from nothing at theta_s could not give
+// sigma_b. (sigma_b itself relaxes to the entering gas's at (m + 1) / (theta
+// - theta_s) per degree, which would take the steps down to nothing there.)
 constexpr double kYoungFraction = 1e-6;
-// The crank output's and the NO march's angles are this far apart.
+// The crank output's and the NO march's angles are this far apart till
+// kOutputSpread degrees after the burn's end; from there each is further
+// from the last by kOutputGrowth of the way come since, at most kOutputMost:
+// the gas cools and its NO freezes.
 constexpr double kOutputStep = 2.0;
+constexpr double kOutputSpread = 20.0;
+constexpr double kOutputGrowth = 0.05;
+constexpr double kOutputMost = 10.0;
 
-// The cycle's unknowns: the entropies of the whole charge unburned and
-// burned at the zones' states (each zone holds its fraction of them), the
-// work, the heat lost by each zone and the knock integral. The cylinder's
+// The cycle's unknowns: the entropy of the whole charge unburned at the
+// unburned zone's state; the burned zone's entropy (that of the whole charge
+// burned at its state, sigma_b, while it is young; its own, x_b sigma_b,
+// after); the work, the heat lost by each zone and the knock integral. The cylinder's
 // energy is its start's less the work and the heat lost.
 enum : int { kSigmaU, kSigmaB, kW, kQu, kQb, kI, kUnknowns };
 
@@ -117,9 +124,12 @@ class Cycle final : public OdeSystem {
   bool switched_ = false;    // past kSwitchFraction burned: the unburned zone on its entropy
   bool young_ = false;       // below kYoungFraction burned: the burned zone's entropy held
   double U0_ = 0.0;          // J: the model's charge at -180
+  double bore_factor_ = 0.0;    // of Woschni's coefficient
+  double octane_factor_ = 0.0;  // of the knock delay
   bool instant_ = false;     // burn_duration 0
   double sigma_motored_ = 0.0;  // the unburned charge's entropy at the burn's start
   int evaluations_ = 0;
+  ZoneStates last_found_;  // the last zones' states found
 };
 
 std::string Cycle::check() const {
@@ -156,6 +166,17 @@ Burn Cycle::burnAt(double theta) const {
   return b;
 }
 
+// Where the zones were last found, for the note of a cycle that stops.
+std::string lastFound(const ZoneStates& z) {
+  if (!z.found) return {};
+  const std::string P = generalText(z.P * 1e-5, 6) + " bar";
+  if (z.burned_present)
+    return ", the burned gas last found at " + generalText(z.burned.T, 6) + " K and " + P +
+           ": the product model has no state beyond";
+  return ", the unburned charge last found at " + generalText(z.T_u, 6) + " K and " + P +
+         ": its data have no state beyond";
+}
+
 bool Cycle::statesAt(double theta, const double* y, ZoneStates& z) {
   const Burn b = burnAt(theta);
   zones_.setAngle(theta);
@@ -166,11 +187,12 @@ bool Cycle::statesAt(double theta, const double* y, ZoneStates& z) {
   else if (!(b.x_u > 0.0))
     z = zones_.burnedAt(U, y[kSigmaU], V);
   else if (!switched_)
-    z = zones_.onBurnedEntropy(U, y[kSigmaB], b.x_b, b.x_u, V);
+    z = zones_.onBurnedEntropy(U, young_ ? y[kSigmaB] : y[kSigmaB] / b.x_b, b.x_b, b.x_u, V);
   else
     z = zones_.onUnburnedEntropy(U, y[kSigmaU], b.x_b, b.x_u, V);
   z.x_b = b.x_b;
   z.x_u = b.x_u;
+  if (z.found) last_found_ = z;
   return z.found;
 }
 
@@ -188,7 +210,7 @@ Cycle::Wall Cycle::wallAt(const ZoneStates& z, double theta) {
   }
   const double V_real = g_.volume(theta);
   wall.w = woschniVelocity(piston_speed_, burning_, g_.V_d, s_.T1, p_r_, V_r_, z.P, p_motored);
-  wall.h = woschniCoefficient(s_.bore, z.P / 1000.0, wall.T_mean, wall.w);
+  wall.h = woschniCoefficientOf(bore_factor_, z.P / 1000.0, wall.T_mean, wall.w);
   wall.area = kPi * s_.bore * s_.bore / 2.0 + 4.0 * V_real / s_.bore;
   // W/K of the model's charge, times the seconds of a degree.
   const double hA = wall.h * wall.area / scale_ * seconds_;
@@ -208,17 +230,19 @@ int Cycle::rhs(double theta, const double* y, double* dy) {
   dy[kSigmaB] = 0.0;
   if (z.burned_present && !switched_ && !young_) {
     // The burned gas entering at the unburned gas's enthalpy, mixed in:
-    // x_b T_b dsigma_b = (H_u - H_b) dx_b - dQ_b.
+    // x_b T_b dsigma_b = (H_u - H_b) dx_b - dQ_b, so that the zone's own
+    // entropy S_b = x_b sigma_b, which the cycle carries (it does not relax
+    // as sigma_b does), gains (sigma_b + (H_u - H_b) / T_b) dx_b - dQ_b / T_b.
     const double T_b = z.burned.T;
     const double NR = zones_.N() * zones_.R_u();
     const double H_u = unburned_.U(z.T_u) + NR * z.T_u;
     const double H_b = z.burned.U + z.P * z.burned.V;
-    dy[kSigmaB] = ((H_u - H_b) / T_b) * b.rate_over_x - q_b / T_b;
+    dy[kSigmaB] = (z.burned.S + (H_u - H_b) / T_b) * b.rate - z.x_b * q_b / T_b;
   }
   dy[kW] = z.P * (g_.slope(theta) / scale_);
   dy[kQu] = z.x_u * q_u;
   dy[kQb] = z.burned_present ? z.x_b * q_b : 0.0;
-  dy[kI] = seconds_ / ignitionDelay(s_.octane, z.P / kAtmosphere, z.T_u);
+  dy[kI] = seconds_ / ignitionDelayOf(octane_factor_, z.P / kAtmosphere, z.T_u);
   for (int i = 0; i < kUnknowns; ++i)
     if (!std::isfinite(dy[i])) return 1;
   return 0;
@@ -247,7 +271,7 @@ CrankStep Cycle::step(double theta, const double* y, const ZoneStates& z) {
   c.gas_velocity = wall.w;
   c.h = wall.h;
   c.area = wall.area;
-  c.ignition_delay = ignitionDelay(s_.octane, z.P / kAtmosphere, z.T_u);
+  c.ignition_delay = ignitionDelayOf(octane_factor_, z.P / kAtmosphere, z.T_u);
   c.knock_integral = y[kI];
   return c;
 }
@@ -312,6 +336,8 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
   f.scale = scale_;
   seconds_ = engine::secondsPerDegree(s_.rpm);
   piston_speed_ = 2.0 * s_.stroke * s_.rpm / 60.0;
+  bore_factor_ = woschniBoreFactor(s_.bore);
+  octane_factor_ = ignitionOctaneFactor(s_.octane);
   const double NR = zones_.N() * zones_.R_u();
   p_r_ = NR * s_.T1 / s_.V1;
 
@@ -334,7 +360,17 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
   std::vector<double> nodes = {s_.burn_start, grown, half, s_.burn_start + s_.burn_duration, knock_end, 180.0};
   const double output_step = kOutputStep / refinement;
   std::vector<double> outputs;
-  for (int k = 0; -180.0 + k * output_step <= 180.0; ++k) outputs.push_back(-180.0 + k * output_step);
+  const double spread_from = s_.burn_start + s_.burn_duration + kOutputSpread;
+  for (int k = 0; -180.0 + k * output_step <= 180.0; ++k) {
+    const double at = -180.0 + k * output_step;
+    if (at > spread_from) break;
+    outputs.push_back(at);
+  }
+  for (double at = outputs.back(); at < 180.0;) {
+    const double step = std::min(kOutputMost / refinement, output_step * (1.0 + kOutputGrowth * (at - spread_from)));
+    at = std::min(180.0, at + step);
+    outputs.push_back(at);
+  }
   for (double n : nodes)
     if (n > -180.0 && n < 180.0) outputs.push_back(n);
   std::sort(outputs.begin(), outputs.end());
@@ -395,7 +431,8 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
       const Ode::Result result = ode.advance(std::min(to, stop), t, y.data());
       if (result == Ode::Result::failed) {
         f.outcome = Outcome::notIntegrated;
-        f.note = "engine cycle not computed: the integrator stopped at " + std::to_string(t) + " degrees";
+        f.note = "engine cycle not computed: the integrator stopped at " + fixedText(t, 2) + " degrees" +
+                 lastFound(last_found_);
         return f;
       }
       if (result == Ode::Result::root) {
@@ -434,6 +471,7 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
         if (!ode.start(theta, y.data())) return f;
       } else if (young_ && theta == grown) {
         young_ = false;
+        y[kSigmaB] *= burnAt(theta).x_b;
         if (!ode.start(theta, y.data())) return f;
       } else if (theta == half && burning_ && !instant_ && !switched_) {
         // The unburned zone goes on on its entropy, the burned one taking the rest.
@@ -445,7 +483,8 @@ Figures Cycle::run(std::vector<CrankStep>* crank) {
       }
     }
     if (!statesAt(theta, y.data(), z)) {
-      f.note = "engine cycle not computed: no zone states at " + std::to_string(theta) + " degrees";
+      f.note = "engine cycle not computed: no zone states at " + fixedText(theta, 2) + " degrees" +
+               lastFound(last_found_);
       return f;
     }
     record(theta, z);

@@ -39,6 +39,7 @@ struct Ode::Parts {
   bool root = false;
   double rtol = 0.0;
   double max_step = 0.0;
+  long steps_before = 0;  // of the starts before the last
 };
 
 Ode::Ode(OdeSystem& system, int size, double rtol, const std::vector<double>& atol, double max_step)
@@ -79,8 +80,11 @@ bool Ode::start(double t0, const double* y0) {
     CVodeRootInit(p.mem, 1, rootOf);
     CVodeSetNoInactiveRootWarn(p.mem);
     p.started = true;
-  } else if (CVodeReInit(p.mem, t0, p.y) != CV_SUCCESS) {
-    return false;
+  } else {
+    long n = 0;
+    CVodeGetNumSteps(p.mem, &n);
+    p.steps_before += n;
+    if (CVodeReInit(p.mem, t0, p.y) != CV_SUCCESS) return false;
   }
   watchRoot(p.root);
   return true;
@@ -108,7 +112,7 @@ Ode::Result Ode::advance(double t_out, double& t, double* y) {
 long Ode::steps() const {
   long n = 0;
   CVodeGetNumSteps(parts_->mem, &n);
-  return n;
+  return parts_->steps_before + n;
 }
 
 bool odeAvailable() { return true; }

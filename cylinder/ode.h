@@ -39,6 +39,7 @@ class Ode {
   // To t_out (interpolated within the last step), or to a root of g before
   // it (then t is the root's); y gets the state there.
   Result advance(double t_out, double& t, double* y);
+  // Steps taken since the first start.
   long steps() const;
 
  private:

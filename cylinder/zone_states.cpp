@@ -13,12 +13,30 @@ constexpr int kMostIterations = 60;
 constexpr double kSettled = 1e-13;
 // A step on the burned gas's ln T and ln v below this is taken along its
 // slopes instead of by another state of the model: what that leaves is of
-// its square, some 1e-12.
-constexpr double kAlongSlopes = 1e-6;
+// its square, some 1e-10.
+constexpr double kAlongSlopes = 1e-5;
 // Steps on ln T and ln V are held to this.
 constexpr double kLargestLogStep = 0.5;
 
 double limited(double step) { return std::max(-kLargestLogStep, std::min(kLargestLogStep, step)); }
+
+// A temperature by Newton's steps step(t) from `start`, each on ln T and held
+// to kLargestLogStep; a step below kAlongSlopes of T is the last, taken as it
+// stands (the one after it would be of its square).
+template <class Step>
+bool newtonOnT(double start, Step&& step, double& T) {
+  double t = start;
+  for (int k = 0; k < kMostIterations; ++k) {
+    const double dT = step(t);
+    if (!std::isfinite(dT)) return false;
+    if (std::fabs(dT) <= kAlongSlopes * t) {
+      T = t + dT;
+      return true;
+    }
+    t *= std::exp(limited(dT / t));
+  }
+  return false;
+}
 
 // Two equations r(ln T, ln v) = 0 in the burned gas's temperature and volume,
 // by Newton's method on the Jacobian J that `equations(at, r, J)` gives with
@@ -119,49 +137,27 @@ bool ZoneSolver::burnedPoint(double T, double V, BurnedPoint& point) {
 
 // T where the whole charge unburned holds U.
 bool ZoneSolver::unburnedOfEnergy(double U, double& T) {
-  double t = last_T_u_ > 0.0 ? last_T_u_ : 300.0;
-  for (int k = 0; k < kMostIterations; ++k) {
-    const double step = -(unburned_.U(t) - U) / unburned_.Cv(t);
-    if (!std::isfinite(step)) return false;
-    const double next = t * std::exp(limited(step / t));
-    if (std::fabs(next - t) <= kSettled * t) {
-      T = last_T_u_ = next;
-      return true;
-    }
-    t = next;
-  }
-  return false;
+  const double start = last_T_u_ > 0.0 ? last_T_u_ : 300.0;
+  if (!newtonOnT(start, [&](double t) { return -(unburned_.U(t) - U) / unburned_.Cv(t); }, T)) return false;
+  last_T_u_ = T;
+  return true;
 }
 
 bool ZoneSolver::unburnedOnEntropy(double sigma_u, double V, double& T) {
-  double t = last_T_m_ > 0.0 ? last_T_m_ : (last_T_u_ > 0.0 ? last_T_u_ : 300.0);
-  for (int k = 0; k < kMostIterations; ++k) {
-    const double step = -(unburned_.S(t, V) - sigma_u) / (unburned_.Cv(t) / t);
-    if (!std::isfinite(step)) return false;
-    const double next = t * std::exp(limited(step / t));
-    if (std::fabs(next - t) <= kSettled * t) {
-      T = last_T_m_ = next;
-      return true;
-    }
-    t = next;
-  }
-  return false;
+  const double start = last_T_m_ > 0.0 ? last_T_m_ : (last_T_u_ > 0.0 ? last_T_u_ : 300.0);
+  if (!newtonOnT(start, [&](double t) { return -(unburned_.S(t, V) - sigma_u) / (unburned_.Cv(t) / t); }, T))
+    return false;
+  last_T_m_ = T;
+  return true;
 }
 
 bool ZoneSolver::unburnedAtPressure(double sigma_u, double P, double& T) {
-  double t = last_T_u_ > 0.0 ? last_T_u_ : 300.0;
+  const double start = last_T_u_ > 0.0 ? last_T_u_ : 300.0;
   const double NR = N_ * R_u_;
-  for (int k = 0; k < kMostIterations; ++k) {
-    const double step = -(unburned_.S(t, NR * t / P) - sigma_u) / ((unburned_.Cv(t) + NR) / t);
-    if (!std::isfinite(step)) return false;
-    const double next = t * std::exp(limited(step / t));
-    if (std::fabs(next - t) <= kSettled * t) {
-      T = last_T_u_ = next;
-      return true;
-    }
-    t = next;
-  }
-  return false;
+  const auto step = [&](double t) { return -(unburned_.S(t, NR * t / P) - sigma_u) / ((unburned_.Cv(t) + NR) / t); };
+  if (!newtonOnT(start, step, T)) return false;
+  last_T_u_ = T;
+  return true;
 }
 
 ZoneStates ZoneSolver::unburnedAt(double U, double V) {
@@ -229,12 +225,23 @@ bool ZoneSolver::burnAtPressure(double T_u, double P, BurnedPoint& point) {
   return true;
 }
 
-ZoneStates ZoneSolver::onBurnedEntropy(double U, double sigma_b, double x_b, double x_u, double V) {
+ZoneStates ZoneSolver::bothZones(double x_b, double x_u, double V) {
   ZoneStates z;
   z.V = V;
   z.x_b = x_b;
   z.x_u = x_u;
   z.burned_present = true;
+  return z;
+}
+
+void ZoneSolver::settle(ZoneStates& z, double T, double v) {
+  keepBurned(T, v);
+  z.P = z.burned.P;
+  z.found = true;
+}
+
+ZoneStates ZoneSolver::onBurnedEntropy(double U, double sigma_b, double x_b, double x_u, double V) {
+  ZoneStates z = bothZones(x_b, x_u, V);
   double T = 0.0, v = 0.0;
   startBurned(T, v, 2500.0, V);
   const double NR = N_ * R_u_;
@@ -262,19 +269,12 @@ ZoneStates ZoneSolver::onBurnedEntropy(double U, double sigma_b, double x_b, dou
                             z.v_u = NR * z.T_u / at.P;
                             return true;
                           });
-  if (!ok) return z;
-  keepBurned(T, v);
-  z.P = z.burned.P;
-  z.found = true;
+  if (ok) settle(z, T, v);
   return z;
 }
 
 ZoneStates ZoneSolver::onUnburnedEntropy(double U, double sigma_u, double x_b, double x_u, double V) {
-  ZoneStates z;
-  z.V = V;
-  z.x_b = x_b;
-  z.x_u = x_u;
-  z.burned_present = true;
+  ZoneStates z = bothZones(x_b, x_u, V);
   double T = 0.0, v = 0.0;
   startBurned(T, v, 2500.0, V);
   const double NR = N_ * R_u_;
@@ -303,10 +303,7 @@ ZoneStates ZoneSolver::onUnburnedEntropy(double U, double sigma_u, double x_b, d
                             z.v_u = NR * z.T_u / at.P;
                             return true;
                           });
-  if (!ok) return z;
-  keepBurned(T, v);
-  z.P = z.burned.P;
-  z.found = true;
+  if (ok) settle(z, T, v);
   return z;
 }
 

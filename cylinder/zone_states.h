@@ -78,6 +78,9 @@ class ZoneSolver {
   double theta_ = 0.0;
   void startBurned(double& T, double& v, double T_none, double v_none) const;
   void keepBurned(double T, double v);
+  // Both zones' states at V before and after their search.
+  static ZoneStates bothZones(double x_b, double x_u, double V);
+  void settle(ZoneStates& z, double T, double v);
 };
 
 }  // namespace adiabat::cylinder

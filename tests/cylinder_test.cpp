@@ -170,7 +170,7 @@ TEST_F(CylinderCycle, TheCrankStepsAddUpToTheCycle) {
   std::vector<CrankStep> steps;
   const Figures f = engineCycle(unburned, burned, s, &steps);
   ASSERT_EQ(f.outcome, Outcome::done);
-  ASSERT_GT(steps.size(), 180u);
+  ASSERT_GT(steps.size(), 100u);
   EXPECT_EQ(steps.front().theta, -180.0);
   EXPECT_EQ(steps.back().theta, 180.0);
   double released = 0.0, lost = 0.0;

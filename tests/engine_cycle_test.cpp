@@ -209,6 +209,44 @@ TEST_F(EngineCycle, HalvingTheStepMovesImepAndNoLittle) {
     }
 }
 
+// The cycle of a burn at once at `start` on `model`'s zones of `fuel` at `p`.
+cylinder::Figures atOnce(const char* fuel_name, Model model, const Point& p, double start, double* fuel_energy) {
+  const Fuel fuel = sweepFuel(fuel_name);
+  const zones::RowZones z = zones::zonesOf(model, fuelData(fuel), inputsOf(p, model));
+  cylinder::Settings s = settingsOf(z, p);
+  s.burn_start = start;
+  s.burn_duration = 0.0;
+  *fuel_energy = z.fuel_energy;
+  return cylinder::engineCycle(*z.unburned, *z.burned, s);
+}
+
+// Cycles at the models' edges: a row whose burned gas cools to where the
+// six-species equilibrium's Newton step, which gives the amount's slope, has
+// no answer (METHANE at phi 1, about 1190 K late in a slow cycle's
+// expansion) is computed all the same; one whose burned gas leaves the
+// model's data (the full model's end at 3500 K, the charge burned at once
+// near bottom dead centre and compressed 25 times) stops with a note of
+// where it was last found.
+TEST_F(EngineCycle, AtTheModelsEdges) {
+  Point slow;
+  slow.ratio = 8.0;
+  slow.T1 = 300.0;
+  slow.rpm = 600.0;
+  double fuel_energy = 0.0;
+  const cylinder::Figures cooled = atOnce("METHANE", Model::six, slow, -40.0, &fuel_energy);
+  ASSERT_EQ(cooled.outcome, cylinder::Outcome::done) << cooled.note;
+  EXPECT_LT(cooled.T4, 1190.0);
+  EXPECT_NEAR((cooled.U_end - cooled.U_start + cooled.W + cooled.Q_lost) / (cooled.scale * fuel_energy), 0.0, 1e-9);
+
+  Point hot;
+  hot.ratio = 25.0;
+  hot.T1 = 600.0;
+  const cylinder::Figures beyond = atOnce("PETROL", Model::full, hot, -170.0, &fuel_energy);
+  EXPECT_NE(beyond.outcome, cylinder::Outcome::done);
+  EXPECT_NE(beyond.note.find("the burned gas last found at 3500 K"), std::string::npos) << beyond.note;
+  EXPECT_TRUE(std::isnan(beyond.imep));
+}
+
 // Gross IMEP against the burn start has one maximum, which the search finds.
 TEST_F(EngineCycle, ImepHasOneMaximumInTheBurnStartWhichTheSearchFinds) {
   for (Model model : {Model::six, Model::full}) {

@@ -394,7 +394,7 @@ TEST(EngineRows, TheCrankTableHoldsTheChosenRowsSteps) {
   table.fuels = {"PETROL"};
   const adiabat_test::CsvRead csv(crankCsvHeader(table) + kept.text);
   ASSERT_EQ(csv.rows.size(), kept.lines[0] + kept.lines[1]);
-  EXPECT_GT(kept.lines[0], 180u);  // every 2 degrees and at the nodes
+  EXPECT_GT(kept.lines[0], 140u);  // every 2 degrees, then growing, and at the nodes
   EXPECT_EQ(csv.cell(0, "theta_deg"), "-180");
   EXPECT_EQ(csv.cell(kept.lines[0] - 1, "theta_deg"), "180");
   EXPECT_EQ(csv.cell(0, "phi"), "1.1");
@@ -499,7 +499,7 @@ TEST(EngineRows, TheirPvCyclesAreTheirPathsByCrankAngle) {
   EXPECT_EQ(engine.heat, ideal.heat);
   EXPECT_EQ(engine.burn_start, -15.0);
   EXPECT_EQ(engine.knock_deg, row.knock_deg);
-  ASSERT_GT(engine.engine_path.size(), 180u);
+  ASSERT_GT(engine.engine_path.size(), 140u);
   EXPECT_EQ(engine.engine_path.front().theta, -180.0);
   EXPECT_EQ(engine.engine_path.back().theta, 180.0);
   EXPECT_EQ(displayBar(engine.engine_path.back().P), row.P4_bar);

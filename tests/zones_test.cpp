@@ -162,6 +162,9 @@ TEST(Zones, TheUnburnedChargeIsTheIdealCompressions) {
     for (double n : u.amounts()) sum += n;
     EXPECT_NEAR(u.amount(), sum, 1e-14 * sum);
     if (c.model == Model::full) {
+      // The charge's energy as the full combustion balances it, at any T.
+      for (double T : {250.0, 999.0, 1000.0, 1700.0, 3000.0})
+        EXPECT_EQ(u.U(T), eq::chargeOf(fuelFormula(fuel), ideal.state.charge, T).U) << T;
       EXPECT_EQ(u.amount(), ideal.n_charge);
     } else {
       // The fresh air's single-precision shares 0.21 and 0.79 sum to 1 + 1.5e-8.

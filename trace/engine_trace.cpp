@@ -151,8 +151,11 @@ std::string EngineTrace::angles() const {
   t += stepLines(at(s.burn_start), s, "the burn's start");
   const cylinder::CrankStep& half = at(f.CA50);
   const std::string ca50 = half.theta == f.CA50 ? std::string("CA50, half burned") : "the step nearest CA50 = " + q(f.CA50, "deg");
-  t += stepLines(half, s, ca50.c_str());
-  t += stepLines(at(0.0), s, "top dead centre");
+  // In the order of their angles.
+  const cylinder::CrankStep& top = at(0.0);
+  if (half.theta < top.theta) t += stepLines(half, s, ca50.c_str());
+  t += stepLines(top, s, "top dead centre");
+  if (!(half.theta < top.theta)) t += stepLines(half, s, ca50.c_str());
   t += stepLines(steps.back(), s, "the exhaust opens");
   t += "  integrator: " + std::to_string(f.steps) + " steps, " + std::to_string(f.evaluations) +
        " right-hand sides, " + std::to_string(f.burned_states) + " burned gas states\n\n";

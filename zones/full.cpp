@@ -8,15 +8,40 @@ namespace adiabat::zones {
 
 namespace eq = equilibrium;
 
+namespace {
+constexpr double kT298 = 298.15;  // K, as the charge's energy takes it
+// The fuel vapour's sensible internal energy polynomial, as fuelInternalEnergy's.
+double vapourEnergy(const eq::FuelFormula& fuel, double t) {
+  return t * (fuel.e[0] + t * (fuel.e[1] + t * (fuel.e[2] + t * fuel.e[3])));
+}
+}  // namespace
+
 FullUnburned::FullUnburned(const eq::FuelFormula& formula, const gas::ChargeComposition& composition)
     : formula_(formula),
       composition_(composition),
       frozen_(eq::frozenCharge(formula, composition)),
-      n_(eq::chargeOf(formula, composition, eq::kTmin).n) {}
+      n_(eq::chargeOf(formula, composition, eq::kTmin).n) {
+  // chargeOf's amounts and the parts of its fuel's energy that do not depend
+  // on T, made once: U is then chargeOf(...).U to the bit.
+  fuel_ = composition.fuel;
+  o2_ = (fuel_ * formula.stoichO2()) / composition.phi;
+  n2_ = o2_ * eq::nitrogenPerOxygen();
+  fuel_base_ = eq::fuelEnthalpy298(formula) - eq::kR * kT298;
+  fuel_e298_ = vapourEnergy(formula, kT298);
+}
 
 double FullUnburned::R() const { return eq::kR; }
 
-double FullUnburned::U(double T) const { return eq::chargeOf(formula_, composition_, T).U; }
+double FullUnburned::U(double T) const {
+  double U = fuel_ * (fuel_base_ + (vapourEnergy(formula_, T) - fuel_e298_)) + o2_ * eq::internalEnergy(eq::kO2, T) +
+             n2_ * eq::internalEnergy(eq::kN2, T);
+  for (int j = 0; j < gas::kBurnedSpeciesCount; ++j) {
+    const double n = composition_.burned[j];
+    if (n == 0.0) continue;
+    U += n * eq::internalEnergy(j, T);
+  }
+  return U;
+}
 
 double FullUnburned::Cv(double T) const { return eq::chargeCv(formula_, frozen_, T); }
 

@@ -57,8 +57,10 @@ std::optional<cylinder::BurnedPoint> SixSpeciesBurned::at(double T, double V) co
   const std::optional<gas::State> state = SixSpeciesProducts::equilibriumState(products, T, V);
   if (!state) return std::nullopt;
   const gas::Properties p = SixSpeciesProducts::properties(products, *state, gas::Composition::shifting);
+  if (!std::isfinite(p.U) || !std::isfinite(p.S) || !(p.Cv_shifting > 0.0)) return std::nullopt;
+  // The amount's slope only steers the zones' search: where the Newton step
+  // that gives it has no answer the search goes on without it.
   const std::optional<double> dn_dT = SixSpeciesProducts::amountSlope(products, T, V);
-  if (!dn_dT || !std::isfinite(p.U) || !std::isfinite(p.S) || !(p.Cv_shifting > 0.0)) return std::nullopt;
   cylinder::BurnedPoint point;
   point.T = T;
   point.V = V;
@@ -67,7 +69,7 @@ std::optional<cylinder::BurnedPoint> SixSpeciesBurned::at(double T, double V) co
   point.U = p.U;
   point.S = p.S;
   point.Cv = p.Cv_shifting;
-  point.dlnn_dlnT = (T / state->n_total) * *dn_dT;
+  point.dlnn_dlnT = dn_dT && std::isfinite(*dn_dT) ? (T / state->n_total) * *dn_dT : 0.0;
   point.n = state->n;
   return point;
 }

@@ -91,6 +91,8 @@ class FullUnburned final : public cylinder::UnburnedCharge {
   gas::ChargeComposition composition_;
   equilibrium::FrozenCharge frozen_;
   double n_;
+  // chargeOf's fuel, O2 and N2 (kmol) and its fuel energy's constant parts.
+  double fuel_ = 0.0, o2_ = 0.0, n2_ = 0.0, fuel_base_ = 0.0, fuel_e298_ = 0.0;
 };
 
 // The six-species model's products of the whole charge (its fuel
