@@ -53,6 +53,7 @@ struct Study {
 // the tables and the plot, by 0.001 for the P-V diagram (101 cycles drawn),
 // the ten passes at phi 1 of five compression ratios traced, 101 full rows
 // at six speeds and 2,001 at two (each further speed from the point's first).
+// Each on one thread (--jobs 1, added to each): the CPU time of the work.
 const std::vector<Study>& studies() {
   static const std::vector<Study> list = {
       {"yes_cycle_table", {"--fuel", "PETROL", "--phi", "0.5:1.5:0.0001", "--dissociation", "yes", "--cycle",
@@ -78,8 +79,8 @@ const std::vector<Study>& studies() {
 }
 
 // The arguments with each output's name in the folder, as the program's argv.
-std::vector<std::string> withFolder(const Study& study) {
-  std::vector<std::string> args{"adiabat-sweep"};
+std::vector<std::string> withFolder(const Study& study, const char* jobs = "1") {
+  std::vector<std::string> args{"adiabat-sweep", "--jobs", jobs};
   for (std::size_t i = 0; i < study.args.size(); ++i) {
     const std::string& a = study.args[i];
     const bool file = i > 0 && (study.args[i - 1] == "--csv" || study.args[i - 1] == "--svg" ||
@@ -148,6 +149,28 @@ void BM_SweepProgram(benchmark::State& bench, const Study* study) {
   perRow(bench, options.rows());
   bench.counters["peak_MB"] = benchmark::Counter(peak_kb / 1024.0);
 }
+
+// A full study with the cycle and NO (10,001 rows) on N threads, the run's
+// wall time: how it scales on the cores there are (the machine's load too).
+const Study kFullNoStudy = {"full_cycle_10001_rows", {"--fuel", "PETROL", "--phi", "0.5:1.5:0.0001",
+                                                      "--dissociation", "full", "--cycle", "--csv", "t.csv"}};
+void BM_StudyOnThreads(benchmark::State& bench) {
+  const std::string jobs = std::to_string(bench.range(0));
+  const std::vector<std::string> args = withFolder(kFullNoStudy, jobs.c_str());
+  const std::vector<const char*> argv = pointers(args);
+  SweepOptions options;
+  if (!parseSweepOptions(static_cast<int>(args.size()), argv.data(), options).empty()) std::abort();
+  for (auto _ : bench) {
+    SweepRun run(options);
+    run.resolveOutputs();
+    run.loadFuels();
+    run.openOutputs();
+    run.runRows();
+    run.commit();
+  }
+  perRow(bench, options.rows());
+}
+BENCHMARK(BM_StudyOnThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 [[maybe_unused]] const bool registered = [] {
   for (const Study& study : studies()) {

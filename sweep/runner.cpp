@@ -7,6 +7,7 @@
 #include <exception>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -93,6 +94,34 @@ struct Batch {
   std::exception_ptr error;
 };
 
+// Batches handed on, kept for the pieces to come with what their buffers
+// hold: a piece's rows and text take some hundred kilobytes, which the
+// allocator would otherwise give back and take again for every piece.
+class Batches {
+ public:
+  Batch take() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (kept_.empty()) return Batch();
+    Batch batch = std::move(kept_.back());
+    kept_.pop_back();
+    return batch;
+  }
+  void give(Batch&& batch) {
+    batch.items.clear();
+    batch.text.clear();
+    batch.crank_text.clear();
+    batch.passes = {};
+    batch.error = nullptr;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (kept_.size() < kMost) kept_.push_back(std::move(batch));
+  }
+
+ private:
+  static constexpr std::size_t kMost = 64;
+  std::mutex mutex_;
+  std::vector<Batch> kept_;
+};
+
 using KeptFuture = std::shared_future<std::shared_ptr<const KeptSpeeds>>;
 
 // A segment of the study: the ratios [first, last) of one point at one of
@@ -120,6 +149,7 @@ struct Study {
   const ValueList& phis;
   bool crank;  // the sink takes the steps
   std::atomic<bool> stop{false};  // the study has ended early: the pieces running stop
+  Batches& batches;
 };
 
 // The rows of `segment` into `batch`: at its point's first speed keeping
@@ -169,7 +199,7 @@ void segmentRows(const Study& study, const Segment& segment, Batch& batch, KeptS
 // is given on even when the piece fails (its further speeds then run their
 // own passes where it kept nothing), so that none of them waits for ever.
 Batch runPiece(const Study& study, const Piece& piece) {
-  Batch batch;
+  Batch batch = study.batches.take();
   for (const Segment& segment : piece) {
     std::shared_ptr<KeptSpeeds> keeping;
     if (!batch.error) {
@@ -186,8 +216,9 @@ Batch runPiece(const Study& study, const Piece& piece) {
   return batch;
 }
 
-// A batch's rows to the sink in their order, then its error if any.
-void deliver(Batch&& batch, StudySink& sink, StudyPasses& passes) {
+// A batch's rows to the sink in their order, then its error if any; the
+// batch kept for another piece.
+void deliver(Batch&& batch, StudySink& sink, StudyPasses& passes, Batches& batches) {
   passes.passes += batch.passes.passes;
   passes.without_no += batch.passes.without_no;
   const std::string_view text(batch.text), crank_text(batch.crank_text);
@@ -203,6 +234,7 @@ void deliver(Batch&& batch, StudySink& sink, StudyPasses& passes) {
     if (item.pv) sink.pvCycle(std::move(*item.pv));
   }
   if (batch.error) std::rethrow_exception(batch.error);
+  batches.give(std::move(batch));
 }
 
 // What a piece is made to cost, and a rough cost of a point's rows at one
@@ -255,7 +287,8 @@ StudyPasses runStudy(const SweepOptions& options, const std::vector<Fuel>& fuels
   const ValueList& phis = options.phis();
   const std::size_t ratios = phis.size();
   const SpeedPlan plan(options, ratios, reuse);
-  Study study{options, fuels, sink, plan, phis, sink.takesCrankSteps()};
+  Batches batches;
+  Study study{options, fuels, sink, plan, phis, sink.takesCrankSteps(), {false}, batches};
   PvCycles pv_cycles(options, sink.takesPvCycles());
   StudyPasses passes;
   const int jobs = studyJobs(options);
@@ -264,7 +297,7 @@ StudyPasses runStudy(const SweepOptions& options, const std::vector<Fuel>& fuels
   Piece piece;
   double piece_cost = 0.0;
   const auto give = [&] {
-    while (pool.full()) deliver(pool.take(), sink, passes);
+    while (pool.full()) deliver(pool.take(), sink, passes, batches);
     pool.give([&study, piece = std::move(piece)] { return runPiece(study, piece); });
     piece = Piece();
     piece_cost = 0.0;
@@ -311,7 +344,7 @@ StudyPasses runStudy(const SweepOptions& options, const std::vector<Fuel>& fuels
     }
   });
   if (!piece.empty()) give();
-  while (!pool.empty()) deliver(pool.take(), sink, passes);
+  while (!pool.empty()) deliver(pool.take(), sink, passes, batches);
   return passes;
 }
 
