@@ -70,21 +70,7 @@ int availableCores() {
   return online > 0 ? static_cast<int>(online) : 1;
 }
 
-Threads::Threads(int count) {
-  // A thread starts with its maker's mask: held here for the start, so
-  // that no signal reaches a thread before it holds them.
-  const sigset_t held = heldSignals();
-  sigset_t kept;
-  pthread_sigmask(SIG_BLOCK, &held, &kept);
-  try {
-    count = count > 0 ? threadsWithinTheAddressSpace(count) : 0;
-    for (int i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
-  } catch (const std::system_error&) {
-    // No more threads: those started run the jobs.
-  } catch (const std::bad_alloc&) {
-  }
-  pthread_sigmask(SIG_SETMASK, &kept, nullptr);
-}
+Threads::Threads(int most) : most_(most > 0 ? threadsWithinTheAddressSpace(most) : 0) {}
 
 Threads::~Threads() {
   {
@@ -96,13 +82,38 @@ Threads::~Threads() {
   for (std::thread& thread : threads_) thread.join();
 }
 
+void Threads::start() {
+  if (refused_ || count() >= most_) return;
+  // A thread starts with its maker's mask: held here for the start, so
+  // that no signal reaches a thread before it holds them.
+  const sigset_t held = heldSignals();
+  sigset_t kept;
+  pthread_sigmask(SIG_BLOCK, &held, &kept);
+  try {
+    threads_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    refused_ = true;  // those started run the jobs
+  } catch (const std::bad_alloc&) {
+    refused_ = true;
+  }
+  pthread_sigmask(SIG_SETMASK, &kept, nullptr);
+}
+
+bool Threads::running() {
+  if (threads_.empty()) start();
+  return !threads_.empty();
+}
+
 void Threads::give(std::function<void()> job) {
-  bool idle = false;
+  bool idle = false, wanted = false;
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     jobs_.push_back(std::move(job));
     idle = idle_ > 0;
+    // A thread not running a job takes one soon.
+    wanted = jobs_.size() > threads_.size() - static_cast<std::size_t>(busy_);
   }
+  if (wanted) start();
   if (idle) wake_.notify_one();
 }
 
@@ -117,8 +128,12 @@ void Threads::work() {
       if (stopping_) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      ++busy_;
     }
     job();
+    job = nullptr;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    --busy_;
   }
 }
 

@@ -20,38 +20,50 @@ namespace adiabat::pool {
 // mask, at least 1.
 int availableCores();
 
-// Threads that run jobs in the order given. Each thread holds back every
-// signal but those a fault raises, so that a signal sent to the process
-// comes to the threads that gave the jobs, as it would without the pool.
+// Threads that run jobs in the order given, started as the jobs need them.
+// Each thread holds back every signal but those a fault raises, so that a
+// signal sent to the process comes to the threads that give the jobs, as it
+// would without the pool.
 class Threads {
  public:
-  // Up to `count` threads: fewer when the system will not start more (a
-  // limit on processes or on the address space), at worst none.
-  explicit Threads(int count);
+  // At most `most` threads: fewer within a limited address space; none is
+  // started yet.
+  explicit Threads(int most);
   Threads(const Threads&) = delete;
   Threads& operator=(const Threads&) = delete;
   // The jobs not started are dropped; those running are waited for.
   ~Threads();
 
+  int most() const { return most_; }
   int count() const { return static_cast<int>(threads_.size()); }
+  // Whether a thread runs the jobs: one started if none has been; false
+  // when the system will start none (a limit on processes).
+  bool running();
+  // Queues a job (running() must be true), and starts another thread when
+  // none is free for it and fewer than the most run.
   void give(std::function<void()> job);
 
  private:
+  void start();
   void work();
 
+  int most_;
+  bool refused_ = false;  // the system would start no more
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
   int idle_ = 0;  // threads waiting for a job
+  int busy_ = 0;  // threads running one
   std::vector<std::thread> threads_;
 };
 
-// Tasks given in a sequence, run on `jobs` threads, their results taken in
-// the same sequence. At most `window` tasks are given and not yet taken: the
-// results finished ahead of their turn wait for it, and no more. With one
-// job (or when no thread starts) there are no threads: take() runs each task
-// itself, in turn. A task's exception comes out of take() in its turn.
+// Tasks given in a sequence, run on up to `jobs` threads, their results
+// taken in the same sequence. At most `window` tasks are given and not yet
+// taken: the results finished ahead of their turn wait for it, and no more.
+// A thread is started only when a task would wait for one. With one job (or
+// when no thread starts) take() runs each task itself, in turn. A task's
+// exception comes out of take() in its turn.
 template <typename Result>
 class InOrder {
  public:
@@ -60,7 +72,8 @@ class InOrder {
   InOrder(const InOrder&) = delete;
   InOrder& operator=(const InOrder&) = delete;
 
-  // The threads running the tasks; 0 when take() runs them.
+  // The most threads that may run the tasks (0: take() runs them), and those started.
+  int mostThreads() const { return threads_.most(); }
   int threads() const { return threads_.count(); }
   bool full() const { return given_ - taken_ >= window_; }
   bool empty() const { return given_ == taken_; }
@@ -68,7 +81,7 @@ class InOrder {
   // The next task of the sequence; the window must not be full.
   void give(std::function<Result()> task) {
     Slot& slot = slots_[given_ % window_];
-    if (threads_.count() == 0) {
+    if (threads_.most() == 0 || !threads_.running()) {
       slot.task = std::move(task);
       ++given_;
       return;
@@ -98,7 +111,7 @@ class InOrder {
   Result take() {
     Slot& slot = slots_[taken_ % window_];
     ++taken_;
-    if (threads_.count() == 0) {
+    if (slot.task) {
       std::function<Result()> task = std::move(slot.task);
       slot.task = nullptr;
       return task();
@@ -118,7 +131,7 @@ class InOrder {
 
  private:
   struct Slot {
-    std::function<Result()> task;  // without threads
+    std::function<Result()> task;  // run by take(), without threads
     std::optional<Result> result;
     std::exception_ptr error;
     bool done = false;

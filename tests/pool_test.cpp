@@ -37,7 +37,7 @@ TEST(Pool, ResultsComeInTheOrderGivenWhateverTheThreadsAndTheWork) {
       std::mt19937 random(static_cast<unsigned>(jobs * 100 + window));
       std::uniform_int_distribution<int> length(0, 20000);
       InOrder<std::pair<int, std::uint64_t>> pool(jobs, window);
-      EXPECT_EQ(pool.threads(), jobs == 1 ? 0 : jobs);
+      EXPECT_EQ(pool.mostThreads(), jobs == 1 ? 0 : jobs);
       std::vector<std::uint64_t> expected;
       int next = 0;
       const auto take = [&] {
@@ -54,7 +54,19 @@ TEST(Pool, ResultsComeInTheOrderGivenWhateverTheThreadsAndTheWork) {
       }
       while (!pool.empty()) take();
       EXPECT_EQ(next, 500);
+      EXPECT_LE(pool.threads(), pool.mostThreads());
     }
+  }
+}
+
+// Threads start as the tasks need them: a pool given one task starts one.
+TEST(Pool, ThreadsStartAsTheTasksNeedThem) {
+  for (int jobs : {2, 32}) {
+    InOrder<int> pool(jobs, 8);
+    EXPECT_EQ(pool.threads(), 0);
+    pool.give([] { return 7; });
+    EXPECT_EQ(pool.take(), 7);
+    EXPECT_EQ(pool.threads(), 1);
   }
 }
 
@@ -196,7 +208,7 @@ TEST(Pool, ALimitedAddressSpaceTakesFewerThreads) {
                 const rlimit limit{bytes, bytes};
                 if (setrlimit(RLIMIT_AS, &limit) != 0) return 2;
                 InOrder<int> pool(16, 32);
-                if (pool.threads() < c.least || pool.threads() > c.most) return 3;
+                if (pool.mostThreads() < c.least || pool.mostThreads() > c.most) return 3;
                 int next = 0;
                 for (int i = 0; i < 100; ++i) {
                   while (pool.full())
