@@ -45,17 +45,17 @@ void clearIdealStates(SweepRow& row) {
 
 // A row's charge and cycle at `inputs` (its residual fraction and T1 as the
 // gas exchange has them) into row and pass.
-void engineCycle(const Fuel& fuel, const RowSpec& spec, const CycleInputs& inputs, SweepRow& row, EnginePass& pass,
+void engineCycle(const Fuel& fuel, const RowSpec& request, const CycleInputs& inputs, SweepRow& row, EnginePass& pass,
                  std::vector<cylinder::CrankStep>* crank) {
   const zones::FuelData data{fuel.properties, fuel.species, fuelFormula(fuel)};
-  const zones::Model model = zoneModel(spec.products);
+  const zones::Model model = zoneModel(request.products);
   pass = EnginePass{};
   pass.state = zones::chargeState(data, inputs);
   const zones::RowZones zones = zones::zonesOf(model, data, inputs);
   row.n_charge = model == zones::Model::full ? zones.unburned->amount() : pass.state.n_charge;
   takeCharge(row, pass.state, row.n_charge);
-  cylinder::Settings settings = engineSettings(spec, zones.T1, zones.V1, zones.fuel_energy);
-  pass.mbt = spec.cycle.burn.mbt;
+  cylinder::Settings settings = engineSettings(request, zones.T1, zones.V1, zones.fuel_energy);
+  pass.mbt = request.cycle.burn.mbt;
   if (pass.mbt) {
     const cylinder::BestStart best =
         cylinder::bestBurnStart(*zones.unburned, *zones.burned, settings, kMbtFrom, kMbtTo);
@@ -94,7 +94,7 @@ void engineCycle(const Fuel& fuel, const RowSpec& spec, const CycleInputs& input
     row.NOx_g_per_kWh = f.NOx_g_per_kWh;
     // The pumping loop against the exhaust pressure, beside the gross figures.
     const double V_d = displacement(settings);
-    const double pmep = spec.cycle.exhaust_pressure - inputs.P1;
+    const double pmep = request.cycle.exhaust_pressure - inputs.P1;
     const double W_pump = pmep * V_d;
     row.pmep_bar = displayBar(pmep);
     row.imep_net_bar = displayBar((f.W - W_pump) / V_d);
@@ -131,9 +131,9 @@ void pvCycleOf(const SweepRow& row, const EnginePass& pass, const std::vector<cy
 
 }  // namespace
 
-cylinder::Settings engineSettings(const RowSpec& spec, double T1, double V1, double fuel_energy) {
-  const EngineBurn& burn = spec.cycle.burn;
-  const engine::Engine& engine = spec.cycle.engine;
+cylinder::Settings engineSettings(const RowSpec& request, double T1, double V1, double fuel_energy) {
+  const EngineBurn& burn = request.cycle.burn;
+  const engine::Engine& engine = request.cycle.engine;
   cylinder::Settings s;
   s.burn_start = burn.start;
   s.burn_duration = burn.duration;
@@ -146,19 +146,19 @@ cylinder::Settings engineSettings(const RowSpec& spec, double T1, double V1, dou
   s.bore = engine.bore_mm / 1000.0;
   s.stroke = engine.stroke_mm / 1000.0;
   s.rod = engine.rod_mm / 1000.0;
-  s.compression_ratio = spec.conditions.compression_ratio;
+  s.compression_ratio = request.conditions.compression_ratio;
   s.T1 = T1;
   s.V1 = V1;
   s.fuel_energy = fuel_energy;
   return s;
 }
 
-void engineSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, PvCycle* pv, SweepPassWatcher* watcher,
+void engineSweepPass(const Fuel& fuel, const RowSpec& request, SweepRow& row, PvCycle* pv, SweepPassWatcher* watcher,
                      std::vector<cylinder::CrankStep>* crank) {
-  const SweepCycle& cycle = spec.cycle;
-  CycleInputs inputs = spec.conditions;
-  inputs.phi = spec.phi;
-  inputs.dissociation = spec.products == Products::six;
+  const SweepCycle& cycle = request.cycle;
+  CycleInputs inputs = request.conditions;
+  inputs.phi = request.phi;
+  inputs.dissociation = request.products == Products::six;
   clearIdealStates(row);
   EnginePass pass;
   // The steps are kept for the crank output, a trace and the P-V diagram.
@@ -166,32 +166,32 @@ void engineSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, PvCyc
   std::vector<cylinder::CrankStep>* steps = crank ? crank : (watcher || pv) ? &kept : nullptr;
   if (cycle.gas_exchange) {
     const SweepRow start = row;
-    const exchange::Setting setting = exchangeSetting(spec.conditions, cycle);
+    const exchange::Setting setting = exchangeSetting(request.conditions, cycle);
     const auto whole = [&](double residual, double T1) -> std::optional<exchange::StateFour> {
       row = start;
       inputs.residual_fraction = residual;
       inputs.T1 = T1;
-      engineCycle(fuel, spec, inputs, row, pass, nullptr);
+      engineCycle(fuel, request, inputs, row, pass, nullptr);
       if (pass.figures.outcome != cylinder::Outcome::done) return std::nullopt;
       return exchange::StateFour{pass.figures.T4, pass.figures.P4};
     };
     exchange::Observer* observer = watcher ? watcher->exchangeObserver() : nullptr;
     exchange::Outcome outcome;
-    if (spec.products == Products::full) {
-      const exchange::FullGas gas(fuel.properties, fuelFormula(fuel), spec.phi, setting);
+    if (request.products == Products::full) {
+      const exchange::FullGas gas(fuel.properties, fuelFormula(fuel), request.phi, setting);
       outcome = exchange::iterate(gas, whole, whole, observer);
     } else {
-      const exchange::SixSpeciesGas gas(fuel.properties, fuel.species, spec.phi, setting);
+      const exchange::SixSpeciesGas gas(fuel.properties, fuel.species, request.phi, setting);
       outcome = exchange::iterate(gas, whole, whole, observer);
     }
     // The last cycle again for its steps: the same cycle.
     if (steps) {
       row = start;
-      engineCycle(fuel, spec, inputs, row, pass, steps);
+      engineCycle(fuel, request, inputs, row, pass, steps);
     }
-    takeExchange(row, outcome, spec.conditions.T1);
+    takeExchange(row, outcome, request.conditions.T1);
   } else {
-    engineCycle(fuel, spec, inputs, row, pass, steps);
+    engineCycle(fuel, request, inputs, row, pass, steps);
   }
   if (pv) pvCycleOf(row, pass, *steps, *pv);
   if (watcher) {

@@ -27,16 +27,16 @@ struct EnginePass {
 constexpr double kMbtFrom = -60.0;
 constexpr double kMbtTo = 10.0;
 
-// The row of `spec` (an engine cycle's) into `row`, whose phi, products and
+// The row of `request` (an engine cycle's) into `row`, whose phi, products and
 // cycle are set and which is not too rich; with `crank`, the cycle's steps;
 // with `pv` (its row's columns and heat set), its P-V cycle: the closed path
 // by crank angle, state 1 and V2 the model charge's as an ideal row's. A
 // watcher sees the gas exchange's cycles and the finished pass.
-void engineSweepPass(const Fuel& fuel, const RowSpec& spec, SweepRow& row, PvCycle* pv, SweepPassWatcher* watcher,
+void engineSweepPass(const Fuel& fuel, const RowSpec& request, SweepRow& row, PvCycle* pv, SweepPassWatcher* watcher,
                      std::vector<cylinder::CrankStep>* crank);
 
-// The cycle's settings for `spec` at the charge's state 1 (T1, V1 of the
+// The cycle's settings for `request` at the charge's state 1 (T1, V1 of the
 // model's charge) and fresh fuel energy n M LCV, J.
-cylinder::Settings engineSettings(const RowSpec& spec, double T1, double V1, double fuel_energy);
+cylinder::Settings engineSettings(const RowSpec& request, double T1, double V1, double fuel_energy);
 
 }  // namespace adiabat
